@@ -1,0 +1,245 @@
+// The host database as the add-on sees it. Only abstract interfaces live here; the
+// embedded host under platform/hostdb implements them. Every failure is an
+// AutomationError (AutomationError.h); a name that does not exist is err::ItemNotFound.
+//
+// Names of tables, fields, indexes and properties match without regard to letter case.
+// Positions count from 0 unless a comment says otherwise.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/AutomationError.h"
+#include "host/Variant.h"
+
+namespace host {
+
+// Write and navigation flags.
+constexpr int KALDB_NAV_NOEVENTS = 256;  // suppress the host's events
+constexpr int KALDB_NAV_768 = 768;       // NOEVENTS plus 512 (the host's own meaning)
+
+// A compiled expression of the host language.
+class Request {
+public:
+    virtual ~Request() = default;
+    // Evaluates against the current records of the tables the expression names.
+    virtual Variant Evaluate(int flags = 0) = 0;
+    virtual const std::string& Text() const = 0;
+};
+using RequestPtr = std::shared_ptr<Request>;
+
+class Field {
+public:
+    virtual ~Field() = default;
+    virtual std::string Name() const = 0;
+    virtual Variant Value() const = 0;
+    // Converts to the field's type; a value the type cannot take is err::TypeMismatch.
+    virtual void SetValue(const Variant& value) = 0;
+};
+
+class Fields {
+public:
+    virtual ~Fields() = default;
+    virtual int Count() const = 0;
+    virtual Field& Item(int index) = 0;
+    virtual Field& Item(std::string_view name) = 0;
+    virtual bool Exists(std::string_view name) const = 0;
+};
+
+class Property {
+public:
+    virtual ~Property() = default;
+    virtual std::string Name() const = 0;
+    virtual Variant Value() const = 0;
+    virtual void SetValue(const Variant& value) = 0;
+    virtual void Delete() = 0;
+};
+
+// Database, table or private properties. Names are at most 30 characters; a longer name
+// is refused with err::InvalidArgument (the settings store cuts keys before it asks).
+class Properties {
+public:
+    virtual ~Properties() = default;
+    virtual int Count() const = 0;
+    virtual Property& Item(int index) = 0;              // enumeration, 0 .. Count()-1
+    virtual Property& Item(std::string_view name) = 0;  // err::ItemNotFound when missing
+    virtual bool Exists(std::string_view name) const = 0;
+    virtual void Add(std::string_view name, const Variant& value) = 0;
+};
+
+// The 2-D result of Table::GetValues: columns -2 (object id) and 0 .. requests-1, rows in
+// the order of the selected index.
+class ValueGrid {
+public:
+    static constexpr int OidColumn = -2;
+
+    ValueGrid() = default;
+    explicit ValueGrid(int columns) : columns_(columns) {}
+
+    int Columns() const { return columns_; }
+    int Rows() const { return static_cast<int>(oids_.size()); }
+    // Upper bound of the row dimension: -1 when there is no row.
+    int LastRow() const { return Rows() - 1; }
+
+    Variant Get(int column, int row) const {
+        if (column == OidColumn) return Variant(oids_.at(static_cast<size_t>(row)));
+        return cells_.at(static_cast<size_t>(row) * static_cast<size_t>(columns_) +
+                         static_cast<size_t>(column));
+    }
+    const std::string& Oid(int row) const { return oids_.at(static_cast<size_t>(row)); }
+
+    void AddRow(std::string oid, std::vector<Variant> values) {
+        oids_.push_back(std::move(oid));
+        for (auto& v : values) cells_.push_back(std::move(v));
+    }
+
+private:
+    int columns_ = 0;
+    std::vector<std::string> oids_;
+    std::vector<Variant> cells_;  // row-major
+};
+
+class Table {
+public:
+    virtual ~Table() = default;
+
+    virtual std::string Name() const = 0;
+    virtual std::string DisplayText(int flags = 0) const = 0;
+    virtual Fields& GetFields() = 0;
+    virtual Properties& GetProperties() = 0;
+    virtual bool HasProperties() const = 0;
+
+    // Navigation in the order of the selected index.
+    virtual void GoTop(int flags = 0) = 0;
+    virtual void Skip(int count = 1, int flags = 0) = 0;
+    virtual bool Eof() const = 0;
+    virtual long RecordCount() const = 0;
+    // Selects a named index; the empty name selects none (the host's "index 0").
+    virtual void SetIndex(std::string_view name) = 0;
+    // Positions on the first record of the selected index whose key equals `key`.
+    virtual bool Seek(const Variant& key) = 0;
+
+    // Positioning by object id. FindOid answers false for an unknown id; GotoOid raises
+    // err::RecordGone.
+    virtual bool FindOid(const std::string& oid, int flags = 0) = 0;
+    virtual void GotoOid(const std::string& oid) = 0;
+    virtual std::string Oid() const = 0;  // 38 characters, "{...}"
+    virtual void ReadRecord() = 0;        // reload the current record from storage
+    // The two preparatory calls made before FindOid on source and mandate tables.
+    virtual void SetNavigationFilter(bool on, int flags) = 0;
+    virtual void SetNavigationOrder(bool on, int flags) = 0;
+
+    // Changes. DefaultRecord gives one value per field in field order; SetRecord prepares
+    // a new record from such an array; Insert appends it and makes it current.
+    virtual std::vector<Variant> DefaultRecord(int flags = 0) = 0;
+    virtual void SetRecord(const std::vector<Variant>& values) = 0;
+    virtual void Insert(int flags = 0) = 0;
+    virtual void Write(int flags = 0) = 0;
+    virtual void Delete(int count = 1) = 0;
+    virtual void DeleteRecords(Request& filter, int flags = 0) = 0;
+
+    // Bulk read: one column per request (evaluated with each matching record current),
+    // filtered by `filter` (may be null). `maxRows` -1 means all; `flags` the host's.
+    virtual ValueGrid GetValues(const std::vector<RequestPtr>& requests, int maxRows, int flags,
+                                Request* filter) = 0;
+};
+using TablePtr = std::shared_ptr<Table>;
+
+class Tables {
+public:
+    virtual ~Tables() = default;
+    virtual int Count() const = 0;
+    // The same object for the same table for as long as the database is open.
+    virtual TablePtr Item(int index) = 0;
+    virtual TablePtr Item(std::string_view name) = 0;
+    virtual bool Exists(std::string_view name) const = 0;
+};
+
+class PersistVar {
+public:
+    virtual ~PersistVar() = default;
+    virtual std::string Name() const = 0;
+    virtual Variant Value() const = 0;
+    virtual void SetValue(const Variant& value) = 0;
+    virtual bool Protected() const = 0;
+};
+
+class PersistVars {
+public:
+    virtual ~PersistVars() = default;
+    virtual PersistVar& Item(std::string_view name) = 0;  // err::ItemNotFound when missing
+    virtual void Add(std::string_view name, const Variant& value, std::string_view table = {}) = 0;
+};
+
+class Parser {
+public:
+    virtual ~Parser() = default;
+    // err::SyntaxError for bad syntax, err::ItemNotFound for an unknown table, field or
+    // function.
+    virtual RequestPtr CreateRequest(std::string_view expression, int flags = 0) = 0;
+    virtual PersistVars& GetPersistVars() = 0;
+};
+
+class Database {
+public:
+    virtual ~Database() = default;
+    virtual Tables& GetTables() = 0;
+    virtual Properties& GetProperties() = 0;
+    virtual Properties& GetPrivateProperties() = 0;  // of the operating-system user
+    virtual Parser& GetParser() = 0;
+    virtual bool HasDatabaseRights() const = 0;
+    virtual std::string DatabaseFileName() const = 0;
+
+    // Groups writes: everything between Begin and Commit reaches the file together or, after
+    // Rollback or a crash, not at all. Nested calls count; only the outermost commits.
+    virtual void BeginTransaction() = 0;
+    virtual void CommitTransaction() = 0;
+    virtual void RollbackTransaction() = 0;
+};
+
+// The host's expression editor dialog. Edit returns true when the user confirmed;
+// `expression` then holds the edited text.
+class ExpressionEditor {
+public:
+    virtual ~ExpressionEditor() = default;
+    virtual bool Edit(void* parentWindow, std::string& expression, Database& db,
+                      const std::string& table, const std::string& caption) = 0;
+};
+
+class Application {
+public:
+    virtual ~Application() = default;
+    virtual Database& GetDatabase() = 0;
+    virtual std::unique_ptr<ExpressionEditor> CreateExpressionEditor() = 0;
+};
+
+// The host's debit list view: items numbered from 1; column 0 is the item's text,
+// columns 1 to 10 its sub-items.
+class ListItem {
+public:
+    virtual ~ListItem() = default;
+    virtual std::string Text() const = 0;
+    virtual std::string SubItem(int column) const = 0;
+    virtual void SetSubItem(int column, const std::string& text) = 0;
+};
+
+class ListView {
+public:
+    virtual ~ListView() = default;
+    virtual int Count() const = 0;
+    virtual ListItem& Item(int index) = 0;  // 1 .. Count()
+};
+
+// A collection of texts, numbered from 1.
+class Collection {
+public:
+    virtual ~Collection() = default;
+    virtual int Count() const = 0;
+    virtual Variant Item(int index) const = 0;
+    virtual void Remove(int index) = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,286 @@
+#include "host/Variant.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "host/AutomationError.h"
+
+namespace host {
+namespace {
+
+// Days from 1970-01-01 for a proleptic Gregorian date (H. Hinnant's algorithm).
+long DaysFromCivil(int y, int m, int d) {
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(d) - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long>(doe) - 719468;
+}
+
+void CivilFromDays(long z, int& y, int& m, int& d) {
+    z += 719468;
+    const long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long yy = static_cast<long>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(yy + (m <= 2));
+}
+
+constexpr long kEpochOffset = 25569;  // 1899-12-30 -> 1970-01-01
+
+[[noreturn]] void TypeMismatch() {
+    throw AutomationError(err::TypeMismatch, "Variant", "Typen unverträglich");
+}
+
+std::string Two(int v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%02d", v);
+    return b;
+}
+
+}  // namespace
+
+Date Date::FromParts(int year, int month, int day, int hour, int minute, int second) {
+    const long days = DaysFromCivil(year, month, day) + kEpochOffset;
+    const double secs = hour * 3600.0 + minute * 60.0 + second;
+    return Date{static_cast<double>(days) + secs / 86400.0};
+}
+
+Date Date::Now() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return FromParts(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                     tm.tm_sec);
+}
+
+Date Date::Today() {
+    auto p = Now().Split();
+    return FromParts(p.year, p.month, p.day);
+}
+
+Date::Parts Date::Split() const {
+    double dayPart = std::floor(serial);
+    long secs = std::lround((serial - dayPart) * 86400.0);
+    long days = static_cast<long>(dayPart);
+    if (secs >= 86400) {
+        secs -= 86400;
+        ++days;
+    }
+    Parts p{};
+    CivilFromDays(days - kEpochOffset, p.year, p.month, p.day);
+    p.hour = static_cast<int>(secs / 3600);
+    p.minute = static_cast<int>((secs % 3600) / 60);
+    p.second = static_cast<int>(secs % 60);
+    return p;
+}
+
+bool Date::HasTime() const {
+    auto p = Split();
+    return p.hour || p.minute || p.second;
+}
+
+std::string Date::Format(std::string_view pattern) const {
+    const Parts p = Split();
+    std::string out;
+    size_t i = 0;
+    auto starts = [&](std::string_view tok) { return pattern.substr(i, tok.size()) == tok; };
+    while (i < pattern.size()) {
+        if (starts("yyyy")) {
+            char b[8];
+            std::snprintf(b, sizeof b, "%04d", p.year);
+            out += b;
+            i += 4;
+        } else if (starts("MM")) {
+            out += Two(p.month), i += 2;
+        } else if (starts("dd")) {
+            out += Two(p.day), i += 2;
+        } else if (starts("HH") || starts("hh")) {
+            out += Two(p.hour), i += 2;
+        } else if (starts("mm")) {
+            out += Two(p.minute), i += 2;
+        } else if (starts("ss")) {
+            out += Two(p.second), i += 2;
+        } else {
+            out += pattern[i++];
+        }
+    }
+    return out;
+}
+
+std::string FormatNumber(double value) {
+    if (std::isnan(value) || std::isinf(value)) return "0";
+    char buf[64];
+    // 15 significant digits, as the host shows doubles; no exponent for everyday values.
+    std::snprintf(buf, sizeof buf, "%.15g", value);
+    std::string s = buf;
+    if (s.find('e') != std::string::npos) {
+        std::snprintf(buf, sizeof buf, "%.10f", value);
+        s = buf;
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    for (char& c : s)
+        if (c == '.') c = ',';
+    return s;
+}
+
+std::string FormatCurrency(Currency value) {
+    // Round the four stored decimals to two, half away from zero.
+    std::int64_t cents = value.scaled >= 0 ? (value.scaled + 50) / 100 : (value.scaled - 50) / 100;
+    const bool neg = cents < 0;
+    std::uint64_t a = neg ? static_cast<std::uint64_t>(-(cents + 1)) + 1 : static_cast<std::uint64_t>(cents);
+    std::string s = std::to_string(a / 100) + "," + Two(static_cast<int>(a % 100));
+    return neg ? "-" + s : s;
+}
+
+bool ParseNumber(std::string_view text, double& out) {
+    size_t b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+    if (b == e) return false;
+    std::string s(text.substr(b, e - b));
+    const bool hasComma = s.find(',') != std::string::npos;
+    std::string norm;
+    for (char c : s) {
+        if (c == '.' && hasComma) continue;  // thousands separator
+        norm += (c == ',') ? '.' : c;
+    }
+    if (norm.empty()) return false;
+    const char* first = norm.data();
+    if (*first == '+') ++first;
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(first, norm.data() + norm.size(), v);
+    if (ec != std::errc() || ptr != norm.data() + norm.size()) return false;
+    out = v;
+    return true;
+}
+
+bool ParseDate(std::string_view text, Date& out) {
+    std::string s(text);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+    int y = 0, m = 0, d = 0, hh = 0, mi = 0, ss = 0, n = 0;
+    char rest[2];
+    auto valid = [&] {
+        if (m < 1 || m > 12 || d < 1 || d > 31 || y < 100 || y > 9999) return false;
+        if (hh < 0 || hh > 23 || mi < 0 || mi > 59 || ss < 0 || ss > 59) return false;
+        Date probe = Date::FromParts(y, m, d);
+        auto p = probe.Split();
+        return p.day == d && p.month == m;
+    };
+    for (const char* fmt : {"%d.%d.%d %d:%d:%d%1s", "%d.%d.%d %d:%d%1s", "%d.%d.%d%1s"}) {
+        hh = mi = ss = 0;
+        n = std::sscanf(s.c_str(), fmt, &d, &m, &y, &hh, &mi, &ss, rest);
+        std::string_view f(fmt);
+        int expected = 3;
+        if (f.find(":%d:") != std::string_view::npos) expected = 6;
+        else if (f.find(":%d") != std::string_view::npos) expected = 5;
+        if (n == expected && valid()) {
+            out = Date::FromParts(y, m, d, hh, mi, ss);
+            return true;
+        }
+    }
+    for (const char* fmt : {"%d-%d-%d %d:%d:%d%1s", "%d-%d-%dT%d:%d:%d%1s", "%d-%d-%d %d:%d%1s", "%d-%d-%d%1s"}) {
+        hh = mi = ss = 0;
+        n = std::sscanf(s.c_str(), fmt, &y, &m, &d, &hh, &mi, &ss, rest);
+        std::string_view f(fmt);
+        int expected = 3;
+        if (f.find(":%d:") != std::string_view::npos) expected = 6;
+        else if (f.find(":%d") != std::string_view::npos) expected = 5;
+        if (n == expected && valid()) {
+            out = Date::FromParts(y, m, d, hh, mi, ss);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Variant::IsNumeric() const {
+    auto t = type();
+    return t == Type::Long || t == Type::Double || t == Type::Currency;
+}
+
+std::string Variant::ToText() const {
+    switch (type()) {
+        case Type::Empty:
+        case Type::Null: return {};
+        case Type::Boolean: return std::get<bool>(v_) ? "Wahr" : "Falsch";
+        case Type::Long: return std::to_string(std::get<std::int64_t>(v_));
+        case Type::Double: return FormatNumber(std::get<double>(v_));
+        case Type::Currency: return FormatCurrency(std::get<host::Currency>(v_));
+        case Type::Text: return std::get<std::string>(v_);
+        case Type::Date: {
+            const auto& d = std::get<host::Date>(v_);
+            return d.HasTime() ? d.Format("dd.MM.yyyy HH:mm:ss") : d.Format("dd.MM.yyyy");
+        }
+    }
+    return {};
+}
+
+double Variant::ToDouble() const {
+    switch (type()) {
+        case Type::Empty:
+        case Type::Null: return 0.0;
+        case Type::Boolean: return std::get<bool>(v_) ? -1.0 : 0.0;
+        case Type::Long: return static_cast<double>(std::get<std::int64_t>(v_));
+        case Type::Double: return std::get<double>(v_);
+        case Type::Currency: return std::get<host::Currency>(v_).ToDouble();
+        case Type::Date: return std::get<host::Date>(v_).serial;
+        case Type::Text: {
+            double d = 0;
+            if (!ParseNumber(std::get<std::string>(v_), d)) TypeMismatch();
+            return d;
+        }
+    }
+    return 0.0;
+}
+
+std::int64_t Variant::ToLong() const {
+    if (type() == Type::Long) return std::get<std::int64_t>(v_);
+    return static_cast<std::int64_t>(std::nearbyint(ToDouble()));
+}
+
+bool Variant::ToBool() const {
+    switch (type()) {
+        case Type::Boolean: return std::get<bool>(v_);
+        case Type::Text: {
+            std::string s = std::get<std::string>(v_);
+            for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (s == "true" || s == "wahr") return true;
+            if (s == "false" || s == "falsch") return false;
+            return ToDouble() != 0.0;
+        }
+        default: return ToDouble() != 0.0;
+    }
+}
+
+Date Variant::ToDate() const {
+    switch (type()) {
+        case Type::Date: return std::get<host::Date>(v_);
+        case Type::Text: {
+            Date d;
+            if (!ParseDate(std::get<std::string>(v_), d)) TypeMismatch();
+            return d;
+        }
+        case Type::Empty: return Date{};
+        case Type::Null:
+        case Type::Boolean: TypeMismatch();
+        default: return Date{ToDouble()};
+    }
+}
+
+Currency Variant::ToCurrency() const {
+    if (type() == Type::Currency) return std::get<host::Currency>(v_);
+    const double d = ToDouble();
+    return Currency{static_cast<std::int64_t>(std::llround(d * 10000.0))};
+}
+
+}  // namespace host

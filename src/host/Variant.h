@@ -1,0 +1,110 @@
+// The value type of the host database: what a field, a property, a persistent
+// variable or an evaluated expression yields.
+//
+// Conversions behave like a host running in a German locale:
+//   number -> text   decimal comma, no thousands separator ("1234,5")
+//   currency -> text exactly two decimals ("1234,56")
+//   date -> text     "dd.mm.yyyy", with " hh:mm:ss" when the value has a time part
+//   boolean -> text  "Wahr" / "Falsch"
+// Text -> number accepts a decimal comma ("12,5"); a text holding both "." and ","
+// reads "." as a thousands separator ("1.234,56"); a text holding only "." reads it as
+// the decimal point ("12.5"), the form every file and the command line use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace host {
+
+// A point in time as the host keeps it: days since 30 December 1899, the fraction being
+// the time of day. Two dates are equal only when day and time are equal.
+struct Date {
+    double serial = 0.0;
+
+    static Date FromParts(int year, int month, int day, int hour = 0, int minute = 0,
+                          int second = 0);
+    static Date Now();
+    static Date Today();
+
+    struct Parts {
+        int year, month, day, hour, minute, second;
+    };
+    Parts Split() const;
+    bool HasTime() const;
+
+    // Tokens: yyyy, MM (month), dd, HH or hh (hour, 24-hour clock), mm (minute), ss.
+    // Anything else is copied.  Format("yyyy-MM-dd_hh-mm-ss") -> "2024-03-05_14-07-09".
+    std::string Format(std::string_view pattern) const;
+
+    friend bool operator==(const Date&, const Date&) = default;
+    friend auto operator<=>(const Date&, const Date&) = default;
+};
+
+// Money with four decimals in a 64-bit integer, as the host stores currency fields.
+struct Currency {
+    std::int64_t scaled = 0;  // value * 10000
+    static Currency FromCents(std::int64_t cents) { return {cents * 100}; }
+    double ToDouble() const { return static_cast<double>(scaled) / 10000.0; }
+    friend bool operator==(const Currency&, const Currency&) = default;
+};
+
+struct Empty {
+    friend bool operator==(const Empty&, const Empty&) = default;
+};
+struct Null {
+    friend bool operator==(const Null&, const Null&) = default;
+};
+
+class Variant {
+public:
+    enum class Type { Empty, Null, Boolean, Long, Double, Currency, Text, Date };
+
+    Variant() = default;
+    Variant(Null) : v_(Null{}) {}
+    Variant(bool b) : v_(b) {}
+    Variant(int i) : v_(static_cast<std::int64_t>(i)) {}
+    Variant(long i) : v_(static_cast<std::int64_t>(i)) {}
+    Variant(long long i) : v_(static_cast<std::int64_t>(i)) {}
+    Variant(double d) : v_(d) {}
+    Variant(host::Currency c) : v_(c) {}
+    Variant(host::Date d) : v_(d) {}
+    Variant(std::string s) : v_(std::move(s)) {}
+    Variant(std::string_view s) : v_(std::string(s)) {}
+    Variant(const char* s) : v_(std::string(s)) {}
+
+    Type type() const { return static_cast<Type>(v_.index()); }
+    bool IsEmpty() const { return type() == Type::Empty; }
+    bool IsNull() const { return type() == Type::Null; }
+    bool IsNumeric() const;  // Long, Double, Currency
+
+    // Conversions; each throws AutomationError 13 ("Typen unverträglich") where the
+    // value cannot be read as the target type. Empty and Null read as "", 0, false.
+    std::string ToText() const;
+    double ToDouble() const;
+    std::int64_t ToLong() const;  // rounds half to even, like the host
+    bool ToBool() const;
+    host::Date ToDate() const;
+    host::Currency ToCurrency() const;
+
+    const std::string* AsText() const { return std::get_if<std::string>(&v_); }
+
+    // Same type and value; texts compare exactly.
+    friend bool operator==(const Variant& a, const Variant& b) { return a.v_ == b.v_; }
+
+private:
+    std::variant<Empty, Null, bool, std::int64_t, double, host::Currency, std::string,
+                 host::Date>
+        v_;
+};
+
+// German-locale number formatting and parsing shared by Variant and the expression
+// language. ParseNumber returns false when the text is not a number as a whole.
+std::string FormatNumber(double value);
+std::string FormatCurrency(Currency value);
+bool ParseNumber(std::string_view text, double& out);
+// Parses "dd.mm.yyyy", "d.m.yyyy", "yyyy-mm-dd", each with an optional " hh:mm[:ss]".
+bool ParseDate(std::string_view text, Date& out);
+
+}  // namespace host

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "host/AutomationError.h"
+#include "host/Variant.h"
+
+using host::Currency;
+using host::Date;
+using host::Variant;
+
+TEST(Variant, TextOfEachTypeFollowsTheGermanLocale) {
+    struct Case {
+        Variant value;
+        const char* text;
+    } cases[] = {
+        {Variant(), ""},
+        {Variant(host::Null{}), ""},
+        {Variant(12.5), "12,5"},
+        {Variant(-0.05), "-0,05"},
+        {Variant(1234), "1234"},
+        {Variant(Currency{12345600}), "1234,56"},
+        {Variant(Currency::FromCents(5)), "0,05"},
+        {Variant(Currency{-50000}), "-5,00"},
+        {Variant(Date::FromParts(2024, 3, 5)), "05.03.2024"},
+        {Variant(Date::FromParts(2024, 3, 5, 14, 7, 9)), "05.03.2024 14:07:09"},
+        {Variant(true), "Wahr"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.value.ToText(), c.text);
+}
+
+TEST(Variant, TextReadsAsNumber) {
+    struct Case {
+        const char* text;
+        double number;
+    } cases[] = {{"12,5", 12.5}, {"12.5", 12.5}, {"1.234,56", 1234.56}, {" 7 ", 7.0}, {"-3", -3.0}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(Variant(c.text).ToDouble(), c.number) << c.text;
+    for (const char* bad : {"abc", "12a", ""})
+        EXPECT_THROW((void)Variant(bad).ToDouble(), host::AutomationError) << bad;
+}
+
+TEST(Date, RoundTripsThroughPartsAndFormats) {
+    Date d = Date::FromParts(2024, 2, 29, 23, 59, 58);
+    auto p = d.Split();
+    EXPECT_EQ(p.year, 2024);
+    EXPECT_EQ(p.month, 2);
+    EXPECT_EQ(p.day, 29);
+    EXPECT_EQ(p.hour, 23);
+    EXPECT_EQ(p.minute, 59);
+    EXPECT_EQ(p.second, 58);
+    EXPECT_EQ(d.Format("yyyy-MM-dd_hh-mm-ss"), "2024-02-29_23-59-58");
+    EXPECT_DOUBLE_EQ(Date::FromParts(1899, 12, 30).serial, 0.0);
+    EXPECT_NE(Date::FromParts(2024, 3, 1, 8), Date::FromParts(2024, 3, 1, 9));
+}
+
+TEST(Date, ParsesTheHostsTextForms) {
+    Date d;
+    ASSERT_TRUE(host::ParseDate("05.03.2024", d));
+    EXPECT_EQ(d, Date::FromParts(2024, 3, 5));
+    ASSERT_TRUE(host::ParseDate("2024-03-05", d));
+    EXPECT_EQ(d, Date::FromParts(2024, 3, 5));
+    ASSERT_TRUE(host::ParseDate("05.03.2024 14:07", d));
+    EXPECT_EQ(d, Date::FromParts(2024, 3, 5, 14, 7));
+    for (const char* bad : {"31.02.2024", "2024-13-01", "morgen", "05.03.2024x"})
+        EXPECT_FALSE(host::ParseDate(bad, d)) << bad;
+}
