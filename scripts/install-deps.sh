@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsqlite3-dev libxml2-dev libxml2-utils
-  qt6-base-dev libqt6svg6 libgl-dev
+  qt6-base-dev libgl-dev fonts-dejavu-core
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libktoblzcheck1v5 libcups2-dev
