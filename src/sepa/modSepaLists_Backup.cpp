@@ -1,0 +1,94 @@
+// Backup and archive of accepted entries, the backup copy of each exchange file, and the
+// removal of transmitted entries from the list.
+#include "common/CFiles.h"
+#include "common/Globals.h"
+#include "host/UserInteraction.h"
+#include "sepa/modSepaLists_Internal.h"
+
+namespace kmdta::modSepaLists {
+
+namespace {
+
+// Prepares a new row of `target` and copies the named fields from the current list record.
+void CopyFieldsFromLs(host::Table& target, const std::vector<std::string>& names) {
+    host::Fields& from = mtblLs->GetFields();
+    host::Fields& to = target.GetFields();
+    for (const auto& name : names) to.Item(name).SetValue(from.Item(name).Value());
+}
+
+}  // namespace
+
+void DeleteRecsInSIK(std::int32_t& eZahlInst) {
+    try {
+        host::TablePtr tblSik = gDB->GetTables().Item(kSik);
+        tblSik->GoTop(host::KALDB_NAV_NOEVENTS);
+        if (tblSik->Eof()) return;
+        auto prq = gDB->GetParser().CreateRequest(std::string(kSik) +
+                                                  "->ZahlungsinstrumenteKz = \"" +
+                                                  ZahlInstKz(eZahlInst) + "\"");
+        tblSik->DeleteRecords(*prq, 0);
+        tblSik->GoTop(0);
+    } catch (...) {
+        ShowError("DeleteRecsInSIK");
+    }
+}
+
+void LastschriftInSicherung(const std::string& sZahler) {
+    std::string sStep;
+    try {
+        sStep = ".Record = .DefaultRecord";
+        mtblSik->SetRecord(mtblSik->DefaultRecord(0));
+        sStep = ".Fields(\"ZAHLER\").Value = mtblLs.Fields(\"ZAHLER\").Value";
+        CopyFieldsFromLs(*mtblSik, kSikFields);
+        sStep = ".Insert";
+        mtblSik->Insert(0);
+        sStep = ".GoTop";
+        mtblSik->GoTop(0);
+    } catch (const host::AutomationError& e) {
+        if (e.number() == host::err::RecordGone) {
+            Msg("Die Lastschrift für '" + sZahler +
+                    "' konnte nicht in die Lastschriftensicherung geschrieben werden!" + kCrLf +
+                    "Möglicherweise wurde der Datensatz zuvor gelöscht." + kCrLf +
+                    "Zusatzinfo: " + sStep,
+                host::mb::Exclamation);
+        } else {
+            ShowError("LastschriftInSicherung");
+        }
+    } catch (...) {
+        ShowError("LastschriftInSicherung");
+    }
+}
+
+void LastschriftInsArchiv() {
+    try {
+        const std::string sDupCheck = mtblLs->GetFields().Item("DupCheck").Value().ToText();
+        mtblArchiv->SetIndex("DupCheck");
+        if (mtblArchiv->Seek(host::Variant(sDupCheck))) return;
+        mtblArchiv->SetRecord(mtblArchiv->DefaultRecord(0));
+        CopyFieldsFromLs(*mtblArchiv, kArchivFields);
+        mtblArchiv->Insert(0);
+        mtblArchiv->GoTop(0);
+    } catch (...) {
+        ShowError("LastschriftInsArchiv");
+    }
+}
+
+void CopyXmlToSik(const std::string& sSource, const std::string& sDestination) {
+    try {
+        CFiles files;
+        files.SaveCopyOfFile(sSource, sDestination);
+    } catch (...) {
+        ShowError("CopyXmlToSik");
+    }
+}
+
+void DeleteTransmittedRecs() {
+    try {
+        auto prq = gDB->GetParser().CreateRequest("KMDTA_Lastschriften->BLZ = \"OK\"");
+        mtblLs->DeleteRecords(*prq, host::KALDB_NAV_768);
+    } catch (...) {
+        ShowError("DeleteTransmittedRecs");
+    }
+}
+
+}  // namespace kmdta::modSepaLists

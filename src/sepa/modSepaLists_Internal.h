@@ -1,0 +1,137 @@
+// Module state and procedures of modSepaLists, shared by its source files (and by the tests
+// that drive single procedures). The public face of the module is modSepaLists.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/Host.h"
+#include "sepa/modSepaLists.h"
+
+namespace kmdta::modSepaLists {
+
+// ---- module state of a run ------------------------------------------------------------
+
+// Columns of arLs besides host::ValueGrid::OidColumn (-2).
+enum LsColumn : int {
+    colLastschriftart = 0,
+    colAusfuehrungsdatum = 1,
+    colLastschriftfolge = 2,
+    colHerkunftsTabelle = 3,
+    colMandatTabelle = 4,
+    colMandatOid = 5,
+    kLsColumns = 6,
+};
+
+// One source table's confirmation settings.
+struct ConfirmationTable {
+    std::string sTable;
+    std::string sField;
+    std::string sPrq;
+    std::string sLastUseField;
+};
+
+extern host::TablePtr mtblLs;
+extern host::TablePtr mtblSik;
+extern host::TablePtr mtblArchiv;
+extern host::ValueGrid arLs;
+extern long mlLast;
+extern long mlCurrent;
+extern long mlFilesCreated;
+extern long mlEmptyFiles;
+extern bool mbOnlyOneFile;
+extern std::string msXmlFile;
+extern std::string msHtmFile;
+extern std::string msSikFile;
+extern long mlFileHandle;
+extern long mlDtaHandle;
+
+extern std::string msAbsenderName;
+extern std::string msAbsenderKontoinhaber;
+extern std::string msAbsenderIBAN;
+extern std::string msAbsenderSWIFTBIC;
+extern std::string msAbsenderGlaeubigerID;
+
+// Element 0 stays empty; the tables follow from 1 on.
+extern std::vector<ConfirmationTable> arConfirmations;
+
+// ---- names and texts ---------------------------------------------------------------------
+
+inline constexpr const char* kLs = "KMDTA_Lastschriften";
+inline constexpr const char* kSik = "KMDTA_LastschriftenSicherung";
+inline constexpr const char* kArchiv = "KMDTA_LastschriftenArchiv";
+inline constexpr const char* kCrLf = "\r\n";
+
+// The fields copied into the backup (all 17) and into the archive (the first 15 and the
+// last one: MandatTabelle and MandatOid are never archived).
+extern const std::vector<std::string> kSikFields;
+extern const std::vector<std::string> kArchivFields;
+
+// ---- procedures ----------------------------------------------------------------------------
+
+// Run driver
+bool ReadLs(std::int32_t& eZahlInst, bool& bFromBackup);
+// Last row index of arLs after ReadLs; -1 when there is no entry, kReadFailed when the read
+// failed (its error has been shown).
+inline constexpr long kReadFailed = -2;
+long ReadLsLast(std::int32_t& eZahlInst, bool bFromBackup);
+std::string ZahlInstKz(std::int32_t eZahlInst);
+bool GetOnlyOneFileSetting();
+std::string CreateFiles(std::int32_t& eZahlInst);
+
+// Payment library
+bool InitSevDll();
+bool CreateXml();
+void CloseSevDll();
+
+// File names
+std::string CreateXmlFilename(host::Date dtStart, host::Date dtExecution,
+                              const std::string& sSequence, std::int32_t eZahlInst);
+std::string CreateHtmFilename(host::Date dtStart, host::Date dtExecution,
+                              const std::string& sSequence, std::int32_t eZahlInst);
+std::string CreateSikFilename(const std::string& sXmlFile);
+
+// Groups and records
+bool GetInitiatorData();
+bool AddNewGroup(host::Date dtExecution, const std::string& sSequence, std::int32_t eZahlInst);
+bool AddRec(long lRow, std::int32_t eZahlInst);
+
+// Backup and archive
+void DeleteRecsInSIK(std::int32_t& eZahlInst);
+void LastschriftInSicherung(const std::string& sZahler);
+void LastschriftInsArchiv();
+void CopyXmlToSik(const std::string& sSource, const std::string& sDestination);
+void DeleteTransmittedRecs();
+
+// Confirmation
+void GetConfirmationTables();
+void SetLastExecutionDate(long lRow);
+void SetConfirmationField(long lRow);
+
+// ---- helpers -------------------------------------------------------------------------------
+
+// Shows the exception being handled under "modSepaLists.<psProcedure>". Call it only inside
+// a catch block.
+void ShowError(std::string_view psProcedure);
+// A message box titled with the add-on's display name.
+int Msg(const std::string& text, int flags);
+// Appends a line break and `text` to the error log when logging is on.
+void Log(const std::string& text);
+// The filter request "<table>->ZahlungsinstrumenteKz = "<code>"".
+host::RequestPtr InstrumentFilter(const std::string& sTable, std::int32_t eZahlInst);
+// "Lastschriften" or "Überweisungen".
+std::string InstrumentWord(std::int32_t eZahlInst);
+// The base folder of every file of the add-on: the folder of the database file.
+std::string BaseFolder();
+// Every "," replaced by ".".
+std::string CommaToPoint(std::string text);
+
+// Groups the writes of one exchange file: begun when a file is started, committed when it
+// is finished. Kept as module state so that every way out of a run can close it.
+void BeginFileTransaction();
+void CommitFileTransaction();
+void RollbackFileTransaction();
+
+}  // namespace kmdta::modSepaLists

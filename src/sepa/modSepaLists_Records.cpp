@@ -1,0 +1,137 @@
+// The initiator's data, one group per execution date and sequence type, and one record per
+// entry of the debit list, with the entry marked as transmitted or refused.
+#include "common/Globals.h"
+#include "common/Text.h"
+#include "sepa/modDTA30.h"
+#include "sepa/modSepaLists_Internal.h"
+
+namespace kmdta::modSepaLists {
+
+namespace {
+
+struct InitiatorValue {
+    std::string* target;
+    const char* sExpression;
+};
+
+std::string FieldText(host::Fields& fields, std::string_view name) {
+    return fields.Item(name).Value().ToText();
+}
+
+// Sets the postal address of the next record when the party lives outside Germany.
+void SetForeignAddress(const std::string& sMandatOid) {
+    host::TablePtr tblAdressen = gDB->GetTables().Item("Adressen");
+    if (!tblAdressen->FindOid(sMandatOid, host::KALDB_NAV_NOEVENTS)) return;
+    host::Fields& fields = tblAdressen->GetFields();
+    const std::string sLand = FieldText(fields, "Land");
+    const std::string sStrasse = FieldText(fields, "Strasse");
+    const std::string sPLZ = FieldText(fields, "PLZ");
+    const std::string sOrt = FieldText(fields, "Ort");
+    if (text::EqualsIgnoreCase(sLand, "DE")) return;
+    modDTA30::sevSEPA_SetProperty("PostalAdrCountry", sLand);
+    modDTA30::sevSEPA_SetProperty("PostalAdrLine1", text::Left(sStrasse, 35));
+    modDTA30::sevSEPA_SetProperty("PostalAdrLine2", text::Left(sPLZ + " " + sOrt, 35));
+}
+
+}  // namespace
+
+bool GetInitiatorData() {
+    const InitiatorValue values[] = {
+        {&msAbsenderName, "AbsenderName()"},
+        {&msAbsenderKontoinhaber, "AbsenderKontoinhaber()"},
+        {&msAbsenderIBAN, "AbsenderIBAN()"},
+        {&msAbsenderSWIFTBIC, "AbsenderSWIFTBIC()"},
+        {&msAbsenderGlaeubigerID, "AbsenderGlaeubigerID()"},
+    };
+    try {
+        host::Parser& parser = gDB->GetParser();
+        for (const auto& v : values)
+            *v.target = parser.CreateRequest(v.sExpression, 0)->Evaluate(0).ToText();
+        return true;
+    } catch (...) {
+        ShowError("GetInitiatorData");
+        return false;
+    }
+}
+
+bool AddNewGroup(host::Date dtExecution, const std::string& sSequence, std::int32_t eZahlInst) {
+    try {
+        const std::string sDate = dtExecution.Format("dd.MM.yyyy");
+        std::int32_t lSequence;
+        if (text::EqualsIgnoreCase(sSequence, "E")) {
+            lSequence = 0;
+        } else if (text::EqualsIgnoreCase(sSequence, "F")) {
+            lSequence = 1;
+        } else {
+            Log("AddNewGroup: Lastschriftfolge ist nicht E oder F");
+            return false;
+        }
+        const bool bDebit = eZahlInst == 0;
+        const std::int32_t lResult = modDTA30::sevSEPA_FileInit(
+            mlFileHandle, bDebit ? "L" : "G", msAbsenderName, msAbsenderKontoinhaber,
+            msAbsenderIBAN, msAbsenderSWIFTBIC, "", sDate, 0, bDebit ? lSequence : 0,
+            bDebit ? msAbsenderGlaeubigerID : std::string());
+        return lResult == 0;
+    } catch (...) {
+        ShowError("AddNewGroup");
+        return false;
+    }
+}
+
+bool AddRec(long lRow, std::int32_t eZahlInst) {
+    bool bAccepted = false;
+    try {
+        const std::string sSuchOid = arLs.Oid(lRow);
+        if (!mtblLs->FindOid(sSuchOid, 0)) {
+            Log("AddRec: mtblLs.FindOid(sSuchOid) fehlgeschlagen");
+            return false;
+        }
+        mtblLs->ReadRecord();
+        host::Fields& fields = mtblLs->GetFields();
+        const std::string sBetrag = CommaToPoint(FieldText(fields, "BETRAG"));
+        const std::string sZahler = FieldText(fields, "ZAHLER");
+        const std::string sIBAN = FieldText(fields, "IBAN");
+        const std::string sBIC = FieldText(fields, "SWIFTBIC");
+        const std::string sPurpose =
+            FieldText(fields, "ERSTZEILE") + ", " + FieldText(fields, "ZWEITZEILE");
+        const std::string sMandat = FieldText(fields, "Mandat");
+        const std::string sUnterschrift =
+            fields.Item("Unterschrift").Value().ToDate().Format("dd.MM.yyyy");
+        const std::string sMandatOid = FieldText(fields, "MandatOid");
+
+        SetForeignAddress(sMandatOid);
+
+        const bool bDebit = eZahlInst == 0;
+        const std::int32_t lResult = modDTA30::sevSEPA_FileAddRec(
+            mlFileHandle, "", sBetrag, sZahler, sIBAN, sBIC, sPurpose,
+            bDebit ? sMandat : std::string(), bDebit ? sUnterschrift : std::string());
+
+        if (lResult == 0) {
+            bAccepted = true;
+            mtblLs->ReadRecord();
+            fields.Item("BLZ").SetValue(host::Variant("OK"));
+            fields.Item("BANK").SetValue(host::Variant(""));
+            mtblLs->Write(0);
+            mtblLs->FindOid(sSuchOid, 0);
+            mtblLs->ReadRecord();
+            LastschriftInSicherung(sZahler);
+            mtblLs->ReadRecord();
+            LastschriftInsArchiv();
+            SetLastExecutionDate(lRow);
+            SetConfirmationField(lRow);
+            return true;
+        }
+
+        const std::string sReason = modDTA30::AddRecResultText(lResult);
+        mtblLs->ReadRecord();
+        fields.Item("BLZ").SetValue(host::Variant(""));
+        fields.Item("BANK").SetValue(host::Variant(sReason));
+        mtblLs->Write(host::KALDB_NAV_NOEVENTS);
+        return false;
+    } catch (...) {
+        ShowError("AddRec");
+        return bAccepted;
+    }
+}
+
+}  // namespace kmdta::modSepaLists

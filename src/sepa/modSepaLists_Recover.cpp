@@ -1,0 +1,90 @@
+// Puts the entries of the last SEPA run of one instrument back from the backup into the list.
+#include "common/Globals.h"
+#include "common/Text.h"
+#include "host/UserInteraction.h"
+#include "sepa/modSepaLists_Internal.h"
+
+namespace kmdta::modSepaLists {
+
+namespace {
+
+struct RecoverTexts {
+    const char* sListNotEmpty;
+    const char* sBackupEmpty;
+    const char* sQuestion;
+};
+
+const RecoverTexts kRecoverTexts[] = {
+    {"Es sind bereits neue Datensätze für den Lastschrifteneinzug vorgesehen\r\n"
+     "Die Wiederherstellung der letzten Lastschriften aus der Sicherung\r\n"
+     "wird daher nicht durchgeführt.",
+     "Die Lastschriften-Sicherung ist noch leer.\r\n"
+     "Eine Wiederherstellung aus der Sicherung ist daher nicht möglich.",
+     "Möchten Sie die letzten Lastschriftdaten aus der Sicherung wiederherstellen?"},
+    {"Es sind bereits neue Datensätze für die Überweisung vorgesehen\r\n"
+     "Die Wiederherstellung der letzten Überweisungen aus der Sicherung\r\n"
+     "wird daher nicht durchgeführt.",
+     "Die Überweisungen-Sicherung ist noch leer.\r\n"
+     "Eine Wiederherstellung aus der Sicherung ist daher nicht möglich.",
+     "Möchten Sie die letzten Überweisungsdaten aus der Sicherung wiederherstellen?"},
+};
+
+}  // namespace
+
+bool RecoverSepaEntries(std::int32_t& eZahlInst) {
+    try {
+        host::Tables& tables = gDB->GetTables();
+        mtblSik = tables.Item("KMDTA_Lastschriftensicherung");
+        mtblLs = tables.Item(kLs);
+
+        const std::string sKz = ZahlInstKz(eZahlInst);
+        const RecoverTexts texts = (eZahlInst == 0 || eZahlInst == 1)
+                                       ? kRecoverTexts[eZahlInst]
+                                       : RecoverTexts{"", "", ""};
+
+        const long lInList = ReadLsLast(eZahlInst, false);
+        if (lInList == kReadFailed) return false;
+        if (lInList > -1) {
+            Msg(texts.sListNotEmpty, host::mb::Exclamation);
+            return false;
+        }
+        const long lInBackup = ReadLsLast(eZahlInst, true);
+        if (lInBackup == kReadFailed) return false;
+        if (lInBackup == -1) {
+            Msg(texts.sBackupEmpty, host::mb::Exclamation);
+            return false;
+        }
+        if (host::UI().MsgBox(texts.sQuestion, host::mb::Exclamation | host::mb::YesNo,
+                              "Wiederherstellen der Daten") == host::answer::No)
+            return false;
+
+        mtblSik->SetIndex("");
+        mtblSik->GoTop(0);
+        // One transaction for the whole restore; what was inserted before a failure stays.
+        gDB->BeginTransaction();
+        try {
+            host::Fields& sikFields = mtblSik->GetFields();
+            host::Fields& lsFields = mtblLs->GetFields();
+            while (!mtblSik->Eof()) {
+                if (text::EqualsIgnoreCase(sikFields.Item("ZahlungsinstrumenteKz").Value().ToText(),
+                                           sKz)) {
+                    mtblLs->SetRecord(mtblLs->DefaultRecord(0));
+                    for (const auto& name : kSikFields)
+                        lsFields.Item(name).SetValue(sikFields.Item(name).Value());
+                    mtblLs->Insert(0);
+                }
+                mtblSik->Skip(1, host::KALDB_NAV_NOEVENTS);
+            }
+        } catch (...) {
+            gDB->CommitTransaction();
+            throw;
+        }
+        gDB->CommitTransaction();
+        return true;
+    } catch (...) {
+        ShowError("RecoverSepaEntries");
+        return false;
+    }
+}
+
+}  // namespace kmdta::modSepaLists
