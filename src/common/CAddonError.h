@@ -26,9 +26,17 @@ public:
     // The body ShowErrText would show (not the title).
     std::string GetErrorText(const std::string& psProcedure, const host::AutomationError& objErr);
 
+    // How many error messages this object has shown; the entry object compares it before
+    // and after a call to learn whether a worker reported a failure.
+    long ShownCount() const { return mlShown; }
+
 private:
     std::string msDifferentDescription;
+    long mlShown = 0;
 };
+
+// The number of the error a worker raises when this build does not have it yet.
+constexpr std::int32_t kErrNotBuilt = static_cast<std::int32_t>(0x80040201u);
 
 // The German description for an error number this program can raise, or `fallback`
 // when the number has none of its own.

@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "common/CAddonError.h"
 #include "host/AutomationError.h"
 
 namespace kmdta {
 [[noreturn]] inline void NotBuilt(const std::string& what) {
-    throw host::AutomationError(host::err::InvalidArgument, what,
+    throw host::AutomationError(kErrNotBuilt, what,
                                 what + " ist in diesem Build noch nicht verfügbar.");
 }
 }  // namespace kmdta
