@@ -1,0 +1,168 @@
+#include "spreadsheet/SpreadsheetEngine.h"
+
+#include <filesystem>
+#include <list>
+#include <mutex>
+#include <unistd.h>
+
+#include "host/AutomationError.h"
+#include "spreadsheet/CupsPrint.h"
+#include "spreadsheet/PdfRender.h"
+#include "spreadsheet/Template.h"
+
+namespace spreadsheet {
+namespace fs = std::filesystem;
+namespace {
+
+[[noreturn]] void Gone(const char* what) {
+    throw host::AutomationError(host::err::InvalidArgument, what,
+                                "Das Objekt wurde bereits geschlossen.");
+}
+
+class EngineWorkbook : public host::Workbook {
+public:
+    EngineWorkbook(std::string file, std::vector<Sheet> sheets, const EngineOptions& options)
+        : file_(std::move(file)), sheets_(std::move(sheets)), options_(options) {}
+
+    void SetCell(int row, int column, const host::Variant& value) override {
+        Active().SetCell(row, column, value);
+        saved_ = false;
+    }
+    host::Variant Cell(int row, int column) const override {
+        return const_cast<EngineWorkbook*>(this)->Active().Cell(row, column);
+    }
+    void InsertRow(int row) override {
+        Active().InsertRow(row);
+        saved_ = false;
+    }
+    void DeleteRow(int row) override {
+        Active().DeleteRow(row);
+        saved_ = false;
+    }
+    void PrintOut(int copies) override;
+    bool Saved() const override { return saved_; }
+    void SetSaved(bool saved) override { saved_ = saved; }
+    void Close(bool saveChanges) override {
+        if (closed_) Gone("Workbook.Close");
+        // Templates are never overwritten: saving a workbook is not offered.
+        if (saveChanges)
+            throw host::AutomationError(host::err::PermissionDenied, "Workbook.Close",
+                                        "Eine Vorlage kann nicht überschrieben werden.");
+        closed_ = true;
+    }
+    bool Closed() const { return closed_; }
+    const std::vector<Sheet>& Sheets() const { return sheets_; }
+
+private:
+    Sheet& Active() {
+        if (closed_) Gone("Workbook");
+        return sheets_.front();
+    }
+    std::string PdfName() const;
+
+    std::string file_;
+    std::vector<Sheet> sheets_;
+    EngineOptions options_;
+    bool saved_ = true;
+    bool closed_ = false;
+};
+
+std::string EngineWorkbook::PdfName() const {
+    const std::string base = fs::path(file_).stem().string();
+    const std::string stamp = host::Date::Now().Format("yyyyMMdd_HHmmss");
+    fs::path folder(options_.printFolder);
+    for (int n = 1;; ++n) {
+        fs::path candidate =
+            folder / (base + "_" + stamp + (n > 1 ? "_" + std::to_string(n) : "") + ".pdf");
+        std::error_code ec;
+        if (!fs::exists(candidate, ec)) return candidate.string();
+    }
+}
+
+void EngineWorkbook::PrintOut(int copies) {
+    if (closed_) Gone("PrintOut");
+    if (copies < 1) copies = 1;
+    const std::string title = fs::path(file_).stem().string();
+    if (options_.printer.empty()) {
+        std::error_code ec;
+        fs::create_directories(options_.printFolder, ec);
+        if (!fs::is_directory(options_.printFolder, ec))
+            throw host::AutomationError(host::err::PathNotFound, "PrintOut",
+                                        "Der Druckordner " + options_.printFolder +
+                                            " kann nicht angelegt werden.");
+        RenderPdf(sheets_, copies, PdfName(), title);
+        return;
+    }
+    // The job goes to the printer from a temporary file that is removed afterwards.
+    const fs::path tmp = fs::temp_directory_path() /
+                         ("kmdta_" + title + "_" + std::to_string(::getpid()) + ".pdf");
+    struct Remove {
+        fs::path p;
+        ~Remove() {
+            std::error_code ec;
+            fs::remove(p, ec);
+        }
+    } remove{tmp};
+    RenderPdf(sheets_, copies, tmp.string(), title);
+    PrintToCups(options_.printer, tmp.string(), title);
+}
+
+class Engine : public host::SpreadsheetApplication {
+public:
+    explicit Engine(EngineOptions options) : options_(std::move(options)) {}
+
+    host::Workbook& OpenWorkbook(const std::string& file) override {
+        if (quit_) Gone("Workbooks.Open");
+        books_.remove_if([](const EngineWorkbook& b) { return b.Closed(); });
+        books_.emplace_back(file, LoadTemplate(file), options_);
+        return books_.back();
+    }
+    bool DisplayAlerts() const override { return alerts_; }
+    void SetDisplayAlerts(bool on) override { alerts_ = on; }
+    void Quit() override {
+        books_.clear();
+        quit_ = true;
+    }
+    bool HasQuit() const { return quit_; }
+
+private:
+    EngineOptions options_;
+    std::list<EngineWorkbook> books_;  // stable addresses
+    bool alerts_ = true;
+    bool quit_ = false;
+};
+
+// The instance that runs, for attaching to it; it ends when its last user lets go or
+// it quits.
+std::mutex gMutex;
+std::weak_ptr<Engine> gRunning;
+
+host::SpreadsheetPtr Running() {
+    std::lock_guard lock(gMutex);
+    auto e = gRunning.lock();
+    return e && !e->HasQuit() ? e : nullptr;
+}
+
+}  // namespace
+
+host::SpreadsheetPtr CreateEngine(const EngineOptions& options) {
+    auto e = std::make_shared<Engine>(options);
+    std::lock_guard lock(gMutex);
+    gRunning = e;
+    return e;
+}
+
+EngineOptions OptionsBesideDatabase(host::Database& db) {
+    EngineOptions o;
+    o.printFolder =
+        (fs::path(db.DatabaseFileName()).parent_path() / kPrintFolderName).string();
+    auto& props = db.GetPrivateProperties();
+    if (props.Exists(kPrinterSetting)) o.printer = props.Item(kPrinterSetting).Value().ToText();
+    return o;
+}
+
+void InstallSpreadsheetEngine(const EngineOptions& options, const std::string& progId) {
+    host::RegisterSpreadsheetServer(progId, {Running, [options] { return CreateEngine(options); }});
+}
+
+}  // namespace spreadsheet

@@ -1,0 +1,25 @@
+// Names and texts shared by the files of CInkasso.
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace kmdta::dtaus {
+
+inline constexpr const char* kTblLs = "KMDTA_Lastschriften";
+inline constexpr const char* kTblSik = "KMDTA_Lastschriftensicherung";
+inline constexpr const char* kTblArchiv = "KMDTA_LastschriftenArchiv";
+
+// Below the database folder.
+inline constexpr const char* kDMFile = "DIRAD_Iradiri/DTAUS/DM/DTAUS0.TXT";
+inline constexpr const char* kEUROFile = "DIRAD_Iradiri/DTAUS/EURO/DTAUS0.TXT";
+inline constexpr const char* kBackupPrefix = "DIRAD_Iradiri/Sicherungen/DTAUS0";
+inline constexpr const char* kListTemplate = "DIRAD_Iradiri/DTAUS/DTAUS0Liste.json";
+inline constexpr const char* kNoteTemplate = "DIRAD_Iradiri/DTAUS/DTAUS0Begleitzettel.json";
+
+inline constexpr const char* kCRLF = "\r\n";
+
+// Shows the error through gErr under the procedure name.
+void ShowError(const std::string& psProcedure, const std::exception& e);
+
+}  // namespace kmdta::dtaus

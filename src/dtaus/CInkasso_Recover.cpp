@@ -1,0 +1,66 @@
+// Inkasso5: the debit list back from the backup table of the last DTAUS run.
+#include "common/Globals.h"
+#include "dtaus/CInkasso.h"
+#include "dtaus/CInkasso_Internal.h"
+#include "host/UserInteraction.h"
+
+namespace kmdta {
+namespace {
+
+constexpr const char* kListNotEmpty =
+    "Es sind bereits neue Datensätze für den Lastschrifteneinzug vorgesehen\r\n"
+    "Die Wiederherstellung der letzten Lastschriften aus der Sicherung\r\n"
+    "wird daher nicht durchgeführt.";
+constexpr const char* kBackupEmpty =
+    "Die Lastschriften-Sicherung ist noch leer.\r\n"
+    "Eine Wiederherstellung aus der Sicherung ist daher nicht möglich.";
+constexpr const char* kQuestion =
+    "Möchten Sie die letzten Lastschriftdaten aus der Sicherung wiederherstellen?";
+constexpr const char* kQuestionTitle = "Wiederherstellen der Daten";
+
+// The fields a restored entry takes from its backup row, the account fields included.
+constexpr const char* kRestoredFields[] = {
+    "ZAHLER",       "KTO_NR",        "BLZ",         "BANK",
+    "WAEHRUNG",     "BETRAG",        "ERSTZEILE",   "ZWEITZEILE",
+    "HerkunftsTabelle", "DupCheck",  "IBAN",        "SWIFTBIC",
+    "Ausfuehrungsdatum", "Lastschriftfolge", "Lastschriftart", "Mandat",
+    "Unterschrift", "MandatTabelle", "MandatOid",   "ZahlungsinstrumenteKz",
+};
+
+}  // namespace
+
+bool CInkasso::Inkasso5() {
+    using namespace host;
+    try {
+        mtblLs = gDB->GetTables().Item(dtaus::kTblLs);
+        TablePtr tblSik = gDB->GetTables().Item(dtaus::kTblSik);
+
+        if (mtblLs->RecordCount() > 0) {
+            UI().MsgBox(kListNotEmpty, mb::Exclamation, gAddonName);
+            return false;
+        }
+        if (tblSik->RecordCount() == 0) {
+            UI().MsgBox(kBackupEmpty, mb::Exclamation, gAddonName);
+            return false;
+        }
+        if (UI().MsgBox(kQuestion, mb::Exclamation | mb::YesNo, kQuestionTitle) == answer::No)
+            return false;
+
+        mtblLs->SetIndex("");
+        tblSik->GoTop(0);
+        auto& from = tblSik->GetFields();
+        while (!tblSik->Eof()) {
+            mtblLs->SetRecord(mtblLs->DefaultRecord(0));
+            auto& to = mtblLs->GetFields();
+            for (const char* name : kRestoredFields) to.Item(name).SetValue(from.Item(name).Value());
+            mtblLs->Insert(0);
+            tblSik->Skip(1, KALDB_NAV_NOEVENTS);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        dtaus::ShowError("CInkasso.Inkasso5", e);
+        return false;
+    }
+}
+
+}  // namespace kmdta
