@@ -2,7 +2,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/Host.h"
 
@@ -17,18 +20,40 @@ struct OpenOptions {
 std::unique_ptr<host::Application> OpenApplication(const std::string& file,
                                                    const OpenOptions& options = {});
 
-// The expression editor is a dialog in the separate GUI library (platform/hostdb/gui); a
-// program that links it installs its factory at start-up, and Application::
-// CreateExpressionEditor hands out editors made by it. Without a factory the host raises
-// an AutomationError (the add-on then leaves the expression box as it was).
-using ExpressionEditorFactory = std::unique_ptr<host::ExpressionEditor> (*)();
-inline ExpressionEditorFactory& ExpressionEditorFactorySlot() {
-    static ExpressionEditorFactory factory = nullptr;
-    return factory;
-}
-
 // Creates a new host database file with the host's standard tables (the three debit
 // list tables with their indexes). Refuses to overwrite an existing file.
 void CreateDatabase(const std::string& file);
+
+// ---- administration (the "kmdta db" commands, the demo and tests) ----
+// Each call takes an application opened by OpenApplication; schema changes and the
+// Protected marker need database rights (err::NoRights).
+
+struct FieldSpec {
+    std::string name;
+    std::string type;          // text, number, currency, date, boolean
+    std::string defaultValue;  // read like any text assigned to the field; "" = empty
+};
+
+void AddTable(host::Application& app, std::string_view name, const std::vector<FieldSpec>& fields,
+              std::string_view displayText = {});
+void AddIndex(host::Application& app, std::string_view table, std::string_view name,
+              const std::vector<std::string>& fields);
+// Field types by position, for tools that must know them ("text", "number", ...).
+std::vector<std::string> FieldTypes(host::Application& app, std::string_view table);
+// Names of the indexes of a table, in the order they were added.
+std::vector<std::string> IndexNames(host::Application& app, std::string_view table);
+
+// The company data the initiator functions AbsenderName() etc. read. Keys: Name,
+// Kontoinhaber, IBAN, SWIFTBIC, GlaeubigerID (letter case ignored).
+void SetCompanyData(host::Application& app, std::string_view key, std::string_view value);
+std::optional<std::string> CompanyData(host::Application& app, std::string_view key);
+const std::vector<std::string>& CompanyKeys();
+
+void SetVariableProtected(host::Application& app, std::string_view name, bool on);
+
+// The expression editor dialog is built elsewhere (it needs Qt); the program registers
+// its factory here. Without one, Application::CreateExpressionEditor raises an error.
+using ExpressionEditorFactory = std::unique_ptr<host::ExpressionEditor> (*)();
+void SetExpressionEditorFactory(ExpressionEditorFactory factory);
 
 }  // namespace hostdb

@@ -1,0 +1,220 @@
+#include "hostdb/Catalogue.h"
+
+#include <set>
+
+#include "host/AutomationError.h"
+#include "hostdb/Names.h"
+
+namespace hostdb {
+namespace {
+
+constexpr const char* kFormat = "kmdta-host 1";
+
+[[noreturn]] void Invalid(const std::string& text) {
+    throw host::AutomationError(host::err::InvalidArgument, "hostdb", text);
+}
+
+std::vector<int> ParsePositions(const std::string& s) {
+    std::vector<int> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t j = s.find(',', i);
+        if (j == std::string::npos) j = s.size();
+        out.push_back(std::stoi(s.substr(i, j - i)));
+        i = j + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+int TableDef::FieldIndex(std::string_view name) const {
+    auto it = fieldByKey.find(Fold(name));
+    return it == fieldByKey.end() ? -1 : it->second;
+}
+
+const IndexDef* TableDef::FindIndex(std::string_view name) const {
+    const std::string key = Fold(name);
+    for (const auto& ix : indexes)
+        if (Fold(ix.name) == key) return &ix;
+    return nullptr;
+}
+
+std::string Column(int field) { return "\"c" + std::to_string(field) + "\""; }
+
+std::string TableDef::ColumnList() const {
+    std::string s;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) s += ',';
+        s += Column(static_cast<int>(i));
+    }
+    return s;
+}
+
+std::string KeyExpr(const TableDef& table, int field) {
+    if (table.fields[static_cast<size_t>(field)].type == FieldType::Text)
+        return "ifnull(" + Column(field) + ",'') COLLATE NOCASE";
+    return "ifnull(" + Column(field) + ",0)";
+}
+
+void Catalogue::Initialise(Connection& conn) {
+    conn.Exec(
+        "CREATE TABLE _kal_meta(key TEXT PRIMARY KEY, value TEXT);"
+        "CREATE TABLE _kal_tables(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"
+        " name_key TEXT NOT NULL UNIQUE, display TEXT NOT NULL DEFAULT '');"
+        "CREATE TABLE _kal_fields(table_id INTEGER NOT NULL, pos INTEGER NOT NULL,"
+        " name TEXT NOT NULL, name_key TEXT NOT NULL, type TEXT NOT NULL, def_kind INTEGER,"
+        " def_value, PRIMARY KEY(table_id, pos), UNIQUE(table_id, name_key));"
+        "CREATE TABLE _kal_indexes(id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " table_id INTEGER NOT NULL, name TEXT NOT NULL, name_key TEXT NOT NULL,"
+        " fields TEXT NOT NULL, UNIQUE(table_id, name_key));"
+        "CREATE TABLE _kal_properties(id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " scope INTEGER NOT NULL, owner TEXT NOT NULL, name TEXT NOT NULL,"
+        " name_key TEXT NOT NULL, kind INTEGER NOT NULL, value,"
+        " UNIQUE(scope, owner, name_key));"
+        "CREATE TABLE _kal_vars(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"
+        " name_key TEXT NOT NULL UNIQUE, kind INTEGER NOT NULL, value,"
+        " protected INTEGER NOT NULL DEFAULT 0, table_name TEXT NOT NULL DEFAULT '');"
+        "CREATE TABLE _kal_company(key TEXT PRIMARY KEY COLLATE NOCASE, value TEXT NOT NULL);");
+    conn.Cached("INSERT INTO _kal_meta(key, value) VALUES('format', ?)").Bind(1, kFormat).Run();
+}
+
+bool Catalogue::IsHostDatabase(Connection& conn) {
+    Statement st(conn.get(),
+                 "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='_kal_meta'");
+    if (!st.Step() || st.Int(0) == 0) return false;
+    Statement fmt(conn.get(), "SELECT value FROM _kal_meta WHERE key='format'");
+    return fmt.Step() && fmt.Text(0) == kFormat;
+}
+
+void Catalogue::Finish(TableDef& t) {
+    t.fieldByKey.clear();
+    for (size_t i = 0; i < t.fields.size(); ++i)
+        t.fieldByKey.emplace(Fold(t.fields[i].name), static_cast<int>(i));
+    for (auto& ix : t.indexes) {
+        ix.orderBy.clear();
+        ix.keyExprs.clear();
+        for (int f : ix.fields) {
+            ix.keyExprs.push_back(KeyExpr(t, f));
+            ix.orderBy += ix.keyExprs.back() + ",";
+        }
+        ix.orderBy += "rid";
+    }
+}
+
+void Catalogue::Load(Connection& conn) {
+    // Definitions already handed out are updated in place, so that open tables see a new
+    // index at once.
+    std::unordered_map<std::int64_t, std::shared_ptr<TableDef>> previous;
+    for (auto& t : tables_) previous[t->id] = t;
+    tables_.clear();
+    byKey_.clear();
+    std::unordered_map<std::int64_t, std::shared_ptr<TableDef>> byId;
+    Statement ts(conn.get(), "SELECT id, name, display FROM _kal_tables ORDER BY id");
+    while (ts.Step()) {
+        auto old = previous.find(ts.Int(0));
+        auto t = old != previous.end() ? old->second : std::make_shared<TableDef>();
+        *t = TableDef{};
+        t->id = ts.Int(0);
+        t->name = ts.Text(1);
+        t->display = ts.Text(2);
+        byId[t->id] = t;
+        tables_.push_back(t);
+        byKey_[Fold(t->name)] = t;
+    }
+    Statement fs(conn.get(),
+                 "SELECT table_id, name, type, def_kind, def_value FROM _kal_fields "
+                 "ORDER BY table_id, pos");
+    while (fs.Step()) {
+        auto it = byId.find(fs.Int(0));
+        if (it == byId.end()) continue;
+        FieldDef f;
+        f.name = fs.Text(1);
+        f.type = ParseFieldType(fs.Text(2)).value_or(FieldType::Text);
+        f.defaultValue = fs.IsNull(3) ? ConvertToField(f.type, host::Variant()) : ReadAny(fs, 3, 4);
+        it->second->fields.push_back(std::move(f));
+    }
+    Statement is(conn.get(), "SELECT id, table_id, name, fields FROM _kal_indexes ORDER BY id");
+    while (is.Step()) {
+        auto it = byId.find(is.Int(1));
+        if (it == byId.end()) continue;
+        IndexDef ix;
+        ix.id = is.Int(0);
+        ix.name = is.Text(2);
+        ix.fields = ParsePositions(is.Text(3));
+        it->second->indexes.push_back(std::move(ix));
+    }
+    for (auto& t : tables_) Finish(*t);
+}
+
+std::shared_ptr<TableDef> Catalogue::Find(std::string_view name) const {
+    auto it = byKey_.find(Fold(name));
+    return it == byKey_.end() ? nullptr : it->second;
+}
+
+void Catalogue::CreateTable(Connection& conn, std::string_view name, std::string_view display,
+                            const std::vector<FieldDef>& fields) {
+    if (!IsValidName(name)) Invalid("Ungültiger Tabellenname '" + std::string(name) + "'");
+    if (Find(name)) Invalid("Die Tabelle '" + std::string(name) + "' existiert bereits");
+    if (fields.empty()) Invalid("Die Tabelle '" + std::string(name) + "' braucht ein Feld");
+    std::set<std::string> seen;
+    for (const auto& f : fields) {
+        if (!IsValidName(f.name)) Invalid("Ungültiger Feldname '" + f.name + "'");
+        if (!seen.insert(Fold(f.name)).second)
+            Invalid("Das Feld '" + f.name + "' ist doppelt angegeben");
+    }
+    auto& ins = conn.Cached("INSERT INTO _kal_tables(name, name_key, display) VALUES(?,?,?)");
+    ins.Bind(1, name).Bind(2, Fold(name)).Bind(3, display).Run();
+    TableDef t;
+    t.id = conn.LastInsertRowid();
+    std::string ddl = "CREATE TABLE " + t.Physical() +
+                      "(rid INTEGER PRIMARY KEY AUTOINCREMENT, oid TEXT NOT NULL UNIQUE";
+    auto& fi = conn.Cached(
+        "INSERT INTO _kal_fields(table_id, pos, name, name_key, type, def_kind, def_value) "
+        "VALUES(?,?,?,?,?,?,?)");
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const auto& f = fields[i];
+        const host::Variant def = ConvertToField(f.type, f.defaultValue);
+        fi.Bind(1, t.id).Bind(2, static_cast<std::int64_t>(i)).Bind(3, f.name);
+        fi.Bind(4, Fold(f.name)).Bind(5, FieldTypeName(f.type));
+        BindAny(fi, 6, 7, def);
+        fi.Run();
+        static constexpr const char* kSqlType[] = {"TEXT", "REAL", "INTEGER", "REAL", "INTEGER"};
+        ddl += "," + Column(static_cast<int>(i)) + " " + kSqlType[static_cast<int>(f.type)];
+    }
+    conn.Exec(ddl + ")");
+    Load(conn);
+}
+
+void Catalogue::AddIndex(Connection& conn, std::string_view table, std::string_view name,
+                         const std::vector<std::string>& fields) {
+    auto t = Find(table);
+    if (!t)
+        throw host::AutomationError(host::err::ItemNotFound, "hostdb",
+                                    "Unbekannte Tabelle '" + std::string(table) + "'");
+    if (!IsValidName(name)) Invalid("Ungültiger Indexname '" + std::string(name) + "'");
+    if (t->FindIndex(name)) Invalid("Der Index '" + std::string(name) + "' existiert bereits");
+    if (fields.empty()) Invalid("Der Index '" + std::string(name) + "' braucht ein Feld");
+    std::string positions;
+    std::vector<int> pos;
+    for (const auto& f : fields) {
+        const int p = t->FieldIndex(f);
+        if (p < 0)
+            throw host::AutomationError(host::err::ItemNotFound, "hostdb",
+                                        "Unbekanntes Feld '" + t->name + "->" + f + "'");
+        if (!positions.empty()) positions += ',';
+        positions += std::to_string(p);
+        pos.push_back(p);
+    }
+    auto& ins = conn.Cached(
+        "INSERT INTO _kal_indexes(table_id, name, name_key, fields) VALUES(?,?,?,?)");
+    ins.Bind(1, t->id).Bind(2, name).Bind(3, Fold(name)).Bind(4, positions).Run();
+    const std::int64_t id = conn.LastInsertRowid();
+    std::string cols;
+    for (int p : pos) cols += KeyExpr(*t, p) + ",";
+    conn.Exec("CREATE INDEX \"t" + std::to_string(t->id) + "_x" + std::to_string(id) + "\" ON " +
+              t->Physical() + "(" + cols + "rid)");
+    Load(conn);
+}
+
+}  // namespace hostdb

@@ -1,0 +1,81 @@
+// The host's own catalogue: which tables exist, their typed fields with defaults, display
+// texts and named indexes. It lives in tables "_kal_*" of the database file and is cached
+// here; every name that reaches SQL is looked up in it first. Host tables are stored as
+// SQLite tables "t<id>" with columns "rid" (insertion order), "oid" (object id, unique)
+// and "c0".."cN" (the fields by position), so no name of a user ever becomes SQL.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "host/Variant.h"
+#include "hostdb/Codec.h"
+#include "hostdb/Sql.h"
+
+namespace hostdb {
+
+struct FieldDef {
+    std::string name;
+    FieldType type = FieldType::Text;
+    host::Variant defaultValue;  // already converted to the field's type
+};
+
+struct IndexDef {
+    std::int64_t id = 0;
+    std::string name;
+    std::vector<int> fields;  // positions of the key fields
+    // "ORDER BY" list of this index, rid last; built from positions only.
+    std::string orderBy;
+    std::vector<std::string> keyExprs;
+};
+
+struct TableDef {
+    std::int64_t id = 0;
+    std::string name;
+    std::string display;
+    std::vector<FieldDef> fields;
+    std::vector<IndexDef> indexes;
+    std::unordered_map<std::string, int> fieldByKey;  // folded name -> position
+
+    std::string Physical() const { return "\"t" + std::to_string(id) + "\""; }
+    int FieldIndex(std::string_view name) const;             // -1 when missing
+    const IndexDef* FindIndex(std::string_view name) const;  // nullptr when missing
+    // "c0", "c1", ... of every field, comma separated.
+    std::string ColumnList() const;
+};
+
+// The SQL expression an index key of this field orders by: text without regard to case,
+// empty values as '' or 0 so that they sort first and compare as values.
+std::string KeyExpr(const TableDef& table, int field);
+std::string Column(int field);
+
+class Catalogue {
+public:
+    // Creates the catalogue tables in an empty file.
+    static void Initialise(Connection& conn);
+    // True when the file carries a host catalogue.
+    static bool IsHostDatabase(Connection& conn);
+
+    void Load(Connection& conn);
+
+    const std::vector<std::shared_ptr<TableDef>>& Tables() const { return tables_; }
+    std::shared_ptr<TableDef> Find(std::string_view name) const;
+
+    // Schema changes; each raises err::InvalidArgument for a name that is not valid or
+    // already taken, err::ItemNotFound for an unknown table or field.
+    void CreateTable(Connection& conn, std::string_view name, std::string_view display,
+                     const std::vector<FieldDef>& fields);
+    void AddIndex(Connection& conn, std::string_view table, std::string_view name,
+                  const std::vector<std::string>& fields);
+
+private:
+    static void Finish(TableDef& t);
+    std::vector<std::shared_ptr<TableDef>> tables_;
+    std::unordered_map<std::string, std::shared_ptr<TableDef>> byKey_;
+};
+
+}  // namespace hostdb

@@ -1,0 +1,34 @@
+// Field types of the host and how values of each type are kept in SQLite.
+//   text     TEXT
+//   number   REAL
+//   currency INTEGER (value * 10000)
+//   date     REAL (days since 30.12.1899, as host::Date)
+//   boolean  INTEGER 0/1
+// An empty value of a number, currency or date field is stored as NULL and read as Null.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "host/Variant.h"
+#include "hostdb/Sql.h"
+
+namespace hostdb {
+
+enum class FieldType { Text, Number, Currency, Date, Boolean };
+
+std::optional<FieldType> ParseFieldType(std::string_view name);  // "text", "number", ...
+std::string_view FieldTypeName(FieldType type);
+
+// Converts a value to what a field of `type` holds; err::TypeMismatch when it cannot.
+host::Variant ConvertToField(FieldType type, const host::Variant& value);
+
+// Binds a value already converted with ConvertToField.
+void BindField(Statement& st, int pos, FieldType type, const host::Variant& value);
+host::Variant ReadField(const Statement& st, int col, FieldType type);
+
+// Values of any type (properties, variables): the Variant type goes into a kind column.
+void BindAny(Statement& st, int kindPos, int valuePos, const host::Variant& value);
+host::Variant ReadAny(const Statement& st, int kindCol, int valueCol);
+
+}  // namespace hostdb

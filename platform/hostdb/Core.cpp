@@ -1,0 +1,97 @@
+#include "hostdb/Core.h"
+
+#include <unistd.h>
+
+#include "host/AutomationError.h"
+#include "hostdb/Names.h"
+#include "hostdb/TableImpl.h"
+
+namespace hostdb {
+
+Core::Core(const std::string& file, bool create, bool rights)
+    : file_(file), conn_(file, create), user_(CurrentUserName()) {
+    conn_.Exec("PRAGMA journal_mode=WAL");
+    conn_.Exec("PRAGMA synchronous=NORMAL");
+    conn_.Exec("PRAGMA temp_store=MEMORY");
+    conn_.Exec("PRAGMA cache_size=-16384");
+    if (create) {
+        InTransaction(*this, [&] { Catalogue::Initialise(conn_); });
+    } else if (!Catalogue::IsHostDatabase(conn_)) {
+        throw host::AutomationError(host::err::Storage, "hostdb",
+                                    "'" + file + "' ist keine Host-Datenbank");
+    }
+    catalogue_.Load(conn_);
+    rights_ = rights && access(file.c_str(), W_OK) == 0;
+}
+
+Core::~Core() {
+    tables_.clear();
+    if (depth_ > 0) {
+        try {
+            conn_.Exec("ROLLBACK");
+        } catch (...) {
+        }
+    }
+}
+
+std::shared_ptr<TableImpl> Core::Table(std::string_view name) {
+    auto def = catalogue_.Find(name);
+    if (!def)
+        throw host::AutomationError(host::err::ItemNotFound, "hostdb",
+                                    "Unbekannte Tabelle '" + std::string(name) + "'");
+    return Table(def);
+}
+
+std::shared_ptr<TableImpl> Core::Table(const std::shared_ptr<TableDef>& def) {
+    auto& slot = tables_[def->id];
+    if (!slot) slot = std::make_shared<TableImpl>(*this, def);
+    return slot;
+}
+
+void Core::Begin() {
+    conn_.Exec("SAVEPOINT kal" + std::to_string(depth_));
+    ++depth_;
+}
+
+void Core::Commit() {
+    if (depth_ == 0)
+        throw host::AutomationError(host::err::InvalidArgument, "hostdb",
+                                    "Keine offene Transaktion");
+    --depth_;
+    conn_.Exec("RELEASE kal" + std::to_string(depth_));
+}
+
+void Core::Rollback() {
+    if (depth_ == 0)
+        throw host::AutomationError(host::err::InvalidArgument, "hostdb",
+                                    "Keine offene Transaktion");
+    --depth_;
+    const std::string sp = "kal" + std::to_string(depth_);
+    conn_.Exec("ROLLBACK TO " + sp + "; RELEASE " + sp);
+    catalogue_.Load(conn_);  // a schema change may have been undone
+}
+
+void Core::RequireRights() const {
+    if (!rights_)
+        throw host::AutomationError(host::err::NoRights, "hostdb",
+                                    "Für diese Änderung sind Datenbankrechte erforderlich");
+}
+
+std::optional<std::string> Core::Company(std::string_view key) {
+    auto& st = conn_.Cached("SELECT value FROM _kal_company WHERE key = ?");
+    st.Bind(1, key);
+    std::optional<std::string> v;
+    if (st.Step()) v = st.Text(0);
+    st.Reset();
+    return v;
+}
+
+void Core::SetCompany(std::string_view key, std::string_view value) {
+    conn_.Cached("INSERT INTO _kal_company(key, value) VALUES(?, ?) "
+                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
+        .Bind(1, key)
+        .Bind(2, value)
+        .Run();
+}
+
+}  // namespace hostdb

@@ -1,0 +1,70 @@
+// What every object of one open host database shares: the SQLite connection with its
+// statement cache, the cached catalogue, the rights the database was opened with, and the
+// one table object per host table.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "hostdb/Catalogue.h"
+#include "hostdb/Sql.h"
+
+namespace hostdb {
+
+class TableImpl;
+
+class Core {
+public:
+    Core(const std::string& file, bool create, bool rights);
+    ~Core();
+
+    Connection& Conn() { return conn_; }
+    Catalogue& Cat() { return catalogue_; }
+    bool Rights() const { return rights_; }
+    const std::string& File() const { return file_; }
+    const std::string& User() const { return user_; }
+
+    // The one table object of a host table; err::ItemNotFound for an unknown name.
+    std::shared_ptr<TableImpl> Table(std::string_view name);
+    std::shared_ptr<TableImpl> Table(const std::shared_ptr<TableDef>& def);
+
+    // Nested transactions as savepoints: only the outermost Commit reaches the file.
+    void Begin();
+    void Commit();
+    void Rollback();
+    int Depth() const { return depth_; }
+
+    // err::NoRights unless the database was opened with database rights.
+    void RequireRights() const;
+
+    // The host's company data (the initiator of payments); nullopt when never set.
+    std::optional<std::string> Company(std::string_view key);
+    void SetCompany(std::string_view key, std::string_view value);
+
+private:
+    std::string file_;
+    Connection conn_;
+    Catalogue catalogue_;
+    bool rights_ = false;
+    std::string user_;
+    int depth_ = 0;
+    std::unordered_map<std::int64_t, std::shared_ptr<TableImpl>> tables_;
+};
+
+// Runs a piece of work inside Begin/Commit; rolls back when it throws.
+template <typename F>
+void InTransaction(Core& core, F&& work) {
+    core.Begin();
+    try {
+        work();
+    } catch (...) {
+        core.Rollback();
+        throw;
+    }
+    core.Commit();
+}
+
+}  // namespace hostdb

@@ -1,0 +1,44 @@
+#include "hostdb/DatabaseImpl.h"
+
+#include <filesystem>
+
+#include "host/AutomationError.h"
+#include "hostdb/RequestImpl.h"
+#include "hostdb/TableImpl.h"
+#include "hostdb/expr/Compiler.h"
+
+namespace hostdb {
+
+int TablesImpl::Count() const { return static_cast<int>(core_.Cat().Tables().size()); }
+
+host::TablePtr TablesImpl::Item(int index) {
+    const auto& all = core_.Cat().Tables();
+    if (index < 0 || index >= static_cast<int>(all.size()))
+        throw host::AutomationError(host::err::ItemNotFound, "hostdb",
+                                    "Keine Tabelle an Position " + std::to_string(index));
+    return core_.Table(all[static_cast<size_t>(index)]);
+}
+
+host::TablePtr TablesImpl::Item(std::string_view name) { return core_.Table(name); }
+
+bool TablesImpl::Exists(std::string_view name) const { return core_.Cat().Find(name) != nullptr; }
+
+host::RequestPtr ParserImpl::CreateRequest(std::string_view expression, int) {
+    return std::make_shared<RequestImpl>(std::string(expression),
+                                         expr::Compile(expression, core_));
+}
+
+DatabaseImpl::DatabaseImpl(const std::string& file, bool create, bool rights)
+    : core_(file, create, rights),
+      tables_(core_),
+      properties_(core_, PropertyScope::Database, "", true),
+      private_(core_, PropertyScope::Private, core_.User(), false),
+      parser_(core_) {}
+
+std::string DatabaseImpl::DatabaseFileName() const {
+    std::error_code ec;
+    auto p = std::filesystem::absolute(core_.File(), ec);
+    return ec ? core_.File() : p.lexically_normal().string();
+}
+
+}  // namespace hostdb

@@ -1,0 +1,74 @@
+// The host objects above the tables: application, database, tables collection, parser.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/Host.h"
+#include "hostdb/Core.h"
+#include "hostdb/PersistVarsImpl.h"
+#include "hostdb/PropertiesImpl.h"
+
+namespace hostdb {
+
+class TablesImpl : public host::Tables {
+public:
+    explicit TablesImpl(Core& core) : core_(core) {}
+    int Count() const override;
+    host::TablePtr Item(int index) override;
+    host::TablePtr Item(std::string_view name) override;
+    bool Exists(std::string_view name) const override;
+
+private:
+    Core& core_;
+};
+
+class ParserImpl : public host::Parser {
+public:
+    explicit ParserImpl(Core& core) : core_(core), vars_(core) {}
+    host::RequestPtr CreateRequest(std::string_view expression, int flags = 0) override;
+    host::PersistVars& GetPersistVars() override { return vars_; }
+    PersistVarsImpl& Vars() { return vars_; }
+
+private:
+    Core& core_;
+    PersistVarsImpl vars_;
+};
+
+class DatabaseImpl : public host::Database {
+public:
+    DatabaseImpl(const std::string& file, bool create, bool rights);
+    host::Tables& GetTables() override { return tables_; }
+    host::Properties& GetProperties() override { return properties_; }
+    host::Properties& GetPrivateProperties() override { return private_; }
+    host::Parser& GetParser() override { return parser_; }
+    bool HasDatabaseRights() const override { return core_.Rights(); }
+    std::string DatabaseFileName() const override;
+    void BeginTransaction() override { core_.Begin(); }
+    void CommitTransaction() override { core_.Commit(); }
+    void RollbackTransaction() override { core_.Rollback(); }
+
+    Core& GetCore() { return core_; }
+    ParserImpl& Parser() { return parser_; }
+
+private:
+    Core core_;
+    TablesImpl tables_;
+    PropertiesImpl properties_;
+    PropertiesImpl private_;
+    ParserImpl parser_;
+};
+
+class ApplicationImpl : public host::Application {
+public:
+    ApplicationImpl(const std::string& file, bool create, bool rights)
+        : db_(file, create, rights) {}
+    host::Database& GetDatabase() override { return db_; }
+    std::unique_ptr<host::ExpressionEditor> CreateExpressionEditor() override;
+    DatabaseImpl& Db() { return db_; }
+
+private:
+    DatabaseImpl db_;
+};
+
+}  // namespace hostdb

@@ -1,0 +1,27 @@
+// A compiled request of the host parser.
+#pragma once
+
+#include <string>
+
+#include "host/Host.h"
+#include "hostdb/expr/Node.h"
+
+namespace hostdb {
+
+class RequestImpl : public host::Request {
+public:
+    RequestImpl(std::string text, expr::NodePtr root)
+        : text_(std::move(text)), root_(std::move(root)) {}
+    host::Variant Evaluate(int flags = 0) override;
+    const std::string& Text() const override { return text_; }
+    host::Variant Eval(const expr::EvalContext& ctx) const;
+
+private:
+    std::string text_;
+    expr::NodePtr root_;
+};
+
+// The RequestImpl behind a host::Request; err::InvalidArgument for a foreign object.
+const RequestImpl& AsImpl(const host::Request& request);
+
+}  // namespace hostdb

@@ -1,0 +1,132 @@
+#include "hostdb/Sql.h"
+
+#include "host/AutomationError.h"
+
+namespace hostdb {
+
+void ThrowStorage(sqlite3* db, std::string_view what) {
+    std::string msg = "Die Datenbankdatei hat den Zugriff abgelehnt (" + std::string(what) + ")";
+    if (db) msg += ": " + std::string(sqlite3_errmsg(db));
+    throw host::AutomationError(host::err::Storage, "hostdb", msg);
+}
+
+std::string Quote(std::string_view identifier) {
+    std::string out = "\"";
+    for (char c : identifier) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+    if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
+                           SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK)
+        ThrowStorage(db, "prepare");
+}
+
+Statement::~Statement() {
+    if (stmt_) sqlite3_finalize(stmt_);
+}
+
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
+    other.stmt_ = nullptr;
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        if (stmt_) sqlite3_finalize(stmt_);
+        db_ = other.db_;
+        stmt_ = other.stmt_;
+        other.stmt_ = nullptr;
+    }
+    return *this;
+}
+
+Statement& Statement::Bind(int pos, std::int64_t v) {
+    if (sqlite3_bind_int64(stmt_, pos, v) != SQLITE_OK) ThrowStorage(db_, "bind");
+    return *this;
+}
+
+Statement& Statement::Bind(int pos, double v) {
+    if (sqlite3_bind_double(stmt_, pos, v) != SQLITE_OK) ThrowStorage(db_, "bind");
+    return *this;
+}
+
+Statement& Statement::Bind(int pos, std::string_view v) {
+    // An empty view may carry no pointer; SQLite would store NULL for it.
+    const char* p = v.data() ? v.data() : "";
+    if (sqlite3_bind_text(stmt_, pos, p, static_cast<int>(v.size()), SQLITE_TRANSIENT) !=
+        SQLITE_OK)
+        ThrowStorage(db_, "bind");
+    return *this;
+}
+
+Statement& Statement::BindNull(int pos) {
+    if (sqlite3_bind_null(stmt_, pos) != SQLITE_OK) ThrowStorage(db_, "bind");
+    return *this;
+}
+
+bool Statement::Step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    sqlite3_reset(stmt_);
+    ThrowStorage(db_, "step");
+}
+
+void Statement::Run() {
+    while (Step()) {
+    }
+    Reset();
+}
+
+void Statement::Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+std::string Statement::Text(int col) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+    if (!p) return {};
+    return std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
+}
+
+Connection::Connection(const std::string& file, bool create) {
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (create) flags |= SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        if (db_) sqlite3_close(db_);
+        db_ = nullptr;
+        throw host::AutomationError(host::err::FileNotFound, "hostdb",
+                                    "Die Datenbank '" + file + "' kann nicht geöffnet werden: " +
+                                        msg);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+}
+
+Connection::~Connection() {
+    cache_.clear();
+    if (db_) sqlite3_close(db_);
+}
+
+void Connection::Exec(std::string_view sql) {
+    char* err = nullptr;
+    std::string s(sql);
+    if (sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : "exec";
+        sqlite3_free(err);
+        ThrowStorage(nullptr, msg);
+    }
+}
+
+Statement& Connection::Cached(const std::string& sql) {
+    auto it = cache_.find(sql);
+    if (it == cache_.end())
+        it = cache_.emplace(sql, std::make_unique<Statement>(db_, sql)).first;
+    it->second->Reset();
+    return *it->second;
+}
+
+}  // namespace hostdb

@@ -1,0 +1,78 @@
+// Thin RAII layer over the SQLite C interface: a connection, prepared statements with
+// bound values, and errors turned into host::AutomationError (err::Storage).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace hostdb {
+
+class Statement {
+public:
+    Statement() = default;
+    Statement(sqlite3* db, std::string_view sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+
+    // Binding positions count from 1, as in SQLite.
+    Statement& Bind(int pos, std::int64_t v);
+    Statement& Bind(int pos, double v);
+    Statement& Bind(int pos, std::string_view v);
+    Statement& BindNull(int pos);
+
+    // True while a row is available; false when the statement is done.
+    bool Step();
+    // Runs to completion (for statements that return no rows).
+    void Run();
+    void Reset();
+
+    int ColumnType(int col) const { return sqlite3_column_type(stmt_, col); }
+    bool IsNull(int col) const { return ColumnType(col) == SQLITE_NULL; }
+    std::int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
+    double Real(int col) const { return sqlite3_column_double(stmt_, col); }
+    std::string Text(int col) const;
+
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+class Connection {
+public:
+    explicit Connection(const std::string& file, bool create);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void Exec(std::string_view sql);
+    // A prepared statement kept for the life of the connection, reset before it is
+    // handed out. SQL given here is built by this library from catalogue positions, never
+    // from names or values.
+    Statement& Cached(const std::string& sql);
+    std::int64_t LastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
+    int Changes() const { return sqlite3_changes(db_); }
+    sqlite3* get() const { return db_; }
+    // Drops every cached statement (after a change of the schema).
+    void ClearCache() { cache_.clear(); }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
+};
+
+[[noreturn]] void ThrowStorage(sqlite3* db, std::string_view what);
+
+// An identifier quoted for SQLite; only used for names this library generates itself.
+std::string Quote(std::string_view identifier);
+
+}  // namespace hostdb

@@ -1,0 +1,400 @@
+#include "hostdb/TableImpl.h"
+
+#include "host/AutomationError.h"
+#include "hostdb/Codec.h"
+#include "hostdb/Core.h"
+#include "hostdb/Names.h"
+#include "hostdb/RequestImpl.h"
+
+namespace hostdb {
+namespace {
+
+using host::AutomationError;
+using host::Variant;
+namespace err = host::err;
+
+// Index keys are read and bound back as SQLite gives them (integer, real or text), so
+// that the comparison in SQL sees exactly the stored key.
+Variant ReadKey(const Statement& st, int col) {
+    switch (st.ColumnType(col)) {
+        case SQLITE_INTEGER: return Variant(static_cast<long long>(st.Int(col)));
+        case SQLITE_FLOAT: return Variant(st.Real(col));
+        case SQLITE_NULL: return Variant(host::Null{});
+        default: return Variant(st.Text(col));
+    }
+}
+
+void BindKey(Statement& st, int pos, const Variant& v) {
+    switch (v.type()) {
+        case Variant::Type::Long: st.Bind(pos, v.ToLong()); break;
+        case Variant::Type::Double: st.Bind(pos, v.ToDouble()); break;
+        case Variant::Type::Null: st.BindNull(pos); break;
+        default: st.Bind(pos, v.ToText()); break;
+    }
+}
+
+}  // namespace
+
+// ---- fields ----
+
+std::string FieldImpl::Name() const { return table_.Def().fields[static_cast<size_t>(index_)].name; }
+Variant FieldImpl::Value() const { return table_.CurrentValue(index_); }
+void FieldImpl::SetValue(const Variant& value) { table_.SetCurrentValue(index_, value); }
+
+FieldsImpl::FieldsImpl(TableImpl& table) : table_(table) {
+    for (size_t i = 0; i < table.Def().fields.size(); ++i)
+        fields_.push_back(std::make_unique<FieldImpl>(table, static_cast<int>(i)));
+}
+
+host::Field& FieldsImpl::Item(int index) {
+    if (index < 0 || index >= Count())
+        throw AutomationError(err::ItemNotFound, "hostdb",
+                              "Kein Feld an Position " + std::to_string(index) + " in '" +
+                                  table_.Def().name + "'");
+    return *fields_[static_cast<size_t>(index)];
+}
+
+host::Field& FieldsImpl::Item(std::string_view name) {
+    const int i = table_.Def().FieldIndex(name);
+    if (i < 0)
+        throw AutomationError(err::ItemNotFound, "hostdb",
+                              "Unbekanntes Feld '" + table_.Def().name + "->" +
+                                  std::string(name) + "'");
+    return *fields_[static_cast<size_t>(i)];
+}
+
+bool FieldsImpl::Exists(std::string_view name) const { return table_.Def().FieldIndex(name) >= 0; }
+
+// ---- table ----
+
+TableImpl::TableImpl(Core& core, std::shared_ptr<TableDef> def)
+    : core_(core),
+      def_(std::move(def)),
+      fields_(*this),
+      properties_(core, PropertyScope::Table, std::to_string(def_->id), true) {}
+
+std::string TableImpl::DisplayText(int) const {
+    return def_->display.empty() ? def_->name : def_->display;
+}
+
+const IndexDef* TableImpl::Index() const {
+    return indexName_.empty() ? nullptr : def_->FindIndex(indexName_);
+}
+
+std::string TableImpl::OrderBy(bool descending) const {
+    const IndexDef* ix = Index();
+    const char* dir = descending ? " DESC" : "";
+    std::string s;
+    if (ix)
+        for (const auto& k : ix->keyExprs) s += k + dir + ",";
+    return s + "rid" + dir;
+}
+
+std::string TableImpl::SelectRow() const {
+    return "SELECT rid,oid," + def_->ColumnList() + " FROM " + def_->Physical();
+}
+
+bool TableImpl::Take(Statement& st) {
+    if (!st.Step()) {
+        st.Reset();
+        hasRow_ = false;
+        isNew_ = false;
+        return false;
+    }
+    Load(st);
+    return true;
+}
+
+void TableImpl::Load(Statement& st) {
+    rid_ = st.Int(0);
+    oid_ = st.Text(1);
+    values_.resize(def_->fields.size());
+    for (size_t i = 0; i < values_.size(); ++i)
+        values_[i] = ReadField(st, static_cast<int>(i) + 2, def_->fields[i].type);
+    dirty_.assign(values_.size(), 0);
+    st.Reset();
+    hasRow_ = true;
+    isNew_ = false;
+}
+
+void TableImpl::GoTop(int) {
+    Take(core_.Conn().Cached(SelectRow() + " ORDER BY " + OrderBy(false) + " LIMIT 1"));
+}
+
+std::optional<std::vector<Variant>> TableImpl::KeysOf(std::int64_t rid) const {
+    const IndexDef* ix = Index();
+    if (!ix) return std::vector<Variant>{};
+    std::string sql = "SELECT ";
+    for (size_t i = 0; i < ix->keyExprs.size(); ++i) sql += (i ? "," : "") + ix->keyExprs[i];
+    auto& st = core_.Conn().Cached(sql + " FROM " + def_->Physical() + " WHERE rid = ?");
+    st.Bind(1, rid);
+    if (!st.Step()) {
+        st.Reset();
+        return std::nullopt;
+    }
+    std::vector<Variant> keys;
+    for (size_t i = 0; i < ix->keyExprs.size(); ++i) keys.push_back(ReadKey(st, static_cast<int>(i)));
+    st.Reset();
+    return keys;
+}
+
+// Moves to the record after (or before) the given key in the selected order. The keys are
+// those of the record the table stood on, so this works even when that record is gone.
+bool TableImpl::StepFrom(const std::vector<Variant>& keys, std::int64_t rid, bool forward) {
+    const IndexDef* ix = Index();
+    std::string lhs = "(", rhs = "(";
+    if (ix)
+        for (const auto& k : ix->keyExprs) lhs += k + ",", rhs += "?,";
+    lhs += "rid)";
+    rhs += "?)";
+    auto& st = core_.Conn().Cached(SelectRow() + " WHERE " + lhs + (forward ? " > " : " < ") +
+                                   rhs + " ORDER BY " + OrderBy(!forward) + " LIMIT 1");
+    int pos = 1;
+    for (const auto& k : keys) BindKey(st, pos++, k);
+    st.Bind(pos, rid);
+    return Take(st);
+}
+
+void TableImpl::Skip(int count, int) {
+    RequireRow();
+    if (count == 0) {
+        ReadRecord();
+        return;
+    }
+    const bool forward = count > 0;
+    for (int n = forward ? count : -count; n > 0 && hasRow_; --n) {
+        auto keys = KeysOf(rid_);
+        if (!keys) Gone();
+        StepFrom(*keys, rid_, forward);
+    }
+}
+
+long TableImpl::RecordCount() const {
+    auto& st = core_.Conn().Cached("SELECT count(*) FROM " + def_->Physical());
+    st.Step();
+    const long n = static_cast<long>(st.Int(0));
+    st.Reset();
+    return n;
+}
+
+void TableImpl::SetIndex(std::string_view name) {
+    if (name.empty() || name == "0") {
+        indexName_.clear();
+        return;
+    }
+    const IndexDef* ix = def_->FindIndex(name);
+    if (!ix)
+        throw AutomationError(err::ItemNotFound, "hostdb",
+                              "Unbekannter Index '" + std::string(name) + "' in '" + def_->name +
+                                  "'");
+    indexName_ = ix->name;
+}
+
+bool TableImpl::Seek(const Variant& key) {
+    const IndexDef* ix = Index();
+    if (!ix)
+        throw AutomationError(err::InvalidArgument, "hostdb",
+                              "Seek in '" + def_->name + "' braucht einen gewählten Index");
+    const int field = ix->fields.front();
+    Variant k;
+    try {
+        k = ConvertToField(def_->fields[static_cast<size_t>(field)].type, key);
+    } catch (const AutomationError&) {
+        hasRow_ = isNew_ = false;  // a key the field cannot hold matches no record
+        return false;
+    }
+    auto& st = core_.Conn().Cached(SelectRow() + " WHERE " + ix->keyExprs.front() +
+                                   " = ? ORDER BY " + OrderBy(false) + " LIMIT 1");
+    if (k.IsNull()) st.Bind(1, static_cast<std::int64_t>(0));  // an empty key is 0, as in the index
+    else BindField(st, 1, def_->fields[static_cast<size_t>(field)].type, k);
+    return Take(st);
+}
+
+bool TableImpl::FindOid(const std::string& oid, int) {
+    auto& st = core_.Conn().Cached(SelectRow() + " WHERE oid = ?");
+    st.Bind(1, oid);
+    if (!st.Step()) {
+        st.Reset();
+        return false;  // the table stays where it was
+    }
+    Load(st);
+    return true;
+}
+
+void TableImpl::GotoOid(const std::string& oid) {
+    if (!FindOid(oid))
+        throw AutomationError(err::RecordGone, "hostdb",
+                              "Der Datensatz " + oid + " ist in '" + def_->name +
+                                  "' nicht (mehr) vorhanden");
+}
+
+std::string TableImpl::Oid() const {
+    RequireRow();
+    return isNew_ ? std::string() : oid_;
+}
+
+void TableImpl::RequireRow() const {
+    if (!hasRow_ && !isNew_)
+        throw AutomationError(err::NoCurrentRecord, "hostdb",
+                              "Kein aktueller Datensatz in '" + def_->name + "'");
+}
+
+void TableImpl::Gone() const {
+    throw AutomationError(err::RecordGone, "hostdb",
+                          "Der Datensatz ist in '" + def_->name + "' nicht mehr vorhanden");
+}
+
+void TableImpl::ReadRecord() {
+    RequireRow();
+    if (isNew_) return;  // a prepared record has nothing stored to reload
+    auto& st = core_.Conn().Cached(SelectRow() + " WHERE rid = ?");
+    st.Bind(1, rid_);
+    if (!Take(st)) Gone();
+}
+
+const Variant& TableImpl::CurrentValue(int field) const {
+    RequireRow();
+    return values_[static_cast<size_t>(field)];
+}
+
+void TableImpl::SetCurrentValue(int field, const Variant& value) {
+    RequireRow();
+    const auto i = static_cast<size_t>(field);
+    values_[i] = ConvertToField(def_->fields[i].type, value);
+    dirty_[i] = 1;
+}
+
+std::vector<Variant> TableImpl::DefaultRecord(int) {
+    std::vector<Variant> out;
+    out.reserve(def_->fields.size());
+    for (const auto& f : def_->fields) out.push_back(f.defaultValue);
+    return out;
+}
+
+void TableImpl::SetRecord(const std::vector<Variant>& values) {
+    if (values.size() != def_->fields.size())
+        throw AutomationError(err::InvalidArgument, "hostdb",
+                              "Der Datensatz für '" + def_->name + "' braucht " +
+                                  std::to_string(def_->fields.size()) + " Werte");
+    std::vector<Variant> converted;
+    converted.reserve(values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        converted.push_back(ConvertToField(def_->fields[i].type, values[i]));
+    values_ = std::move(converted);
+    dirty_.assign(values_.size(), 1);
+    isNew_ = true;
+}
+
+void TableImpl::Insert(int) {
+    RequireRow();
+    std::string sql = "INSERT INTO " + def_->Physical() + "(oid," + def_->ColumnList() +
+                      ") VALUES(?";
+    for (size_t i = 0; i < values_.size(); ++i) sql += ",?";
+    auto& st = core_.Conn().Cached(sql + ")");
+    std::string oid = NewOid();
+    st.Bind(1, oid);
+    for (size_t i = 0; i < values_.size(); ++i)
+        BindField(st, static_cast<int>(i) + 2, def_->fields[i].type, values_[i]);
+    st.Run();
+    rid_ = core_.Conn().LastInsertRowid();
+    oid_ = std::move(oid);
+    dirty_.assign(values_.size(), 0);
+    hasRow_ = true;
+    isNew_ = false;
+}
+
+void TableImpl::Write(int flags) {
+    RequireRow();
+    if (isNew_) {
+        Insert(flags);
+        return;
+    }
+    std::string sql;
+    for (size_t i = 0; i < dirty_.size(); ++i)
+        if (dirty_[i]) sql += (sql.empty() ? "" : ",") + Column(static_cast<int>(i)) + "=?";
+    if (sql.empty()) {
+        // Nothing changed: the record must still be there.
+        if (!KeysOf(rid_)) Gone();
+        return;
+    }
+    auto& st = core_.Conn().Cached("UPDATE " + def_->Physical() + " SET " + sql + " WHERE rid=?");
+    int pos = 1;
+    for (size_t i = 0; i < dirty_.size(); ++i)
+        if (dirty_[i]) BindField(st, pos++, def_->fields[i].type, values_[i]);
+    st.Bind(pos, rid_);
+    st.Run();
+    if (core_.Conn().Changes() == 0) Gone();
+    dirty_.assign(values_.size(), 0);
+}
+
+void TableImpl::Delete(int count) {
+    RequireRow();
+    if (isNew_) {  // dropping a prepared record
+        isNew_ = false;
+        if (hasRow_) ReadRecord();
+        return;
+    }
+    for (int n = 0; n < count && hasRow_; ++n) {
+        auto keys = KeysOf(rid_);
+        if (!keys) Gone();
+        core_.Conn().Cached("DELETE FROM " + def_->Physical() + " WHERE rid=?").Bind(1, rid_).Run();
+        StepFrom(*keys, rid_, true);  // the next record becomes current, EOF after the last
+    }
+}
+
+void TableImpl::DeleteRecords(host::Request& filter, int) {
+    const RequestImpl& request = AsImpl(filter);
+    std::vector<std::int64_t> doomed;
+    {
+        auto& st = core_.Conn().Cached(SelectRow() + " ORDER BY rid");
+        std::vector<Variant> row(def_->fields.size());
+        const expr::EvalContext ctx{def_.get(), &row};
+        try {
+            while (st.Step()) {
+                for (size_t i = 0; i < row.size(); ++i)
+                    row[i] = ReadField(st, static_cast<int>(i) + 2, def_->fields[i].type);
+                if (request.Eval(ctx).ToBool()) doomed.push_back(st.Int(0));
+            }
+        } catch (...) {
+            st.Reset();
+            throw;
+        }
+        st.Reset();
+    }
+    if (doomed.empty()) return;
+    InTransaction(core_, [&] {
+        auto& del = core_.Conn().Cached("DELETE FROM " + def_->Physical() + " WHERE rid=?");
+        for (auto rid : doomed) del.Bind(1, rid).Run();
+    });
+    if (hasRow_ && !KeysOf(rid_)) hasRow_ = false;
+}
+
+host::ValueGrid TableImpl::GetValues(const std::vector<host::RequestPtr>& requests, int maxRows,
+                                     int, host::Request* filter) {
+    std::vector<const RequestImpl*> columns;
+    for (const auto& r : requests) columns.push_back(&AsImpl(*r));
+    const RequestImpl* where = filter ? &AsImpl(*filter) : nullptr;
+
+    host::ValueGrid grid(static_cast<int>(columns.size()));
+    auto& st = core_.Conn().Cached(SelectRow() + " ORDER BY " + OrderBy(false));
+    std::vector<Variant> row(def_->fields.size());
+    const expr::EvalContext ctx{def_.get(), &row};
+    try {
+        while ((maxRows < 0 || grid.Rows() < maxRows) && st.Step()) {
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = ReadField(st, static_cast<int>(i) + 2, def_->fields[i].type);
+            if (where && !where->Eval(ctx).ToBool()) continue;
+            std::vector<Variant> values;
+            values.reserve(columns.size());
+            for (const auto* c : columns) values.push_back(c->Eval(ctx));
+            grid.AddRow(st.Text(1), std::move(values));
+        }
+    } catch (...) {
+        st.Reset();
+        throw;
+    }
+    st.Reset();
+    return grid;
+}
+
+}  // namespace hostdb

@@ -1,0 +1,111 @@
+// One host table: its fields, properties, navigation in the order of the selected index,
+// and its own current record, a row buffer kept in memory. Expressions read field values
+// from that buffer (CurrentValue).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/Host.h"
+#include "hostdb/Catalogue.h"
+#include "hostdb/PropertiesImpl.h"
+
+namespace hostdb {
+
+class Core;
+class TableImpl;
+
+class FieldImpl : public host::Field {
+public:
+    FieldImpl(TableImpl& table, int index) : table_(table), index_(index) {}
+    std::string Name() const override;
+    host::Variant Value() const override;
+    void SetValue(const host::Variant& value) override;
+
+private:
+    TableImpl& table_;
+    int index_;
+};
+
+class FieldsImpl : public host::Fields {
+public:
+    explicit FieldsImpl(TableImpl& table);
+    int Count() const override { return static_cast<int>(fields_.size()); }
+    host::Field& Item(int index) override;
+    host::Field& Item(std::string_view name) override;
+    bool Exists(std::string_view name) const override;
+
+private:
+    TableImpl& table_;
+    std::vector<std::unique_ptr<FieldImpl>> fields_;
+};
+
+class TableImpl : public host::Table {
+public:
+    TableImpl(Core& core, std::shared_ptr<TableDef> def);
+
+    std::string Name() const override { return def_->name; }
+    std::string DisplayText(int flags = 0) const override;
+    host::Fields& GetFields() override { return fields_; }
+    host::Properties& GetProperties() override { return properties_; }
+    bool HasProperties() const override { return true; }
+
+    void GoTop(int flags = 0) override;
+    void Skip(int count = 1, int flags = 0) override;
+    bool Eof() const override { return !hasRow_; }
+    long RecordCount() const override;
+    void SetIndex(std::string_view name) override;
+    bool Seek(const host::Variant& key) override;
+
+    bool FindOid(const std::string& oid, int flags = 0) override;
+    void GotoOid(const std::string& oid) override;
+    std::string Oid() const override;
+    void ReadRecord() override;
+    void SetNavigationFilter(bool, int) override {}
+    void SetNavigationOrder(bool, int) override {}
+
+    std::vector<host::Variant> DefaultRecord(int flags = 0) override;
+    void SetRecord(const std::vector<host::Variant>& values) override;
+    void Insert(int flags = 0) override;
+    void Write(int flags = 0) override;
+    void Delete(int count = 1) override;
+    void DeleteRecords(host::Request& filter, int flags = 0) override;
+
+    host::ValueGrid GetValues(const std::vector<host::RequestPtr>& requests, int maxRows,
+                              int flags, host::Request* filter) override;
+
+    // The current record's value of a field; err::NoCurrentRecord when there is none.
+    const host::Variant& CurrentValue(int field) const;
+    void SetCurrentValue(int field, const host::Variant& value);
+    const TableDef& Def() const { return *def_; }
+
+private:
+    const IndexDef* Index() const;
+    std::string OrderBy(bool descending) const;
+    std::string SelectRow() const;  // "SELECT rid,oid,c0.. FROM t"
+    // Takes the row the statement stands on as the current record; false (EOF) when the
+    // statement has no row. Resets the statement.
+    bool Take(Statement& st);
+    void Load(Statement& st);  // the row a stepped statement stands on; resets it
+    std::optional<std::vector<host::Variant>> KeysOf(std::int64_t rid) const;
+    bool StepFrom(const std::vector<host::Variant>& keys, std::int64_t rid, bool forward);
+    void RequireRow() const;
+    [[noreturn]] void Gone() const;
+
+    Core& core_;
+    std::shared_ptr<TableDef> def_;
+    FieldsImpl fields_;
+    PropertiesImpl properties_;
+    std::string indexName_;  // empty: natural order (insertion)
+
+    bool hasRow_ = false;  // positioned on a stored record
+    bool isNew_ = false;   // buffer holds a record prepared by SetRecord
+    std::int64_t rid_ = 0;
+    std::string oid_;
+    std::vector<host::Variant> values_;
+    std::vector<char> dirty_;
+};
+
+}  // namespace hostdb

@@ -1,0 +1,30 @@
+// The compiled form of a host expression: a tree of nodes evaluated against the current
+// records of the tables it names, or against one row during a bulk read.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "host/Variant.h"
+
+namespace hostdb {
+struct TableDef;
+}
+
+namespace hostdb::expr {
+
+// During a bulk read (GetValues, DeleteRecords) `readTable` is the table being read and
+// `row` the row being read; otherwise both are null.
+struct EvalContext {
+    const TableDef* readTable = nullptr;
+    const std::vector<host::Variant>* row = nullptr;
+};
+
+class Node {
+public:
+    virtual ~Node() = default;
+    virtual host::Variant Eval(const EvalContext& ctx) const = 0;
+};
+using NodePtr = std::unique_ptr<Node>;
+
+}  // namespace hostdb::expr

@@ -1,0 +1,60 @@
+// A fresh host database in a temporary folder, opened with database rights.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "host/Host.h"
+#include "hostdb/HostDb.h"
+
+namespace hostdb::test {
+
+class HostFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("kmdta-hostdb-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        file_ = (dir_ / "test.kdb").string();
+        CreateDatabase(file_);
+        Reopen(true);
+    }
+    void TearDown() override {
+        app_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+    void Reopen(bool rights) {
+        app_.reset();
+        app_ = OpenApplication(file_, {rights});
+    }
+    host::Database& Db() { return app_->GetDatabase(); }
+    host::TablePtr Table(const std::string& name) { return Db().GetTables().Item(name); }
+    host::Variant Eval(const std::string& expression) {
+        return Db().GetParser().CreateRequest(expression)->Evaluate();
+    }
+    // Appends a debit list entry and returns its object id.
+    std::string AddEntry(const std::string& zahler, const std::string& kz,
+                         const std::string& date, const std::string& folge,
+                         const std::string& table = "KMDTA_Lastschriften") {
+        auto t = Table(table);
+        t->SetRecord(t->DefaultRecord());
+        auto& f = t->GetFields();
+        f.Item("ZAHLER").SetValue(zahler);
+        f.Item("ZahlungsinstrumenteKz").SetValue(kz);
+        f.Item("Ausfuehrungsdatum").SetValue(date);
+        f.Item("Lastschriftfolge").SetValue(folge);
+        t->Insert();
+        return t->Oid();
+    }
+
+    std::filesystem::path dir_;
+    std::string file_;
+    std::unique_ptr<host::Application> app_;
+};
+
+}  // namespace hostdb::test

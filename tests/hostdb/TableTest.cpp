@@ -1,0 +1,250 @@
+// Tables, fields, records, navigation, indexes and object ids of the embedded host.
+#include <set>
+
+#include "host/AutomationError.h"
+#include "hostdb/HostFixture.h"
+
+namespace hostdb::test {
+namespace {
+
+using host::Variant;
+
+class TableTest : public HostFixture {};
+
+TEST_F(TableTest, StandardTablesHaveTheTwentyFieldsAndTheirIndexes) {
+    auto& tables = Db().GetTables();
+    ASSERT_EQ(tables.Count(), 3);
+    for (const char* name : {"KMDTA_Lastschriften", "KMDTA_LastschriftenSicherung",
+                             "KMDTA_LastschriftenArchiv"}) {
+        auto t = tables.Item(name);
+        EXPECT_EQ(t->GetFields().Count(), 20) << name;
+        EXPECT_EQ(t->GetFields().Item(19).Name(), "ZahlungsinstrumenteKz");
+    }
+    EXPECT_EQ(FieldTypes(*app_, "KMDTA_Lastschriften")[5], "currency");
+    EXPECT_EQ(IndexNames(*app_, "KMDTA_Lastschriften"), std::vector<std::string>{"Ausgabe"});
+    EXPECT_EQ(IndexNames(*app_, "KMDTA_LastschriftenArchiv"),
+              std::vector<std::string>{"DupCheck"});
+}
+
+TEST_F(TableTest, NamesMatchWithoutRegardToCaseAndGiveTheSameObject) {
+    auto& tables = Db().GetTables();
+    auto a = tables.Item("KMDTA_LastschriftenSicherung");
+    auto b = tables.Item("KMDTA_Lastschriftensicherung");
+    EXPECT_EQ(a.get(), b.get());
+    EXPECT_EQ(tables.Item(1).get(), a.get());
+    EXPECT_TRUE(tables.Exists("kmdta_lastschriften"));
+    EXPECT_TRUE(a->GetFields().Exists("zahler"));
+    EXPECT_EQ(a->GetFields().Item("herkunftstabelle").Name(), "HerkunftsTabelle");
+}
+
+TEST_F(TableTest, UnknownOrCraftedNamesAreItemNotFound) {
+    auto& tables = Db().GetTables();
+    for (const char* name : {"Nope", "KMDTA_Lastschriften; DROP TABLE t1", "\"t1\"",
+                             "KMDTA_Lastschriften\" --", "sqlite_master", "_kal_tables"}) {
+        EXPECT_FALSE(tables.Exists(name)) << name;
+        try {
+            tables.Item(name);
+            ADD_FAILURE() << name;
+        } catch (const host::AutomationError& e) {
+            EXPECT_EQ(e.number(), host::err::ItemNotFound) << name;
+        }
+    }
+    auto t = Table("KMDTA_Lastschriften");
+    for (const char* field : {"c0", "rid", "oid", "ZAHLER' OR 1=1 --"}) {
+        EXPECT_FALSE(t->GetFields().Exists(field)) << field;
+        EXPECT_THROW(t->GetFields().Item(field), host::AutomationError) << field;
+    }
+    EXPECT_THROW(t->SetIndex("Ausgabe; DELETE FROM t1"), host::AutomationError);
+}
+
+TEST_F(TableTest, CraftedNamesAreRefusedWhenTablesAreCreated) {
+    for (const char* name : {"x; DROP TABLE t1", "a b", "\"q\"", "1abc", "", "a-b"}) {
+        EXPECT_THROW(AddTable(*app_, name, {{"F", "text", ""}}), host::AutomationError) << name;
+        EXPECT_THROW(AddTable(*app_, "Good", {{name, "text", ""}}), host::AutomationError)
+            << name;
+    }
+    EXPECT_THROW(AddTable(*app_, "kmdta_lastschriften", {{"F", "text", ""}}),
+                 host::AutomationError);
+    EXPECT_THROW(AddTable(*app_, "Good", {{"F", "text", ""}, {"f", "number", ""}}),
+                 host::AutomationError);
+    EXPECT_THROW(AddTable(*app_, "Good", {{"F", "blob", ""}}), host::AutomationError);
+    EXPECT_EQ(Db().GetTables().Count(), 3);
+}
+
+TEST_F(TableTest, DefaultRecordInsertAndObjectIds) {
+    AddTable(*app_, "Adressen",
+             {{"Name", "text", "unbekannt"}, {"Land", "text", "DE"}, {"Saldo", "currency", "0"},
+              {"Seit", "date", ""}, {"Aktiv", "boolean", "true"}, {"Rabatt", "number", "2,5"}});
+    auto t = Table("Adressen");
+    auto defaults = t->DefaultRecord();
+    ASSERT_EQ(defaults.size(), 6u);
+    EXPECT_EQ(defaults[0], Variant("unbekannt"));
+    EXPECT_EQ(defaults[2], Variant(host::Currency{0}));
+    EXPECT_TRUE(defaults[3].IsNull());
+    EXPECT_EQ(defaults[4], Variant(true));
+    EXPECT_EQ(defaults[5], Variant(2.5));
+
+    std::set<std::string> oids;
+    for (int i = 0; i < 50; ++i) {
+        t->SetRecord(defaults);
+        t->GetFields().Item("Name").SetValue("N" + std::to_string(i));
+        t->Insert();
+        const std::string oid = t->Oid();
+        ASSERT_EQ(oid.size(), 38u);
+        EXPECT_EQ(oid.front(), '{');
+        EXPECT_EQ(oid.back(), '}');
+        oids.insert(oid);
+    }
+    EXPECT_EQ(oids.size(), 50u);
+    EXPECT_EQ(t->RecordCount(), 50);
+
+    // Object ids survive reopening the file and still find their record.
+    const std::string some = *oids.begin();
+    t.reset();
+    Reopen(true);
+    t = Table("Adressen");
+    ASSERT_TRUE(t->FindOid(some));
+    EXPECT_EQ(t->Oid(), some);
+    EXPECT_EQ(t->GetFields().Item("Land").Value(), Variant("DE"));
+    EXPECT_FALSE(t->FindOid("{00000000-0000-0000-0000-000000000000}"));
+    EXPECT_EQ(t->Oid(), some);  // a failed FindOid leaves the table where it was
+}
+
+TEST_F(TableTest, FieldValuesConvertToTheFieldType) {
+    AddTable(*app_, "T", {{"Betrag", "currency", ""}, {"Datum", "date", ""},
+                          {"Zahl", "number", ""}, {"Text", "text", ""}});
+    auto t = Table("T");
+    t->SetRecord(t->DefaultRecord());
+    auto& f = t->GetFields();
+    f.Item("Betrag").SetValue("1.234,5");
+    f.Item("Datum").SetValue("2024-03-05");
+    f.Item("Zahl").SetValue("12.5");
+    f.Item("Text").SetValue(12.5);
+    t->Insert();
+    ASSERT_TRUE(t->FindOid(t->Oid()));
+    EXPECT_EQ(f.Item("Betrag").Value().ToText(), "1234,50");
+    EXPECT_EQ(f.Item("Datum").Value().ToText(), "05.03.2024");
+    EXPECT_EQ(f.Item("Zahl").Value().ToText(), "12,5");
+    EXPECT_EQ(f.Item("Text").Value(), Variant("12,5"));
+    try {
+        f.Item("Datum").SetValue("kein Datum");
+        ADD_FAILURE();
+    } catch (const host::AutomationError& e) {
+        EXPECT_EQ(e.number(), host::err::TypeMismatch);
+    }
+}
+
+TEST_F(TableTest, WriteAndReadRecordOnARecordDeletedMeanwhileRaiseRecordGone) {
+    const std::string oid = AddEntry("Meier", "L", "2024-03-05", "E");
+    auto list = Table("KMDTA_Lastschriften");
+    // A second connection deletes the record behind the first one's back.
+    {
+        auto other = OpenApplication(file_, {true});
+        auto t = other->GetDatabase().GetTables().Item("KMDTA_Lastschriften");
+        ASSERT_TRUE(t->FindOid(oid));
+        t->Delete();
+    }
+    for (int step = 0; step < 2; ++step) {
+        try {
+            if (step == 0) {
+                list->GetFields().Item("BLZ").SetValue("OK");
+                list->Write(0);
+            } else {
+                list->ReadRecord();
+            }
+            ADD_FAILURE() << step;
+        } catch (const host::AutomationError& e) {
+            EXPECT_EQ(e.number(), host::err::RecordGone) << step;
+            EXPECT_EQ(e.number(), static_cast<std::int32_t>(0x80041082));
+        }
+    }
+}
+
+TEST_F(TableTest, WriteStoresChangedFieldsAndReadRecordReloads) {
+    const std::string oid = AddEntry("Meier", "L", "2024-03-05", "E");
+    auto t = Table("KMDTA_Lastschriften");
+    ASSERT_TRUE(t->FindOid(oid));
+    t->GetFields().Item("BLZ").SetValue("OK");
+    t->GetFields().Item("BANK").SetValue("");
+    t->Write(0);
+    t->GetFields().Item("ZAHLER").SetValue("nicht gespeichert");
+    t->ReadRecord();
+    EXPECT_EQ(t->GetFields().Item("ZAHLER").Value(), Variant("Meier"));
+    EXPECT_EQ(t->GetFields().Item("BLZ").Value(), Variant("OK"));
+}
+
+TEST_F(TableTest, IndexAusgabeKeepsEqualDateAndSequenceTypeTogether) {
+    // Inserted out of order; "e" and "E" are one sequence type.
+    AddEntry("A", "L", "2024-03-06", "F");
+    AddEntry("B", "L", "2024-03-05", "E");
+    AddEntry("C", "G", "2024-03-01", "");
+    AddEntry("D", "L", "2024-03-06", "E");
+    AddEntry("E", "L", "2024-03-05", "e");
+    AddEntry("F", "L", "2024-03-06", "F");
+    auto t = Table("KMDTA_Lastschriften");
+    t->SetIndex("ausgabe");
+    std::string order;
+    for (t->GoTop(0); !t->Eof(); t->Skip(1, 0))
+        order += t->GetFields().Item("ZAHLER").Value().ToText();
+    EXPECT_EQ(order, "CBEDAF");
+    t->SetIndex("");  // natural order: as inserted
+    order.clear();
+    for (t->GoTop(0); !t->Eof(); t->Skip(1, 0))
+        order += t->GetFields().Item("ZAHLER").Value().ToText();
+    EXPECT_EQ(order, "ABCDEF");
+}
+
+TEST_F(TableTest, SeekFindsTheFirstRecordWithTheKey) {
+    auto archive = Table("KMDTA_LastschriftenArchiv");
+    for (const char* key : {"{K2}x", "{K1}a", "{K3}"}) {
+        archive->SetRecord(archive->DefaultRecord());
+        archive->GetFields().Item("DupCheck").SetValue(key);
+        archive->Insert();
+    }
+    archive->SetIndex("DupCheck");
+    EXPECT_TRUE(archive->Seek("{K1}a"));
+    EXPECT_EQ(archive->GetFields().Item("DupCheck").Value(), Variant("{K1}a"));
+    EXPECT_FALSE(archive->Seek("{K1}"));
+    EXPECT_TRUE(archive->Eof());
+    EXPECT_TRUE(archive->Seek("{K3}"));
+    archive->SetIndex("");
+    EXPECT_THROW(archive->Seek("{K3}"), host::AutomationError);
+}
+
+TEST_F(TableTest, DeleteMovesToTheNextRecord) {
+    AddEntry("A", "L", "2024-03-05", "E");
+    AddEntry("B", "L", "2024-03-05", "E");
+    auto t = Table("KMDTA_Lastschriften");
+    t->GoTop(0);
+    t->Delete(1);
+    ASSERT_FALSE(t->Eof());
+    EXPECT_EQ(t->GetFields().Item("ZAHLER").Value(), Variant("B"));
+    t->Delete(1);
+    EXPECT_TRUE(t->Eof());
+    EXPECT_EQ(t->RecordCount(), 0);
+    try {
+        t->GetFields().Item("ZAHLER").Value();
+        ADD_FAILURE();
+    } catch (const host::AutomationError& e) {
+        EXPECT_EQ(e.number(), host::err::NoCurrentRecord);
+    }
+}
+
+TEST_F(TableTest, TransactionsNestAndRollBack) {
+    auto& db = Db();
+    db.BeginTransaction();
+    AddEntry("A", "L", "2024-03-05", "E");
+    db.BeginTransaction();
+    AddEntry("B", "L", "2024-03-05", "E");
+    db.RollbackTransaction();  // only B
+    db.CommitTransaction();
+    EXPECT_EQ(Table("KMDTA_Lastschriften")->RecordCount(), 1);
+    db.BeginTransaction();
+    AddEntry("C", "L", "2024-03-05", "E");
+    db.RollbackTransaction();
+    EXPECT_EQ(Table("KMDTA_Lastschriften")->RecordCount(), 1);
+    EXPECT_THROW(db.CommitTransaction(), host::AutomationError);
+}
+
+}  // namespace
+}  // namespace hostdb::test
