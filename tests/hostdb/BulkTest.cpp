@@ -1,0 +1,96 @@
+// GetValues and DeleteRecords: filters in the host language, index order, column -2.
+#include "host/AutomationError.h"
+#include "hostdb/HostFixture.h"
+
+namespace hostdb::test {
+namespace {
+
+using host::Variant;
+
+class BulkTest : public HostFixture {
+protected:
+    std::vector<host::RequestPtr> Requests(std::initializer_list<const char*> texts) {
+        std::vector<host::RequestPtr> out;
+        for (const char* t : texts) out.push_back(Db().GetParser().CreateRequest(t));
+        return out;
+    }
+};
+
+TEST_F(BulkTest, GetValuesFiltersInIndexOrderWithObjectIds) {
+    const std::string b = AddEntry("B", "L", "2024-03-06", "F");
+    AddEntry("X", "G", "2024-03-01", "E");
+    const std::string a = AddEntry("A", "L", "2024-03-05", "E");
+    auto t = Table("KMDTA_Lastschriften");
+    t->SetIndex("Ausgabe");
+    auto filter = Db().GetParser().CreateRequest(t->Name() + "->ZahlungsinstrumenteKz = \"L\"");
+    auto grid = t->GetValues(Requests({"KMDTA_Lastschriften->ZAHLER",
+                                       "KMDTA_Lastschriften->Ausfuehrungsdatum"}),
+                             -1, 16, filter.get());
+    ASSERT_EQ(grid.Rows(), 2);
+    EXPECT_EQ(grid.LastRow(), 1);
+    EXPECT_EQ(grid.Get(-2, 0), Variant(a));
+    EXPECT_EQ(grid.Get(0, 0), Variant("A"));
+    EXPECT_EQ(grid.Get(1, 0).ToText(), "05.03.2024");
+    EXPECT_EQ(grid.Get(-2, 1), Variant(b));
+
+    auto none = Db().GetParser().CreateRequest("KMDTA_Lastschriften->ZAHLER = \"nobody\"");
+    EXPECT_EQ(t->GetValues(Requests({"KMDTA_Lastschriften->ZAHLER"}), -1, 16, none.get())
+                  .LastRow(),
+              -1);
+    EXPECT_EQ(t->GetValues(Requests({"KMDTA_Lastschriften->ZAHLER"}), 1, 16, nullptr).Rows(), 1);
+}
+
+TEST_F(BulkTest, RequestsNamingTheListReadTheBackupRowWhenTheBackupIsRead) {
+    AddEntry("Listenwert", "L", "2024-03-05", "E");  // the list's current record
+    AddEntry("S1", "L", "2024-03-05", "E", "KMDTA_LastschriftenSicherung");
+    AddEntry("S2", "G", "2024-03-05", "E", "KMDTA_LastschriftenSicherung");
+    auto backup = Table("KMDTA_Lastschriftensicherung");
+    auto filter = Db().GetParser().CreateRequest(
+        "KMDTA_LastschriftenSicherung->ZahlungsinstrumenteKz = \"L\"");
+    auto grid = backup->GetValues(Requests({"KMDTA_Lastschriften->ZAHLER"}), -1, 16, filter.get());
+    ASSERT_EQ(grid.Rows(), 1);
+    EXPECT_EQ(grid.Get(0, 0), Variant("S1"));
+
+    // A table without such a field: the reference reads that table's current record.
+    AddTable(*app_, "Other", {{"Name", "text", ""}});
+    auto other = Table("Other");
+    other->SetRecord({Variant("o")});
+    other->Insert();
+    auto g2 = other->GetValues(Requests({"KMDTA_Lastschriften->ZAHLER", "Other->Name"}), -1, 16,
+                               nullptr);
+    ASSERT_EQ(g2.Rows(), 1);
+    EXPECT_EQ(g2.Get(0, 0), Variant("Listenwert"));
+    EXPECT_EQ(g2.Get(1, 0), Variant("o"));
+}
+
+TEST_F(BulkTest, DeleteRecordsDeletesExactlyTheMatches) {
+    for (const char* blz : {"OK", "", "ok", "OK", "OKAY"}) {
+        AddEntry("x", "L", "2024-03-05", "E");
+        auto t = Table("KMDTA_Lastschriften");
+        t->GetFields().Item("BLZ").SetValue(blz);
+        t->Write();
+    }
+    auto t = Table("KMDTA_Lastschriften");
+    auto filter = Db().GetParser().CreateRequest("KMDTA_Lastschriften->BLZ = \"OK\"");
+    t->DeleteRecords(*filter, 768);
+    // Text comparison ignores case, so "ok" goes too.
+    EXPECT_EQ(t->RecordCount(), 2);
+    std::string left;
+    for (t->GoTop(); !t->Eof(); t->Skip()) left += t->GetFields().Item("BLZ").Value().ToText() + "|";
+    EXPECT_EQ(left, "|OKAY|");
+}
+
+TEST_F(BulkTest, DeleteRecordsWithAFailingFilterDeletesNothing) {
+    AddEntry("a", "L", "2024-03-05", "E");
+    AddEntry("b", "L", "2024-03-05", "E");
+    auto t = Table("KMDTA_Lastschriften");
+    t->GetFields().Item("BLZ").SetValue("x");
+    t->Write();
+    auto filter = Db().GetParser().CreateRequest(
+        "KMDTA_Lastschriften->ZAHLER = \"a\" OR KMDTA_Lastschriften->BLZ * 2 = 1");
+    EXPECT_THROW(t->DeleteRecords(*filter), host::AutomationError);
+    EXPECT_EQ(t->RecordCount(), 2);
+}
+
+}  // namespace
+}  // namespace hostdb::test

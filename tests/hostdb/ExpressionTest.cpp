@@ -1,0 +1,153 @@
+// The host expression language: results of good expressions, errors of bad ones.
+#include "host/AutomationError.h"
+#include "hostdb/HostFixture.h"
+
+namespace hostdb::test {
+namespace {
+
+using host::Variant;
+
+class ExpressionTest : public HostFixture {
+protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        SetCompanyData(*app_, "Name", "Muster GmbH");
+        SetCompanyData(*app_, "IBAN", "DE02120300000000202051");
+        SetCompanyData(*app_, "SWIFTBIC", "");
+        AddEntry("Müller \"Bau\"", "L", "2024-03-05", "e");
+        auto t = Table("KMDTA_Lastschriften");
+        t->GetFields().Item("BETRAG").SetValue("12,5");
+        t->Write();
+    }
+};
+
+struct Good {
+    const char* expression;
+    const char* text;  // the result as text (German locale)
+};
+
+TEST_F(ExpressionTest, GoodExpressions) {
+    static const Good kCases[] = {
+        {"\"a\" & \"b\"", "ab"},
+        {"\"say \"\"hi\"\"\"", "say \"hi\""},
+        {"1 + 2 * 3", "7"},
+        {"(1 + 2) * 3", "9"},
+        {"7 / 2", "3,5"},
+        {"-2.5 + 1", "-1,5"},
+        {"\"ab\" + \"cd\"", "abcd"},
+        {"1 & 2", "12"},
+        {"\"abc\" = \"ABC\"", "Wahr"},
+        {"\"abc\" < \"abd\"", "Wahr"},
+        {"2 <> 2", "Falsch"},
+        {"\"10\" > 9", "Wahr"},
+        {"3 >= 3 AND NOT 1 > 2", "Wahr"},
+        {"1 > 2 OR 2 > 1", "Wahr"},
+        {"not true", "Falsch"},
+        {"#2024-03-05#", "05.03.2024"},
+        {"#05.03.2024# + 1", "06.03.2024"},
+        {"#2024-03-05# = \"05.03.2024\"", "Wahr"},
+        {"#2024-03-06# - #2024-03-05#", "1"},
+        {"Format(#2024-03-05 14:07:09#, \"dd.mm.yyyy hh:mm:ss\")", "05.03.2024 14:07:09"},
+        {"Format(1234.5, \"#,##0.00\")", "1.234,50"},
+        {"Format(KMDTA_Lastschriften->BETRAG, \"0.00\")", "12,50"},
+        {"Trim(\"  x  \") & \"|\"", "x|"},
+        {"Upper(\"straße ä\")", "STRAßE Ä"},
+        {"lower(\"ÄÖÜ\")", "äöü"},
+        {"Left(\"Müller\", 2)", "Mü"},
+        {"Right(\"Müller\", 3)", "ler"},
+        {"Mid(\"Müller\", 2, 3)", "üll"},
+        {"Mid(\"Müller\", 4)", "ler"},
+        {"Len(\"Müller\")", "6"},
+        {"Str(2.5)", "2,5"},
+        {"Val(\"12,5 EUR\") * 2", "25"},
+        {"Val(\"x\")", "0"},
+        {"IIf(1 > 2, 1 / 0, \"no\")", "no"},
+        {"Year(#2024-03-05#)", "2024"},
+        {"KMDTA_Lastschriften->ZAHLER", "Müller \"Bau\""},
+        {"kmdta_lastschriften->zahler & \"!\"", "Müller \"Bau\"!"},
+        {"KMDTA_Lastschriften->BETRAG", "12,50"},
+        {"KMDTA_Lastschriften->BETRAG * 2", "25,00"},
+        {"KMDTA_Lastschriften->BETRAG = 12.5", "Wahr"},
+        {"KMDTA_Lastschriften->Lastschriftfolge = \"E\"", "Wahr"},
+        {"KMDTA_Lastschriften->Ausfuehrungsdatum = #2024-03-05#", "Wahr"},
+        {"KMDTA_Lastschriften->Unterschrift = \"\"", "Wahr"},
+        {"AbsenderName()", "Muster GmbH"},
+        {"absenderiban()", "DE02120300000000202051"},
+        {"AbsenderSWIFTBIC()", ""},
+    };
+    for (const auto& c : kCases) {
+        try {
+            EXPECT_EQ(Eval(c.expression).ToText(), c.text) << c.expression;
+        } catch (const host::AutomationError& e) {
+            ADD_FAILURE() << c.expression << ": " << e.description();
+        }
+    }
+    EXPECT_EQ(Eval("Date()"), Variant(host::Date::Today()));
+}
+
+struct Bad {
+    const char* expression;
+    std::int32_t number;
+    const char* mentions;  // part of the description
+};
+
+TEST_F(ExpressionTest, BadExpressionsFailToCompileWithAClearError) {
+    static const Bad kCases[] = {
+        {"", host::err::SyntaxError, "leer"},
+        {"1 +", host::err::SyntaxError, "Position 4"},
+        {"(1 + 2", host::err::SyntaxError, "')'"},
+        {"\"open", host::err::SyntaxError, "Anführungszeichen"},
+        {"#2024-13-45#", host::err::SyntaxError, "Datum"},
+        {"1 2", host::err::SyntaxError, "'2'"},
+        {"a ; b", host::err::SyntaxError, "';'"},
+        {"ZAHLER", host::err::SyntaxError, "ZAHLER"},
+        {"Left(\"x\")", host::err::SyntaxError, "Left"},
+        {"Nope->Feld", host::err::ItemNotFound, "Nope"},
+        {"KMDTA_Lastschriften->Nope", host::err::ItemNotFound, "KMDTA_Lastschriften->Nope"},
+        {"Frobnicate(1)", host::err::ItemNotFound, "Frobnicate"},
+        {"KMDTA_Lastschriften->ZAHLER; DROP TABLE t1", host::err::SyntaxError, "';'"},
+    };
+    for (const auto& c : kCases) {
+        try {
+            Db().GetParser().CreateRequest(c.expression);
+            ADD_FAILURE() << c.expression;
+        } catch (const host::AutomationError& e) {
+            EXPECT_EQ(e.number(), c.number) << c.expression << ": " << e.description();
+            EXPECT_NE(e.description().find(c.mentions), std::string::npos)
+                << c.expression << ": " << e.description();
+        }
+    }
+}
+
+TEST_F(ExpressionTest, RunTimeErrors) {
+    struct Case {
+        const char* expression;
+        std::int32_t number;
+    };
+    static const Case kCases[] = {
+        {"1 / 0", host::err::EvaluationError},
+        {"AbsenderGlaeubigerID()", host::err::EvaluationError},  // never set
+        {"\"x\" * 2", host::err::TypeMismatch},
+    };
+    for (const auto& c : kCases) {
+        auto request = Db().GetParser().CreateRequest(c.expression);
+        try {
+            request->Evaluate();
+            ADD_FAILURE() << c.expression;
+        } catch (const host::AutomationError& e) {
+            EXPECT_EQ(e.number(), c.number) << c.expression;
+        }
+    }
+}
+
+TEST_F(ExpressionTest, FieldReferencesReadTheCurrentRecordOfTheirTable) {
+    auto request = Db().GetParser().CreateRequest("KMDTA_Lastschriften->ZAHLER");
+    AddEntry("Schulz", "L", "2024-03-05", "E");
+    EXPECT_EQ(request->Evaluate(), Variant("Schulz"));
+    auto t = Table("KMDTA_Lastschriften");
+    t->GoTop();
+    EXPECT_EQ(request->Evaluate(), Variant("Müller \"Bau\""));
+}
+
+}  // namespace
+}  // namespace hostdb::test
