@@ -1,0 +1,163 @@
+// The spreadsheet engine: templates, rows, printing, and the registry the add-on uses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/AutomationError.h"
+#include "host/Spreadsheet.h"
+#include "spreadsheet/DefaultTemplates.h"
+#include "spreadsheet/PdfTools.h"
+#include "spreadsheet/SpreadsheetEngine.h"
+#include "spreadsheet/Template.h"
+
+namespace fs = std::filesystem;
+using host::Variant;
+
+namespace {
+
+class SpreadsheetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("kmdta_sheet_" + std::string(::testing::UnitTest::GetInstance()
+                                                 ->current_test_info()
+                                                 ->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        spreadsheet::WriteDefaultTemplates(dir_.string());
+        options_.printFolder = (dir_ / "Ausdrucke").string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string File(const std::string& name) const { return (dir_ / name).string(); }
+    std::vector<fs::path> Printouts() const {
+        std::vector<fs::path> files;
+        if (fs::exists(options_.printFolder))
+            for (auto& e : fs::directory_iterator(options_.printFolder)) files.push_back(e.path());
+        return files;
+    }
+
+    fs::path dir_;
+    spreadsheet::EngineOptions options_;
+};
+
+TEST_F(SpreadsheetTest, RowsMoveOnInsertAndDelete) {
+    auto app = spreadsheet::CreateEngine(options_);
+    host::Workbook& wb = app->OpenWorkbook(File("DTAUS0Liste.json"));
+    EXPECT_TRUE(wb.Saved());
+    EXPECT_EQ(wb.Cell(7, 1).ToText(), "Zahlungspflichtiger");
+    wb.InsertRow(7);
+    EXPECT_EQ(wb.Cell(7, 1).ToText(), "");
+    EXPECT_EQ(wb.Cell(8, 1).ToText(), "Zahlungspflichtiger");
+    wb.DeleteRow(1);
+    EXPECT_EQ(wb.Cell(7, 1).ToText(), "Zahlungspflichtiger");
+    wb.SetCell(200, 3, Variant(12.5));
+    EXPECT_EQ(wb.Cell(200, 3).ToText(), "12,5");
+    EXPECT_FALSE(wb.Saved());
+    EXPECT_THROW(wb.SetCell(0, 1, Variant("x")), host::AutomationError);
+}
+
+TEST_F(SpreadsheetTest, BadTemplatesAreReported) {
+    struct Case {
+        const char* text;  // nullptr: no file at all
+        std::int32_t number;
+    } cases[] = {
+        {nullptr, host::err::FileNotFound},
+        {"{ nicht json", spreadsheet::kTemplateError},
+        {R"({"format": "other", "version": 1, "sheets": [{}]})", spreadsheet::kTemplateError},
+        {R"({"format": "kmdta-sheet-template", "version": 2, "sheets": [{}]})",
+         spreadsheet::kTemplateError},
+        {R"({"format": "kmdta-sheet-template", "version": 1, "sheets": []})",
+         spreadsheet::kTemplateError},
+        {R"({"format": "kmdta-sheet-template", "version": 1,
+             "sheets": [{"columns": [{"width": -3}]}]})",
+         spreadsheet::kTemplateError},
+        {R"({"format": "kmdta-sheet-template", "version": 1, "sheets": [{"rows": [[{}]]}]})",
+         spreadsheet::kTemplateError},
+    };
+    auto app = spreadsheet::CreateEngine(options_);
+    for (const auto& c : cases) {
+        const std::string file = File("bad.json");
+        fs::remove(file);
+        if (c.text) std::ofstream(file) << c.text;
+        try {
+            app->OpenWorkbook(file);
+            ADD_FAILURE() << "accepted: " << (c.text ? c.text : "(missing)");
+        } catch (const host::AutomationError& e) {
+            EXPECT_EQ(e.number(), c.number) << e.description();
+        }
+    }
+}
+
+TEST_F(SpreadsheetTest, EachPrintoutIsOnePdfWithItsCopies) {
+    auto app = spreadsheet::CreateEngine(options_);
+    host::Workbook& note = app->OpenWorkbook(File("DTAUS0Begleitzettel.json"));
+    note.SetCell(31, 4, Variant("Müller & Söhne"));
+    note.PrintOut(2);
+    host::Workbook& list = app->OpenWorkbook(File("DTAUS0Liste.json"));
+    list.PrintOut(1);
+
+    auto files = Printouts();
+    ASSERT_EQ(files.size(), 2u);
+    std::sort(files.begin(), files.end());
+    const fs::path notePdf = files[0].filename().string().starts_with("DTAUS0Begleitzettel")
+                                 ? files[0]
+                                 : files[1];
+    const fs::path listPdf = notePdf == files[0] ? files[1] : files[0];
+    EXPECT_EQ(testpdf::Pages(notePdf.string()), 2);
+    EXPECT_EQ(testpdf::Pages(listPdf.string()), 1);
+    const std::string text = testpdf::Text(notePdf.string());
+    size_t first = text.find("Müller & Söhne");
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find("Müller & Söhne", first + 1), std::string::npos) << "second copy";
+}
+
+TEST_F(SpreadsheetTest, LongListsRunOntoFurtherPages) {
+    auto app = spreadsheet::CreateEngine(options_);
+    host::Workbook& wb = app->OpenWorkbook(File("DTAUS0Liste.json"));
+    for (int r = 8; r < 208; ++r) wb.SetCell(r, 1, Variant("Zeile " + std::to_string(r)));
+    wb.PrintOut(1);
+    auto files = Printouts();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_GT(testpdf::Pages(files[0].string()), 3);
+    EXPECT_NE(testpdf::Text(files[0].string()).find("Zeile 207"), std::string::npos);
+}
+
+TEST_F(SpreadsheetTest, AFailingPrinterIsAnErrorAndLeavesNoFile) {
+    options_.printer = "kmdta-kein-solcher-drucker";
+    auto app = spreadsheet::CreateEngine(options_);
+    host::Workbook& wb = app->OpenWorkbook(File("DTAUS0Liste.json"));
+    EXPECT_THROW(wb.PrintOut(1), host::AutomationError);
+    EXPECT_TRUE(Printouts().empty());
+}
+
+TEST_F(SpreadsheetTest, ClosedWorkbooksAndQuitApplicationsRefuseWork) {
+    auto app = spreadsheet::CreateEngine(options_);
+    host::Workbook& wb = app->OpenWorkbook(File("DTAUS0Liste.json"));
+    EXPECT_THROW(wb.Close(true), host::AutomationError);  // a template is never overwritten
+    wb.Close(false);
+    EXPECT_THROW(wb.SetCell(1, 1, Variant("x")), host::AutomationError);
+    app->Quit();
+    EXPECT_THROW(app->OpenWorkbook(File("DTAUS0Liste.json")), host::AutomationError);
+}
+
+TEST_F(SpreadsheetTest, TheRegistryAttachesToTheRunningInstance) {
+    EXPECT_THROW(host::GetSpreadsheetObject("Excel.Application"), host::AutomationError);
+    spreadsheet::InstallSpreadsheetEngine(options_);
+    EXPECT_THROW(host::GetSpreadsheetObject("Excel.Application"), host::AutomationError);
+    auto created = host::CreateSpreadsheetObject("Excel.Application");
+    EXPECT_EQ(host::GetSpreadsheetObject("Excel.Application"), created);
+    created->Quit();
+    EXPECT_THROW(host::GetSpreadsheetObject("Excel.Application"), host::AutomationError);
+    host::RegisterSpreadsheetServer("Excel.Application", {});
+    EXPECT_THROW(host::CreateSpreadsheetObject("Excel.Application"), host::AutomationError);
+}
+
+TEST(DefaultTemplates, AreValidTemplates) {
+    for (const auto& name : spreadsheet::DefaultTemplateNames())
+        EXPECT_NO_THROW(spreadsheet::ParseTemplate(spreadsheet::DefaultTemplate(name), name))
+            << name;
+}
+
+}  // namespace
