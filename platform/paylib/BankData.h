@@ -1,0 +1,60 @@
+// Bank data by German bank code (BLZ): BIC and the bank's name and place.
+//
+// Files of a bank-data folder:
+//   BLZ.DAT    the Bundesbank bank-code file as published (fixed width, 168 characters a
+//              line, ISO 8859-1).
+//   BIC.DAT    UTF-8 text, one line per bank code: BLZ, a tab, the BIC. Lines beginning
+//              with "#" are comments.
+//   BINFO.DAT  UTF-8 text, one line per bank code: BLZ, tab, name, tab, post code, tab,
+//              town, tab, short name. Lines beginning with "#" are comments.
+// BLZ.DAT gives everything; BIC.DAT and BINFO.DAT, when present, take precedence.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace paylib {
+
+struct BankInfo {
+    std::string bic;
+    std::string name;
+    std::string postCode;
+    std::string town;
+    std::string shortName;
+};
+
+// One record of the Bundesbank file; false when the line is none.
+struct BundesbankRecord {
+    std::string blz;
+    bool main = false;  // "Merkmal" 1: the bank code's own record, not a branch
+    BankInfo info;
+};
+bool ParseBundesbankLine(std::string_view line, BundesbankRecord& out);
+
+class BankData {
+public:
+    // Reads the three files of folder; false when the folder or one of them is missing
+    // (what could be read is kept).
+    bool Load(const std::string& folder);
+    void Clear() { banks_.clear(); }
+    const BankInfo* Find(std::string_view blz) const;
+    std::size_t Size() const { return banks_.size(); }
+
+    // The bank code of a German IBAN; empty for any other.
+    static std::string_view BlzOfIban(std::string_view normalisedIban);
+
+private:
+    bool LoadBundesbank(const std::string& path);
+    bool LoadBic(const std::string& path);
+    bool LoadInfo(const std::string& path);
+
+    std::unordered_map<std::string, BankInfo> banks_;
+};
+
+// Writes BLZ.DAT (the valid records of source, unchanged), BIC.DAT and BINFO.DAT into
+// folder. On failure error says why.
+bool WriteBankDataFiles(const std::string& source, const std::string& folder,
+                        std::string& error);
+
+}  // namespace paylib

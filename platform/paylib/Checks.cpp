@@ -1,0 +1,147 @@
+#include "paylib/Checks.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "paylib/Charset.h"
+#include "paylib/IbanRegistry.h"
+
+namespace paylib {
+namespace {
+
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsUpperAlnum(char c) { return IsUpper(c) || IsDigit(c); }
+
+std::string Compact(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != ' ') out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    return out;
+}
+
+// ISO 7064 MOD 97-10 remainder of text with letters counted as 10..35.
+int Mod97(std::string_view text) {
+    int r = 0;
+    for (char c : text) {
+        if (IsDigit(c)) {
+            r = (r * 10 + (c - '0')) % 97;
+        } else {
+            const int v = std::toupper(static_cast<unsigned char>(c)) - 'A' + 10;
+            r = (r * 100 + v) % 97;
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+std::string NormalisedIban(std::string_view iban) { return Compact(iban); }
+
+bool IsValidIban(std::string_view iban) {
+    if (iban.size() < 5 || !IsUpper(iban[0]) || !IsUpper(iban[1]) || !IsDigit(iban[2]) ||
+        !IsDigit(iban[3]))
+        return false;
+    if (IbanLength(iban.substr(0, 2)) != static_cast<int>(iban.size())) return false;
+    for (char c : iban)
+        if (!IsUpperAlnum(c)) return false;
+    std::string rearranged(iban.substr(4));
+    rearranged += iban.substr(0, 4);
+    return Mod97(rearranged) == 1;
+}
+
+std::string NormalisedBic(std::string_view bic) { return Compact(bic); }
+
+bool IsValidBic(std::string_view bic) {
+    if (bic.size() != 8 && bic.size() != 11) return false;
+    for (std::size_t i = 0; i < bic.size(); ++i) {
+        const bool ok = (i == 4 || i == 5) ? IsUpper(bic[i]) : IsUpperAlnum(bic[i]);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::optional<std::int64_t> AmountInCents(std::string_view text) {
+    text = Trim(text);
+    const auto point = text.find('.');
+    auto whole = text.substr(0, point);
+    auto fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+    if (whole.empty() && fraction.empty()) return std::nullopt;
+    for (std::string_view part : {whole, fraction})
+        for (char c : part)
+            if (!IsDigit(c)) return std::nullopt;
+    while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+    while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+    if (fraction.size() > 2 || whole.size() > 9) return std::nullopt;  // max 999999999.99
+    std::int64_t cents = 0;
+    for (char c : whole) cents = cents * 10 + (c - '0');
+    cents *= 100;
+    if (fraction.size() >= 1) cents += (fraction[0] - '0') * 10;
+    if (fraction.size() == 2) cents += fraction[1] - '0';
+    if (cents <= 0) return std::nullopt;
+    return cents;
+}
+
+std::string CentsAsDecimal(std::int64_t cents) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lld.%02lld", static_cast<long long>(cents / 100),
+                  static_cast<long long>(cents % 100));
+    return buf;
+}
+
+std::string CentsAsGerman(std::int64_t cents) {
+    std::string whole = std::to_string(cents / 100);
+    std::string grouped;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) grouped.push_back('.');
+        grouped.push_back(whole[i]);
+    }
+    char frac[4];
+    std::snprintf(frac, sizeof frac, "%02lld", static_cast<long long>(cents % 100));
+    return grouped + "," + frac;
+}
+
+std::optional<std::string> IsoDate(std::string_view d) {
+    d = Trim(d);
+    if (d.size() != 10 || d[2] != '.' || d[5] != '.') return std::nullopt;
+    for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
+        if (!IsDigit(d[i])) return std::nullopt;
+    const int day = (d[0] - '0') * 10 + (d[1] - '0');
+    const int month = (d[3] - '0') * 10 + (d[4] - '0');
+    const int year = std::stoi(std::string(d.substr(6)));
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1900 || month < 1 || month > 12 || day < 1) return std::nullopt;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return std::nullopt;
+    std::string iso(d.substr(6));
+    iso += '-';
+    iso += d.substr(3, 2);
+    iso += '-';
+    iso += d.substr(0, 2);
+    return iso;
+}
+
+bool IsValidCreditorId(std::string_view id) {
+    if (id.size() < 8 || id.size() > 35 || !IsSepaLatin(id)) return false;
+    if (!IsUpper(id[0]) || !IsUpper(id[1]) || !IsDigit(id[2]) || !IsDigit(id[3])) return false;
+    for (char c : id.substr(4, 3))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    std::string national;
+    for (char c : id.substr(7)) {
+        if (std::isalnum(static_cast<unsigned char>(c))) national.push_back(c);
+        else if (c == ' ') return false;
+    }
+    if (national.empty()) return false;
+    national += id.substr(0, 2);
+    national += "00";
+    const int check = 98 - Mod97(national);
+    return check == (id[2] - '0') * 10 + (id[3] - '0');
+}
+
+bool IsValidSepaId(std::string_view id) {
+    return !id.empty() && id.size() <= 35 && IsSepaLatin(id) &&
+           id.find(' ') == std::string_view::npos;
+}
+
+}  // namespace paylib

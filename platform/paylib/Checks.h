@@ -1,0 +1,42 @@
+// The field checks of the library: IBAN, BIC, amount, dates and identifiers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace paylib {
+
+// IBAN without blanks, in capitals.
+std::string NormalisedIban(std::string_view iban);
+// Country known to the IBAN registry, its length, only letters and digits, and the
+// ISO 7064 MOD 97-10 check digits.
+bool IsValidIban(std::string_view normalisedIban);
+
+// BIC in capitals without blanks.
+std::string NormalisedBic(std::string_view bic);
+// 4 letters or digits for the institution, 2 letters for the country, 2 for the
+// location and an optional branch of 3.
+bool IsValidBic(std::string_view normalisedBic);
+
+// "1234.56" in whole cents; nothing for a text that is no amount, not above zero, has
+// more than two decimals (trailing zeros aside) or exceeds 999999999.99.
+std::optional<std::int64_t> AmountInCents(std::string_view text);
+// Cents as "1234.56".
+std::string CentsAsDecimal(std::int64_t cents);
+// Cents as "1.234,56" for people.
+std::string CentsAsGerman(std::int64_t cents);
+
+// "dd.MM.yyyy" (a real calendar day) as "yyyy-MM-dd".
+std::optional<std::string> IsoDate(std::string_view germanDate);
+
+// SEPA creditor identifier: country, check digits, business code, national id; the
+// check digits over national id and country as ISO 7064 MOD 97-10.
+bool IsValidCreditorId(std::string_view id);
+
+// Identifiers (mandate id, end-to-end id, payment-information id): 1 to 35 characters of
+// the basic Latin set without blanks.
+bool IsValidSepaId(std::string_view id);
+
+}  // namespace paylib

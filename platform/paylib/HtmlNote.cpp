@@ -1,0 +1,153 @@
+#include "paylib/HtmlNote.h"
+
+#include <string_view>
+
+#include "paylib/Charset.h"
+#include "paylib/Checks.h"
+#include "paylib/PainWriter.h"
+
+namespace paylib {
+namespace {
+
+struct SequenceText {
+    const char* code;
+    const char* text;
+};
+constexpr SequenceText kSequences[] = {
+    {"FRST", "Erstlastschrift (FRST)"},
+    {"RCUR", "Folgelastschrift (RCUR)"},
+    {"OOFF", "Einmallastschrift (OOFF)"},
+    {"FNAL", "Letzte Lastschrift (FNAL)"},
+};
+
+std::string_view SequenceShown(std::string_view code) {
+    for (const auto& s : kSequences)
+        if (code == s.code) return s.text;
+    return "\u2013";
+}
+
+std::string_view OrDash(std::string_view text) { return text.empty() ? "\u2013" : text; }
+
+std::string_view BaseName(std::string_view path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+class Html {
+public:
+    std::string out;
+    Html& operator<<(std::string_view raw) {
+        out += raw;
+        return *this;
+    }
+    // Text from data, always escaped.
+    Html& Text(std::string_view text) {
+        AppendEscaped(out, text);
+        return *this;
+    }
+    void Row(std::string_view label, std::string_view value) {
+        *this << "<tr><th>" << label << "</th><td>";
+        Text(OrDash(value));
+        *this << "</td></tr>\n";
+    }
+    void Cell(std::string_view text, bool amount = false) {
+        *this << (amount ? "<td class=\"betrag\">" : "<td>");
+        Text(text);
+        *this << "</td>";
+    }
+};
+
+constexpr const char* kStyle =
+    "body{font-family:sans-serif;font-size:10pt;margin:2em}"
+    "h1{font-size:14pt}h2{font-size:12pt;margin-top:1.5em}"
+    "table{border-collapse:collapse;margin-top:.5em}"
+    "th,td{border:1px solid #888;padding:2px 6px;text-align:left;vertical-align:top}"
+    "table.kopf th{background:#eee;width:12em}"
+    "td.betrag,th.betrag{text-align:right;white-space:nowrap}"
+    "tr.summe td{font-weight:bold}tr.gruppe td{background:#f4f4f4;font-weight:bold}"
+    ".unterschrift{margin-top:4em;display:flex;gap:4em}"
+    ".unterschrift div{border-top:1px solid #000;width:18em;padding-top:2px}"
+    "@media print{body{margin:0}tr{page-break-inside:avoid}}";
+
+}  // namespace
+
+std::string WriteHtmlNote(const SepaFile& file) {
+    const bool debits = file.instrument.value_or(Instrument::DirectDebit) == Instrument::DirectDebit;
+    const std::string_view title =
+        debits ? "Begleitzettel SEPA-Lastschriften" : "Begleitzettel SEPA-\u00dcberweisungen";
+    static const Group kNoGroup{};
+    const Group& first = file.groups.empty() ? kNoGroup : file.groups.front();
+
+    Html h;
+    h.out.reserve(4096 + file.Count() * 400);
+    h << "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\" />\n<title>" << title
+      << "</title>\n<style>" << kStyle << "</style>\n</head>\n<body>\n<h1>" << title << "</h1>\n";
+
+    h << "<table class=\"kopf\">\n";
+    h.Row(debits ? "Zahlungsempf\u00e4nger" : "Auftraggeber", first.holder);
+    h.Row("IBAN", first.iban);
+    h.Row("BIC", first.bic);
+    h.Row("Kreditinstitut", first.bankName);
+    if (debits) h.Row("Gl\u00e4ubiger-ID", first.creditorId);
+    h.Row("Datei", BaseName(file.path));
+    h.Row("Format", FormatName(file.format));
+    h.Row("Message-ID", file.msgId);
+    h.Row("Erstellt am", file.creationTimeShown);
+    h << "</table>\n";
+
+    h << "<h2>Sammelauftr\u00e4ge</h2>\n<table>\n<tr><th>Nr.</th><th>Referenz</th>"
+      << "<th>Ausf\u00fchrungsdatum</th><th>Sequenz</th><th class=\"betrag\">Anzahl</th>"
+      << "<th class=\"betrag\">Summe EUR</th></tr>\n";
+    for (std::size_t i = 0; i < file.groups.size(); ++i) {
+        const Group& g = file.groups[i];
+        h << "<tr>";
+        h.Cell(std::to_string(i + 1));
+        h.Cell(g.pmtInfId);
+        h.Cell(g.executionDateShown);
+        h.Cell(SequenceShown(g.sequenceType));
+        h.Cell(std::to_string(g.records.size()), true);
+        h.Cell(CentsAsGerman(g.cents), true);
+        h << "</tr>\n";
+    }
+    h << "<tr class=\"summe\"><td colspan=\"4\">Gesamt</td>";
+    h.Cell(std::to_string(file.Count()), true);
+    h.Cell(CentsAsGerman(file.Cents()), true);
+    h << "</tr>\n</table>\n";
+
+    h << "<h2>Einzelauftr\u00e4ge</h2>\n<table>\n<tr><th>Nr.</th><th>"
+      << (debits ? "Zahlungspflichtiger" : "Empf\u00e4nger") << "</th><th>IBAN</th><th>BIC</th>";
+    if (debits) h << "<th>Mandat</th><th>Unterschrift</th>";
+    h << "<th>Verwendungszweck</th><th class=\"betrag\">Betrag EUR</th></tr>\n";
+    const int columns = debits ? 8 : 6;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < file.groups.size(); ++i) {
+        const Group& g = file.groups[i];
+        h << "<tr class=\"gruppe\"><td colspan=\"" << std::to_string(columns) << "\">";
+        h.Text(std::to_string(i + 1) + ". " + g.executionDateShown +
+               (g.sequenceType.empty() ? "" : " " + std::string(SequenceShown(g.sequenceType))));
+        h << "</td></tr>\n";
+        for (const Record& r : g.records) {
+            h << "<tr>";
+            h.Cell(std::to_string(++n));
+            h.Cell(r.name);
+            h.Cell(r.iban);
+            h.Cell(OrDash(r.bic));
+            if (debits) {
+                h.Cell(r.mandateId);
+                const std::string& d = r.mandateDate;  // yyyy-MM-dd
+                h.Cell(d.size() == 10 ? d.substr(8, 2) + "." + d.substr(5, 2) + "." + d.substr(0, 4)
+                                      : d);
+            }
+            h.Cell(r.purpose);
+            h.Cell(CentsAsGerman(r.cents), true);
+            h << "</tr>\n";
+        }
+    }
+    h << "</table>\n";
+
+    h << "<div class=\"unterschrift\"><div>Ort, Datum</div><div>Unterschrift</div></div>\n"
+      << "</body>\n</html>\n";
+    return std::move(h.out);
+}
+
+}  // namespace paylib

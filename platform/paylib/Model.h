@@ -1,0 +1,75 @@
+// What the library keeps of an exchange file until it is written: its groups and their
+// records, already checked and converted to the basic Latin set.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace paylib {
+
+enum class Instrument { DirectDebit, Transfer };
+
+// The message formats the library writes.
+enum class PainFormat { Pain008_001_02, Pain008_001_08, Pain001_001_03, Pain001_001_09 };
+
+struct PostalAddress {
+    std::string country;   // ISO 3166 two letters
+    std::string street;    // first line as given
+    std::string postCode;  // from the second line, when it begins with one
+    std::string town;      // the rest of the second line
+    std::string line2;     // second line as given
+};
+
+struct Record {
+    std::string endToEndId;
+    std::int64_t cents = 0;
+    std::string name;
+    std::string iban;
+    std::string bic;       // may be empty: IBAN only
+    bool bicFromBankData = false;
+    std::string purpose;   // may be empty
+    std::string mandateId;
+    std::string mandateDate;  // yyyy-MM-dd
+    std::optional<PostalAddress> address;
+};
+
+struct Group {
+    std::string pmtInfId;
+    std::string initiatorName;
+    std::string holder;
+    std::string iban;
+    std::string bic;
+    std::string bankName;  // from the bank data, for the note
+    std::string creditorId;
+    std::string executionDate;  // yyyy-MM-dd
+    std::string executionDateShown;  // dd.MM.yyyy
+    std::string sequenceType;   // FRST, RCUR, OOFF, FNAL; empty for transfers
+    std::string localInstrument;  // CORE, B2B; empty for transfers
+    std::vector<Record> records;
+    std::int64_t cents = 0;
+};
+
+struct SepaFile {
+    std::string path;
+    std::optional<Instrument> instrument;  // set by the first group
+    PainFormat format = PainFormat::Pain008_001_08;
+    std::string msgId;
+    std::string creationTime;       // yyyy-MM-ddThh:mm:ss
+    std::string creationTimeShown;  // dd.MM.yyyy hh:mm:ss
+    std::vector<Group> groups;
+
+    std::size_t Count() const {
+        std::size_t n = 0;
+        for (const auto& g : groups) n += g.records.size();
+        return n;
+    }
+    std::int64_t Cents() const {
+        std::int64_t c = 0;
+        for (const auto& g : groups) c += g.cents;
+        return c;
+    }
+};
+
+}  // namespace paylib

@@ -1,0 +1,252 @@
+#include "paylib/PainWriter.h"
+
+#include <string_view>
+
+#include "paylib/Charset.h"
+#include "paylib/Checks.h"
+
+namespace paylib {
+namespace {
+
+// What differs between the four formats.
+struct Layout {
+    const char* name;
+    bool debits;
+    const char* bicTag;       // "BIC" in the older versions, "BICFI" in the current ones
+    bool dateChoice;          // execution date wrapped in <Dt> (pain.001.001.09)
+    bool structuredAddress;   // street, post code, town, country; else country and lines
+};
+
+constexpr Layout kLayouts[] = {
+    {"pain.008.001.02", true, "BIC", false, false},
+    {"pain.008.001.08", true, "BICFI", false, true},
+    {"pain.001.001.03", false, "BIC", false, false},
+    {"pain.001.001.09", false, "BICFI", true, true},
+};
+
+const Layout& LayoutOf(PainFormat f) { return kLayouts[static_cast<int>(f)]; }
+
+class Xml {
+public:
+    explicit Xml(std::string& out) : out_(out) {}
+    void Open(std::string_view tag, std::string_view attributes = {}) {
+        Indent();
+        out_ += '<';
+        out_ += tag;
+        if (!attributes.empty()) {
+            out_ += ' ';
+            out_ += attributes;
+        }
+        out_ += ">\n";
+        ++depth_;
+    }
+    void Close(std::string_view tag) {
+        --depth_;
+        Indent();
+        out_ += "</";
+        out_ += tag;
+        out_ += ">\n";
+    }
+    void Leaf(std::string_view tag, std::string_view text) {
+        Indent();
+        out_ += '<';
+        out_ += tag;
+        out_ += '>';
+        AppendEscaped(out_, text);
+        out_ += "</";
+        out_ += tag;
+        out_ += ">\n";
+    }
+    void Amount(std::string_view tag, std::int64_t cents) {
+        Indent();
+        out_ += '<';
+        out_ += tag;
+        out_ += " Ccy=\"EUR\">";
+        out_ += CentsAsDecimal(cents);
+        out_ += "</";
+        out_ += tag;
+        out_ += ">\n";
+    }
+
+private:
+    void Indent() { out_.append(static_cast<std::size_t>(depth_) * 2, ' '); }
+    std::string& out_;
+    int depth_ = 0;
+};
+
+// A financial institution by BIC. Without a BIC a mandatory agent says "NOTPROVIDED", an
+// optional one (the payee's bank of a transfer) is left out.
+void Agent(Xml& x, const Layout& l, std::string_view tag, const std::string& bic,
+           bool mandatory) {
+    if (bic.empty() && !mandatory) return;
+    x.Open(tag);
+    x.Open("FinInstnId");
+    if (bic.empty()) {
+        x.Open("Othr");
+        x.Leaf("Id", "NOTPROVIDED");
+        x.Close("Othr");
+    } else {
+        x.Leaf(l.bicTag, bic);
+    }
+    x.Close("FinInstnId");
+    x.Close(tag);
+}
+
+void Account(Xml& x, std::string_view tag, const std::string& iban) {
+    x.Open(tag);
+    x.Open("Id");
+    x.Leaf("IBAN", iban);
+    x.Close("Id");
+    x.Close(tag);
+}
+
+void Address(Xml& x, const Layout& l, const PostalAddress& a) {
+    x.Open("PstlAdr");
+    if (l.structuredAddress) {
+        if (!a.street.empty()) x.Leaf("StrtNm", a.street);
+        if (!a.postCode.empty()) x.Leaf("PstCd", a.postCode);
+        if (!a.town.empty()) x.Leaf("TwnNm", a.town);
+        x.Leaf("Ctry", a.country);
+    } else {
+        x.Leaf("Ctry", a.country);
+        if (!a.street.empty()) x.Leaf("AdrLine", a.street);
+        if (!a.line2.empty()) x.Leaf("AdrLine", a.line2);
+    }
+    x.Close("PstlAdr");
+}
+
+void Party(Xml& x, const Layout& l, std::string_view tag, const std::string& name,
+           const std::optional<PostalAddress>& address) {
+    x.Open(tag);
+    x.Leaf("Nm", name);
+    if (address) Address(x, l, *address);
+    x.Close(tag);
+}
+
+void Remittance(Xml& x, const std::string& purpose) {
+    if (purpose.empty()) return;
+    x.Open("RmtInf");
+    x.Leaf("Ustrd", purpose);
+    x.Close("RmtInf");
+}
+
+void Debit(Xml& x, const Layout& l, const Record& r) {
+    x.Open("DrctDbtTxInf");
+    x.Open("PmtId");
+    x.Leaf("EndToEndId", r.endToEndId);
+    x.Close("PmtId");
+    x.Amount("InstdAmt", r.cents);
+    x.Open("DrctDbtTx");
+    x.Open("MndtRltdInf");
+    x.Leaf("MndtId", r.mandateId);
+    x.Leaf("DtOfSgntr", r.mandateDate);
+    x.Close("MndtRltdInf");
+    x.Close("DrctDbtTx");
+    Agent(x, l, "DbtrAgt", r.bic, true);
+    Party(x, l, "Dbtr", r.name, r.address);
+    Account(x, "DbtrAcct", r.iban);
+    Remittance(x, r.purpose);
+    x.Close("DrctDbtTxInf");
+}
+
+void Transfer(Xml& x, const Layout& l, const Record& r) {
+    x.Open("CdtTrfTxInf");
+    x.Open("PmtId");
+    x.Leaf("EndToEndId", r.endToEndId);
+    x.Close("PmtId");
+    x.Open("Amt");
+    x.Amount("InstdAmt", r.cents);
+    x.Close("Amt");
+    Agent(x, l, "CdtrAgt", r.bic, false);
+    Party(x, l, "Cdtr", r.name, r.address);
+    Account(x, "CdtrAcct", r.iban);
+    Remittance(x, r.purpose);
+    x.Close("CdtTrfTxInf");
+}
+
+void PaymentInformation(Xml& x, const Layout& l, const Group& g) {
+    x.Open("PmtInf");
+    x.Leaf("PmtInfId", g.pmtInfId);
+    x.Leaf("PmtMtd", l.debits ? "DD" : "TRF");
+    x.Leaf("NbOfTxs", std::to_string(g.records.size()));
+    x.Leaf("CtrlSum", CentsAsDecimal(g.cents));
+    x.Open("PmtTpInf");
+    x.Open("SvcLvl");
+    x.Leaf("Cd", "SEPA");
+    x.Close("SvcLvl");
+    if (l.debits) {
+        x.Open("LclInstrm");
+        x.Leaf("Cd", g.localInstrument);
+        x.Close("LclInstrm");
+        x.Leaf("SeqTp", g.sequenceType);
+    }
+    x.Close("PmtTpInf");
+    if (l.debits) {
+        x.Leaf("ReqdColltnDt", g.executionDate);
+        Party(x, l, "Cdtr", g.holder, std::nullopt);
+        Account(x, "CdtrAcct", g.iban);
+        Agent(x, l, "CdtrAgt", g.bic, true);
+        x.Leaf("ChrgBr", "SLEV");
+        x.Open("CdtrSchmeId");
+        x.Open("Id");
+        x.Open("PrvtId");
+        x.Open("Othr");
+        x.Leaf("Id", g.creditorId);
+        x.Open("SchmeNm");
+        x.Leaf("Prtry", "SEPA");
+        x.Close("SchmeNm");
+        x.Close("Othr");
+        x.Close("PrvtId");
+        x.Close("Id");
+        x.Close("CdtrSchmeId");
+        for (const auto& r : g.records) Debit(x, l, r);
+    } else {
+        if (l.dateChoice) {
+            x.Open("ReqdExctnDt");
+            x.Leaf("Dt", g.executionDate);
+            x.Close("ReqdExctnDt");
+        } else {
+            x.Leaf("ReqdExctnDt", g.executionDate);
+        }
+        Party(x, l, "Dbtr", g.holder, std::nullopt);
+        Account(x, "DbtrAcct", g.iban);
+        Agent(x, l, "DbtrAgt", g.bic, true);
+        x.Leaf("ChrgBr", "SLEV");
+        for (const auto& r : g.records) Transfer(x, l, r);
+    }
+    x.Close("PmtInf");
+}
+
+}  // namespace
+
+const char* FormatName(PainFormat format) { return LayoutOf(format).name; }
+
+std::string WritePain(const SepaFile& file) {
+    const Layout& l = LayoutOf(file.format);
+    std::string out;
+    out.reserve(1024 + file.Count() * 900);
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    Xml x(out);
+    const std::string attributes = std::string("xmlns=\"urn:iso:std:iso:20022:tech:xsd:") +
+                                   l.name +
+                                   "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
+    x.Open("Document", attributes);
+    const char* root = l.debits ? "CstmrDrctDbtInitn" : "CstmrCdtTrfInitn";
+    x.Open(root);
+    x.Open("GrpHdr");
+    x.Leaf("MsgId", file.msgId);
+    x.Leaf("CreDtTm", file.creationTime);
+    x.Leaf("NbOfTxs", std::to_string(file.Count()));
+    x.Leaf("CtrlSum", CentsAsDecimal(file.Cents()));
+    x.Open("InitgPty");
+    x.Leaf("Nm", file.groups.empty() ? std::string() : file.groups.front().initiatorName);
+    x.Close("InitgPty");
+    x.Close("GrpHdr");
+    for (const auto& g : file.groups)
+        if (!g.records.empty()) PaymentInformation(x, l, g);
+    x.Close(root);
+    x.Close("Document");
+    return out;
+}
+
+}  // namespace paylib

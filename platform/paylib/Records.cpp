@@ -1,0 +1,199 @@
+#include "paylib/Records.h"
+
+#include <cctype>
+#include <iterator>
+
+#include "paylib/Charset.h"
+#include "paylib/Checks.h"
+#include "sevDTA30.h"
+
+namespace paylib {
+namespace {
+
+// Field lengths of the SEPA rules.
+constexpr std::size_t kNameLength = 70;
+constexpr std::size_t kPurposeLength = 140;
+constexpr std::size_t kStreetLength = 70;
+constexpr std::size_t kPostCodeLength = 16;
+constexpr std::size_t kTownLength = 35;
+constexpr std::size_t kAddressLineLength = 70;
+
+struct Sequence {
+    std::int32_t value;
+    const char* code;
+};
+constexpr Sequence kSequences[] = {{0, "FRST"}, {1, "RCUR"}, {2, "OOFF"}, {3, "FNAL"}};
+constexpr const char* kLocalInstruments[] = {"CORE", "B2B"};
+
+// Converted, trimmed text cut to n characters; false when not representable.
+bool Latin(std::string_view text, std::size_t n, std::string& out) {
+    if (!ToSepaLatin(text, out)) return false;
+    out = CutTo(std::string(Trim(out)), n);
+    out = std::string(Trim(out));
+    return true;
+}
+
+std::string Upper(std::string_view text) {
+    std::string out(Trim(text));
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The BIC of a German bank code from the bank data, when known.
+std::string BicFromBankData(const BankData& banks, std::string_view iban) {
+    const auto blz = BankData::BlzOfIban(iban);
+    if (blz.empty()) return {};
+    const BankInfo* b = banks.Find(blz);
+    if (!b) return {};
+    std::string bic = NormalisedBic(b->bic);
+    return IsValidBic(bic) ? bic : std::string();
+}
+
+// A BIC as given, or from the bank data when none is given; false for an invalid one.
+bool ResolveBic(std::string_view given, std::string_view iban, const BankData& banks,
+                std::string& bic, bool& fromBankData) {
+    bic = NormalisedBic(given);
+    fromBankData = false;
+    if (!bic.empty()) return IsValidBic(bic);
+    bic = BicFromBankData(banks, iban);
+    fromBankData = !bic.empty();
+    return true;
+}
+
+bool HasDigit(std::string_view s) {
+    for (char c : s)
+        if (c >= '0' && c <= '9') return true;
+    return false;
+}
+
+// Splits "post code and town": the leading words that hold a digit (at most two, as in
+// "SW1A 1AA London") are the post code, the rest the town. Without such words the line
+// is the town.
+void SplitPostCodeAndTown(std::string_view line, std::string& postCode, std::string& town) {
+    std::size_t pos = 0, end = 0;
+    for (int words = 0; words < 2; ++words) {
+        const auto start = line.find_first_not_of(' ', pos);
+        if (start == std::string_view::npos) break;
+        auto stop = line.find(' ', start);
+        if (stop == std::string_view::npos) break;  // the last word is always the town
+        if (!HasDigit(line.substr(start, stop - start))) break;
+        end = stop;
+        pos = stop;
+    }
+    const auto code = Trim(line.substr(0, end));
+    if (code.size() > kPostCodeLength) {
+        postCode.clear();
+        town = CutTo(std::string(Trim(line)), kTownLength);
+        return;
+    }
+    postCode = code;
+    town = CutTo(std::string(Trim(line.substr(end))), kTownLength);
+}
+
+// The address for a record; nothing without a two-letter country. False when a line is
+// not representable.
+bool BuildAddress(const PendingAddress& in, std::optional<PostalAddress>& out) {
+    out.reset();
+    const std::string country = Upper(in.country);
+    if (country.size() != 2 || !std::isupper(static_cast<unsigned char>(country[0])) ||
+        !std::isupper(static_cast<unsigned char>(country[1])))
+        return true;
+    PostalAddress a;
+    a.country = country;
+    if (!Latin(in.line1, kStreetLength, a.street) || !Latin(in.line2, kAddressLineLength, a.line2))
+        return false;
+    SplitPostCodeAndTown(a.line2, a.postCode, a.town);
+    out = std::move(a);
+    return true;
+}
+
+}  // namespace
+
+std::int32_t BuildGroup(const GroupInput& in, const BankData& banks,
+                        std::optional<Instrument>& instrument, Group& g) {
+    const std::string type = Upper(in.type);
+    if (type != "L" && type != "G") return SEV_INIT_TYPE;
+    const Instrument kind = type == "L" ? Instrument::DirectDebit : Instrument::Transfer;
+    if (instrument && *instrument != kind) return SEV_INIT_TYPE;
+    const bool debits = kind == Instrument::DirectDebit;
+
+    if (!Latin(in.initiatorName, kNameLength, g.initiatorName) ||
+        !Latin(in.accountHolder, kNameLength, g.holder))
+        return SEV_INIT_NAME;
+    if (g.holder.empty()) g.holder = g.initiatorName;
+    if (g.initiatorName.empty()) g.initiatorName = g.holder;
+    if (g.holder.empty()) return SEV_INIT_NAME;
+
+    g.iban = NormalisedIban(in.iban);
+    if (!IsValidIban(g.iban)) return SEV_INIT_IBAN;
+    bool fromBankData = false;
+    if (!ResolveBic(in.bic, g.iban, banks, g.bic, fromBankData)) return SEV_INIT_BIC;
+    if (const BankInfo* b = banks.Find(BankData::BlzOfIban(g.iban))) g.bankName = b->name;
+
+    const std::string_view reference = Trim(in.reference);
+    if (!reference.empty() && !IsValidSepaId(reference)) return SEV_INIT_REFERENCE;
+    g.pmtInfId = reference;
+
+    const auto date = IsoDate(in.executionDate);
+    if (!date) return SEV_INIT_DATE;
+    g.executionDate = *date;
+    g.executionDateShown = std::string(Trim(in.executionDate));
+
+    if (debits) {
+        if (in.instrument < 0 || in.instrument >= static_cast<int>(std::size(kLocalInstruments)))
+            return SEV_INIT_TYPE;
+        g.localInstrument = kLocalInstruments[in.instrument];
+        g.sequenceType.clear();
+        for (const auto& s : kSequences)
+            if (s.value == in.sequence) g.sequenceType = s.code;
+        if (g.sequenceType.empty()) return SEV_INIT_SEQUENCE;
+        g.creditorId = Upper(in.creditorId);
+        if (!IsValidCreditorId(g.creditorId)) return SEV_INIT_CREDITOR_ID;
+    } else {
+        if (in.instrument != 0) return SEV_INIT_TYPE;
+        if (in.sequence != 0) return SEV_INIT_SEQUENCE;
+    }
+    instrument = kind;
+    return SEV_OK;
+}
+
+std::int32_t BuildRecord(const RecordInput& in, Instrument instrument,
+                         const PendingAddress& address, const BankData& banks, Record& r) {
+    const std::string_view endToEnd = Trim(in.endToEndId);
+    if (endToEnd.empty()) {
+        r.endToEndId = "NOTPROVIDED";
+    } else if (IsValidSepaId(endToEnd)) {
+        r.endToEndId = endToEnd;
+    } else {
+        return SEV_REC_END_TO_END_ID;
+    }
+
+    const auto cents = AmountInCents(in.amount);
+    if (!cents) return SEV_REC_AMOUNT;
+    r.cents = *cents;
+
+    if (!Latin(in.name, kNameLength, r.name) || r.name.empty()) return SEV_REC_NAME;
+
+    r.iban = NormalisedIban(in.iban);
+    if (!IsValidIban(r.iban)) return SEV_REC_IBAN;
+    if (!ResolveBic(in.bic, r.iban, banks, r.bic, r.bicFromBankData)) return SEV_REC_BIC;
+
+    if (!ToSepaLatin(in.purpose, r.purpose)) return SEV_REC_PURPOSE;
+    r.purpose = std::string(Trim(r.purpose));
+    if (r.purpose.size() > kPurposeLength) return SEV_REC_PURPOSE;
+
+    r.mandateId.clear();
+    r.mandateDate.clear();
+    if (instrument == Instrument::DirectDebit) {
+        r.mandateId = Trim(in.mandateId);
+        if (!IsValidSepaId(r.mandateId)) return SEV_REC_MANDATE;
+        const auto date = IsoDate(in.mandateDate);
+        if (!date) return SEV_REC_MANDATE;
+        r.mandateDate = *date;
+    }
+
+    if (!BuildAddress(address, r.address)) return SEV_REC_NAME;
+    return SEV_OK;
+}
+
+}  // namespace paylib

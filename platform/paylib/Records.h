@@ -1,0 +1,39 @@
+// Checking and converting what sevSEPA_FileInit and sevSEPA_FileAddRec are given into a
+// group and a record of the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "paylib/BankData.h"
+#include "paylib/Model.h"
+
+namespace paylib {
+
+// The postal-address properties set for the next record.
+struct PendingAddress {
+    std::string country, line1, line2;
+    bool Empty() const { return country.empty() && line1.empty() && line2.empty(); }
+};
+
+struct GroupInput {
+    std::string_view type, initiatorName, accountHolder, iban, bic, reference, executionDate;
+    std::int32_t instrument = 0, sequence = 0;
+    std::string_view creditorId;
+};
+
+struct RecordInput {
+    std::string_view endToEndId, amount, name, iban, bic, purpose, mandateId, mandateDate;
+};
+
+// Fills group (all but its id when reference is empty) or returns the code of the first
+// argument refused. instrument: the file's instrument, set when still empty.
+std::int32_t BuildGroup(const GroupInput& in, const BankData& banks,
+                        std::optional<Instrument>& instrument, Group& group);
+
+// Fills record or returns the code of the first argument refused.
+std::int32_t BuildRecord(const RecordInput& in, Instrument instrument,
+                         const PendingAddress& address, const BankData& banks, Record& record);
+
+}  // namespace paylib

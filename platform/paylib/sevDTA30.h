@@ -1,0 +1,95 @@
+// The flat C interface of the payment-file library (libsevdta30.so).
+//
+// Every text goes in as UTF-8, every number as a 32-bit signed integer, all by value.
+// Dates are "dd.MM.yyyy", amounts a decimal text with a point ("12.5", "1234.56").
+//
+// Order of calls for one exchange file:
+//   sevDTA_Init, sevDTA_BLZSetPath, sevSEPA_CreateFile,
+//   per group sevSEPA_FileInit, per record optional sevSEPA_SetProperty calls and
+//   sevSEPA_FileAddRec, then sevSEPA_FileEnd, sevSEPA_CloseFile, sevSEPA_ExportHTML,
+//   sevDTA_Close.
+// The exchange file appears under its name only when sevSEPA_FileEnd has written it
+// completely; a file closed without sevSEPA_FileEnd leaves nothing behind.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define SEVDTA_API __attribute__((visibility("default")))
+
+// Result codes shared by all functions.
+enum {
+    SEV_OK = 0,
+    SEV_NOT_INITIALISED = -1,   // called before sevDTA_Init or after sevDTA_Close
+    SEV_NO_HANDLE = 1,          // handle 0 or below
+    SEV_INVALID_HANDLE = 2,     // no open file with this handle
+    SEV_NO_GROUP = 3,           // record added before sevSEPA_FileInit
+    SEV_FILE_ENDED = 4,         // file already ended
+    SEV_WRITE_FAILED = 5,       // the file could not be written (nothing left under its name)
+    SEV_NOTHING_TO_EXPORT = 6,  // sevSEPA_ExportHTML without a file ended and closed before
+    SEV_UNKNOWN_PROPERTY = 7,   // sevSEPA_SetProperty with a name it does not know
+    SEV_NO_BANK_DATA = 8,       // sevDTA_BLZSetPath: folder or one of its files missing
+
+    // sevSEPA_FileInit: the group data it refuses
+    SEV_INIT_TYPE = 201,        // type neither "L" nor "G", or not the type of the file
+    SEV_INIT_NAME = 202,        // initiator name and account holder both empty or unusable
+    SEV_INIT_IBAN = 204,
+    SEV_INIT_BIC = 205,
+    SEV_INIT_DATE = 206,        // execution date no valid "dd.MM.yyyy"
+    SEV_INIT_SEQUENCE = 207,    // sequence not 0..3, or not 0 for credit transfers
+    SEV_INIT_CREDITOR_ID = 208, // creditor identifier missing or wrong (direct debits)
+    SEV_INIT_REFERENCE = 209,   // own payment-information id outside the allowed set
+
+    // sevSEPA_FileAddRec: the record data it refuses
+    SEV_REC_IBAN = 301,
+    SEV_REC_BIC = 302,
+    SEV_REC_NAME = 304,         // name (or postal address) empty or not representable
+    SEV_REC_AMOUNT = 306,
+    SEV_REC_PURPOSE = 308,
+    SEV_REC_MANDATE = 309,      // mandate id or mandate date (direct debits)
+    SEV_REC_END_TO_END_ID = 310
+};
+
+// init: empty for the current formats (pain.008.001.08, pain.001.001.09); see README,
+// "Older banking programs". Returns a positive value for sevDTA_Close, -1 on failure.
+SEVDTA_API int32_t sevDTA_Init(const char* init);
+// Reads BLZ.DAT, BIC.DAT and BINFO.DAT from folder. 0, or SEV_NO_BANK_DATA when the
+// folder or a file is missing (what could be read is used all the same).
+SEVDTA_API int32_t sevDTA_BLZSetPath(const char* folder);
+// flags: -1 for the defaults. Returns a handle >= 1, 0 when the file cannot be created,
+// -1 when not initialised.
+SEVDTA_API int32_t sevSEPA_CreateFile(const char* file, int32_t flags);
+// Opens a group (payment-information block). type "L" direct debits, "G" credit
+// transfers. reference: own payment-information id, empty = generated. instrument: for
+// direct debits 0 CORE, 1 B2B; 0 for credit transfers. sequence: 0 FRST, 1 RCUR,
+// 2 OOFF, 3 FNAL (direct debits), 0 for credit transfers.
+SEVDTA_API int32_t sevSEPA_FileInit(int32_t handle, const char* type, const char* initiatorName,
+                                    const char* accountHolder, const char* iban,
+                                    const char* bic, const char* reference,
+                                    const char* executionDate, int32_t instrument,
+                                    int32_t sequence, const char* creditorId);
+// "PostalAdrCountry" (ISO 3166 two letters), "PostalAdrLine1" (street and number),
+// "PostalAdrLine2" (post code and town): the address of the next record only; every
+// sevSEPA_FileAddRec clears them, whatever its result.
+SEVDTA_API int32_t sevSEPA_SetProperty(const char* name, const char* value);
+// endToEndId: empty becomes "NOTPROVIDED". mandateId and mandateDate: direct debits only,
+// empty for credit transfers. Returns 0 or the code of the first field refused.
+SEVDTA_API int32_t sevSEPA_FileAddRec(int32_t handle, const char* endToEndId,
+                                      const char* amount, const char* name, const char* iban,
+                                      const char* bic, const char* purpose,
+                                      const char* mandateId, const char* mandateDate);
+// Writes the file completely (temporary file, then renamed to its name).
+SEVDTA_API int32_t sevSEPA_FileEnd(int32_t handle);
+// Releases the handle; a file not ended is discarded.
+SEVDTA_API int32_t sevSEPA_CloseFile(int32_t handle);
+// Writes the accompanying note (HTML, UTF-8) of the file ended and closed last.
+SEVDTA_API int32_t sevSEPA_ExportHTML(const char* noteFile);
+// Ends the library's use; open files are discarded.
+SEVDTA_API int32_t sevDTA_Close(int32_t initValue);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,171 @@
+#include "sepa/modDTA30.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "host/AutomationError.h"
+
+namespace kmdta::modDTA30 {
+namespace {
+
+constexpr const char* kSource = "modDTA30";
+constexpr const char* kFileName = "libsevdta30.so";
+
+struct Result {
+    std::int32_t code;
+    const char* text;
+};
+
+constexpr Result kResults[] = {
+    {0, ""},
+    {-1, "DLL nicht initialisiert"},
+    {1, "Kein Filehandle"},
+    {2, "Ungültiges Filehandle"},
+    {301, "Ungültige IBAN-Kontonummer"},
+    {302, "Ungültige BIC"},
+    {304, "Ungültiger Debitor-Name"},
+    {306, "Ungültiger Betrag"},
+    {308, "Ungültiger Verwendungszweck"},
+    {309, "Ungültige Mandats-ID"},
+};
+constexpr const char* kUnknown = "unbekannter Fehler";
+
+struct Functions {
+    sevDTA_Init_t init;
+    sevDTA_BLZSetPath_t blzSetPath;
+    sevSEPA_CreateFile_t createFile;
+    sevSEPA_FileInit_t fileInit;
+    sevSEPA_SetProperty_t setProperty;
+    sevSEPA_FileAddRec_t fileAddRec;
+    sevSEPA_Handle_t fileEnd;
+    sevSEPA_Handle_t closeFile;
+    sevSEPA_ExportHTML_t exportHtml;
+    sevDTA_Close_t close;
+};
+
+// The loaded library; loaded again when the library path changes. It stays loaded until
+// the process ends.
+struct Library {
+    std::string path;
+    void* handle = nullptr;
+    Functions f{};
+};
+
+template <typename F>
+void Bind(void* handle, const char* name, F& f) {
+    f = reinterpret_cast<F>(dlsym(handle, name));
+    if (!f)
+        throw host::AutomationError(kEntryPointNotFound, kSource,
+                                    std::string("Der DLL-Einsprungpunkt ") + name +
+                                        " wurde nicht gefunden.");
+}
+
+Functions BindAll(void* handle) {
+    Functions f{};
+    Bind(handle, "sevDTA_Init", f.init);
+    Bind(handle, "sevDTA_BLZSetPath", f.blzSetPath);
+    Bind(handle, "sevSEPA_CreateFile", f.createFile);
+    Bind(handle, "sevSEPA_FileInit", f.fileInit);
+    Bind(handle, "sevSEPA_SetProperty", f.setProperty);
+    Bind(handle, "sevSEPA_FileAddRec", f.fileAddRec);
+    Bind(handle, "sevSEPA_FileEnd", f.fileEnd);
+    Bind(handle, "sevSEPA_CloseFile", f.closeFile);
+    Bind(handle, "sevSEPA_ExportHTML", f.exportHtml);
+    Bind(handle, "sevDTA_Close", f.close);
+    return f;
+}
+
+const Functions& Lib() {
+    static Library lib;
+    const std::string path = LibraryPath();
+    if (lib.handle && lib.path == path) return lib.f;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw host::AutomationError(host::err::FileNotFound, kSource,
+                                    "Datei nicht gefunden: " + path);
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        throw host::AutomationError(kLoadFailed, kSource,
+                                    "Fehler beim Laden der DLL " + path + ": " +
+                                        (why ? why : "dlopen"));
+    }
+    Functions f;
+    try {
+        f = BindAll(handle);
+    } catch (...) {
+        dlclose(handle);
+        throw;
+    }
+    if (lib.handle) dlclose(lib.handle);
+    lib = Library{path, handle, f};
+    return lib.f;
+}
+
+}  // namespace
+
+std::string LibraryPath() {
+    if (const char* env = std::getenv("KMDTA_PAYLIB"); env && *env) return env;
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return kFileName;
+    const std::filesystem::path exe(std::string(buf, static_cast<std::size_t>(n)));
+    return (exe.parent_path() / kFileName).string();
+}
+
+std::int32_t sevDTA_Init(const std::string& sInit) { return Lib().init(sInit.c_str()); }
+
+std::int32_t sevDTA_BLZSetPath(const std::string& sFolder) {
+    return Lib().blzSetPath(sFolder.c_str());
+}
+
+std::int32_t sevSEPA_CreateFile(const std::string& sFile, std::int32_t lFlags) {
+    return Lib().createFile(sFile.c_str(), lFlags);
+}
+
+std::int32_t sevSEPA_FileInit(std::int32_t lHandle, const std::string& sType,
+                              const std::string& sInitiatorName, const std::string& sHolder,
+                              const std::string& sIBAN, const std::string& sBIC,
+                              const std::string& sReference, const std::string& sDate,
+                              std::int32_t lInstrument, std::int32_t lSequence,
+                              const std::string& sCreditorId) {
+    return Lib().fileInit(lHandle, sType.c_str(), sInitiatorName.c_str(), sHolder.c_str(),
+                          sIBAN.c_str(), sBIC.c_str(), sReference.c_str(), sDate.c_str(),
+                          lInstrument, lSequence, sCreditorId.c_str());
+}
+
+std::int32_t sevSEPA_SetProperty(const std::string& sName, const std::string& sValue) {
+    return Lib().setProperty(sName.c_str(), sValue.c_str());
+}
+
+std::int32_t sevSEPA_FileAddRec(std::int32_t lHandle, const std::string& sEndToEndId,
+                                const std::string& sAmount, const std::string& sName,
+                                const std::string& sIBAN, const std::string& sBIC,
+                                const std::string& sPurpose, const std::string& sMandateId,
+                                const std::string& sMandateDate) {
+    return Lib().fileAddRec(lHandle, sEndToEndId.c_str(), sAmount.c_str(), sName.c_str(),
+                            sIBAN.c_str(), sBIC.c_str(), sPurpose.c_str(), sMandateId.c_str(),
+                            sMandateDate.c_str());
+}
+
+std::int32_t sevSEPA_FileEnd(std::int32_t lHandle) { return Lib().fileEnd(lHandle); }
+
+std::int32_t sevSEPA_CloseFile(std::int32_t lHandle) { return Lib().closeFile(lHandle); }
+
+std::int32_t sevSEPA_ExportHTML(const std::string& sNoteFile) {
+    return Lib().exportHtml(sNoteFile.c_str());
+}
+
+std::int32_t sevDTA_Close(std::int32_t lInitValue) { return Lib().close(lInitValue); }
+
+std::string SepaResultText(std::int32_t lCode) {
+    for (const auto& r : kResults)
+        if (r.code == lCode) return r.text;
+    return kUnknown;
+}
+
+}  // namespace kmdta::modDTA30

@@ -1,0 +1,52 @@
+// Conversion to the basic Latin set of SEPA.
+#include <gtest/gtest.h>
+
+#include "paylib/Charset.h"
+
+namespace {
+
+struct Case {
+    const char* in;
+    const char* out;  // nullptr: refused
+};
+
+const Case kCases[] = {
+    {"Müller", "Mueller"},
+    {"ÄÖÜäöüß", "AeOeUeaeoeuess"},
+    {"Crème brûlée", "Creme brulee"},
+    {"Łódź", "Lodz"},
+    {"Ærø Øresund", "AEro Oresund"},
+    {"Søren & Co", "Soren + Co"},
+    {"„Zitat“ – «guillemets»", "'Zitat' - 'guillemets'"},
+    {"a<b>c\"d'e", "a(b)c'd'e"},
+    {"Zeile1\r\nZeile2\tEnde", "Zeile1  Zeile2 Ende"},
+    {"Preis 5 €", "Preis 5 EUR"},
+    {"A_B;C!", "A-B,C."},
+    {"/?:().,'+- 09azAZ", "/?:().,'+- 09azAZ"},
+    {"", ""},
+    {"Straße #5", nullptr},
+    {"50 %", nullptr},
+    {"a*b", nullptr},
+    {"Ελλάδα", nullptr},
+    {"東京", nullptr},
+    {"emoji 😀", nullptr},
+    {"\xc3", nullptr},          // cut UTF-8 sequence
+    {"\xc0\xaf", nullptr},      // overlong form of "/"
+    {"\xed\xa0\x80", nullptr},  // surrogate
+    {"x\x01y", nullptr},        // control character
+};
+
+TEST(Charset, ConvertsOrRefuses) {
+    for (const auto& c : kCases) {
+        std::string out;
+        const bool ok = paylib::ToSepaLatin(c.in, out);
+        if (c.out) {
+            EXPECT_TRUE(ok) << c.in;
+            EXPECT_EQ(out, c.out) << c.in;
+        } else {
+            EXPECT_FALSE(ok) << c.in << " gave " << out;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// A file appears complete or not at all, and the accompanying note describes the file
+// closed last.
+#include <gtest/gtest.h>
+
+#include "PaylibTestSupport.h"
+
+namespace paylib_test {
+namespace {
+
+int FilesIn(const fs::path& dir) {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++n;
+    return n;
+}
+
+TEST(FileLifecycle, NothingUnderTheNameUntilEnded) {
+    ScratchDir dir;
+    const std::string file = dir / "f.xml";
+    Session session;
+    const int32_t h = sevSEPA_CreateFile(file.c_str(), -1);
+    ASSERT_EQ(OpenGroup(h, "L", "01.03.2027", 0), 0);
+    ASSERT_EQ(AddDebit(h, "1"), 0);
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_EQ(sevSEPA_FileEnd(h), 0);
+    EXPECT_TRUE(fs::exists(file));
+    ASSERT_EQ(sevSEPA_CloseFile(h), 0);
+    EXPECT_EQ(FilesIn(dir.path()), 1);  // no temporary file left
+}
+
+TEST(FileLifecycle, ClosedWithoutEndLeavesNothingAndNoNote) {
+    ScratchDir dir;
+    const std::string file = dir / "f.xml";
+    Session session;
+    const int32_t h = sevSEPA_CreateFile(file.c_str(), -1);
+    ASSERT_EQ(OpenGroup(h, "L", "01.03.2027", 0), 0);
+    ASSERT_EQ(AddDebit(h, "1"), 0);
+    ASSERT_EQ(sevSEPA_CloseFile(h), 0);
+    EXPECT_EQ(FilesIn(dir.path()), 0);
+    EXPECT_EQ(sevSEPA_ExportHTML((dir / "n.htm").c_str()), SEV_NOTHING_TO_EXPORT);
+}
+
+TEST(FileLifecycle, LibraryClosedWithOpenFileLeavesNothing) {
+    ScratchDir dir;
+    const int32_t init = sevDTA_Init("");
+    const int32_t h = sevSEPA_CreateFile((dir / "f.xml").c_str(), -1);
+    ASSERT_GE(h, 1);
+    EXPECT_EQ(sevDTA_Close(init + 1), SEV_INVALID_HANDLE);  // not the value of sevDTA_Init
+    EXPECT_EQ(sevDTA_Close(init), 0);
+    EXPECT_EQ(FilesIn(dir.path()), 0);
+}
+
+// A file whose every record was refused is still written (the caller lists it as
+// empty), without payment-information blocks.
+TEST(FileLifecycle, FileWithoutRecordsIsWrittenWithZeroCounts) {
+    ScratchDir dir;
+    const std::string file = dir / "f.xml";
+    Session session;
+    const int32_t h = sevSEPA_CreateFile(file.c_str(), -1);
+    ASSERT_EQ(OpenGroup(h, "L", "01.03.2027", 0), 0);
+    ASSERT_EQ(AddDebit(h, "-1"), SEV_REC_AMOUNT);
+    ASSERT_EQ(sevSEPA_FileEnd(h), 0);
+    ASSERT_EQ(sevSEPA_CloseFile(h), 0);
+    PainDoc doc(file);
+    ASSERT_TRUE(doc.ok());
+    EXPECT_EQ(doc.Str("//p:GrpHdr/p:NbOfTxs"), "0");
+    EXPECT_EQ(doc.Count("//p:PmtInf"), 0);
+}
+
+TEST(Note, DescribesTheFileAndEscapesEverything) {
+    ScratchDir dir;
+    const std::string file = dir / "Lastschriften <&> zum 2027-03-01_Erst.xml";
+    const std::string note = dir / "note.htm";
+    Session session;
+    const int32_t h = sevSEPA_CreateFile(file.c_str(), -1);
+    ASSERT_EQ(sevSEPA_FileInit(h, "L", "Verein", "Müller & Söhne", kOwnIban, kOwnBic, "",
+                               "01.03.2027", 0, 0, kCreditorId),
+              0);
+    ASSERT_EQ(AddDebit(h, "1234.56", "<b>Fett</b>"), 0);
+    ASSERT_EQ(AddDebit(h, "0.44", "Anna"), 0);
+    ASSERT_EQ(sevSEPA_FileInit(h, "L", "Verein", "Müller & Söhne", kOwnIban, kOwnBic, "",
+                               "08.03.2027", 0, 1, kCreditorId),
+              0);
+    ASSERT_EQ(AddDebit(h, "1000", "Bernd"), 0);
+    ASSERT_EQ(sevSEPA_FileEnd(h), 0);
+    ASSERT_EQ(sevSEPA_CloseFile(h), 0);
+    ASSERT_EQ(sevSEPA_ExportHTML(note.c_str()), 0);
+
+    const std::string html = ReadAll(note);
+    const std::string msgId = PainDoc(file).Str("//p:MsgId");
+    for (const std::string& expected : {
+             std::string("charset=\"utf-8\""),
+             std::string("Begleitzettel SEPA-Lastschriften"),
+             std::string("Mueller + Soehne"),  // creditor as written in the file
+             std::string(kOwnIban),
+             std::string(kOwnBic),
+             std::string(kCreditorId),
+             std::string("Lastschriften &lt;&amp;&gt; zum 2027-03-01_Erst.xml"),
+             msgId,
+             std::string("pain.008.001.08"),
+             std::string("01.03.2027"),
+             std::string("08.03.2027"),
+             std::string("Erstlastschrift (FRST)"),
+             std::string("Folgelastschrift (RCUR)"),
+             std::string("1.235,00"),  // group 1
+             std::string("1.000,00"),  // group 2
+             std::string("2.235,00"),  // total
+             std::string("(b)Fett(/b)"),
+             std::string("M-0001"),
+             std::string("Unterschrift"),
+             std::string("Ort, Datum"),
+         })
+        EXPECT_NE(html.find(expected), std::string::npos) << expected;
+    EXPECT_EQ(html.find("<b>"), std::string::npos);
+    EXPECT_EQ(html.find("<&>"), std::string::npos);
+
+    // The note is well-formed markup.
+    xmlDocPtr doc = xmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    EXPECT_NE(doc, nullptr) << "note is not well-formed";
+    xmlFreeDoc(doc);
+}
+
+}  // namespace
+}  // namespace paylib_test
