@@ -74,7 +74,10 @@ private:
         QFont font("DejaVu Sans");
         font.setPointSizeF(pt);
         font.setBold(bold);
+        // No ligatures: the text taken from the PDF must read as the cell's text.
+        font.setStyleStrategy(QFont::PreferNoShaping);
         painter_.setFont(font);
+        const QFontMetricsF metrics(font, &writer_);
         painter_.setPen(Qt::black);
         const auto& cells = s.rows[static_cast<size_t>(row - 1)].cells;
         const int last = static_cast<int>(cells.size());
@@ -100,10 +103,10 @@ private:
             const Qt::Alignment a = col.align == Align::Right    ? Qt::AlignRight
                                     : col.align == Align::Center ? Qt::AlignHCenter
                                                                  : Qt::AlignLeft;
-            painter_.save();
-            painter_.setClipRect(box);
-            painter_.drawText(box, a | Qt::AlignVCenter | Qt::TextSingleLine, text);
-            painter_.restore();
+            // A text too long for its room is cut with an ellipsis, so that the PDF holds
+            // only what is visible.
+            const QString shown = metrics.elidedText(text, Qt::ElideRight, box.width());
+            painter_.drawText(box, a | Qt::AlignVCenter | Qt::TextSingleLine, shown);
         }
     }
 
