@@ -168,7 +168,7 @@ void Catalogue::CreateTable(Connection& conn, std::string_view name, std::string
     TableDef t;
     t.id = conn.LastInsertRowid();
     std::string ddl = "CREATE TABLE " + t.Physical() +
-                      "(rid INTEGER PRIMARY KEY AUTOINCREMENT, oid TEXT NOT NULL UNIQUE";
+                      "(rid INTEGER PRIMARY KEY, oid TEXT NOT NULL UNIQUE";
     auto& fi = conn.Cached(
         "INSERT INTO _kal_fields(table_id, pos, name, name_key, type, def_kind, def_value) "
         "VALUES(?,?,?,?,?,?,?)");

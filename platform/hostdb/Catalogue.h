@@ -2,7 +2,9 @@
 // texts and named indexes. It lives in tables "_kal_*" of the database file and is cached
 // here; every name that reaches SQL is looked up in it first. Host tables are stored as
 // SQLite tables "t<id>" with columns "rid" (insertion order), "oid" (object id, unique)
-// and "c0".."cN" (the fields by position), so no name of a user ever becomes SQL.
+// and "c0".."cN" (the fields by position), so no name of a user ever becomes SQL. A rid
+// may come back after the last record was deleted; statements that act on a remembered
+// record therefore match rid and oid together.
 #pragma once
 
 #include <cstdint>

@@ -13,7 +13,8 @@ Core::Core(const std::string& file, bool create, bool rights)
     conn_.Exec("PRAGMA journal_mode=WAL");
     conn_.Exec("PRAGMA synchronous=NORMAL");
     conn_.Exec("PRAGMA temp_store=MEMORY");
-    conn_.Exec("PRAGMA cache_size=-16384");
+    conn_.Exec("PRAGMA cache_size=-65536");
+    conn_.Exec("PRAGMA mmap_size=268435456");
     if (create) {
         InTransaction(*this, [&] { Catalogue::Initialise(conn_); });
     } else if (!Catalogue::IsHostDatabase(conn_)) {

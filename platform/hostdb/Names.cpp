@@ -3,6 +3,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -42,7 +44,15 @@ std::string NewOid() {
         std::seed_seq seq{rd(), rd(), rd(), rd(), rd(), rd(), rd(), rd()};
         return std::mt19937_64(seq);
     }();
-    const std::uint64_t a = rng(), b = rng();
+    // The first 48 bits count milliseconds and never go back within a process, so new ids
+    // land next to each other in the id index; the other 74 bits are random.
+    static thread_local std::uint64_t last = 0;
+    const auto ms = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::system_clock::now().time_since_epoch())
+            .count());
+    last = std::max<std::uint64_t>(last, ms & 0xFFFFFFFFFFFFULL);
+    const std::uint64_t a = (last << 16) | (rng() & 0xFFFF), b = rng();
     char buf[40];
     // Version 4 layout: the version and variant nibbles are fixed.
     std::snprintf(buf, sizeof buf, "{%08X-%04X-4%03X-%04X-%012llX}",

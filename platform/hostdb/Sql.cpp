@@ -93,6 +93,13 @@ std::string Statement::Text(int col) const {
 }
 
 Connection::Connection(const std::string& file, bool create) {
+    // The allocator's statistics cost a global mutex on every allocation; nothing here
+    // reads them. Only possible before SQLite is first used in the process.
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create) flags |= SQLITE_OPEN_CREATE;
     if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {

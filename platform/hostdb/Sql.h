@@ -55,15 +55,13 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     void Exec(std::string_view sql);
-    // A prepared statement kept for the life of the connection, reset before it is
-    // handed out. SQL given here is built by this library from catalogue positions, never
+    // A prepared statement kept for the life of the connection (callers may keep the
+    // reference), reset before it is handed out. SQL given here is built by this library from catalogue positions, never
     // from names or values.
     Statement& Cached(const std::string& sql);
     std::int64_t LastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
     int Changes() const { return sqlite3_changes(db_); }
     sqlite3* get() const { return db_; }
-    // Drops every cached statement (after a change of the schema).
-    void ClearCache() { cache_.clear(); }
 
 private:
     sqlite3* db_ = nullptr;

@@ -71,7 +71,8 @@ TableImpl::TableImpl(Core& core, std::shared_ptr<TableDef> def)
     : core_(core),
       def_(std::move(def)),
       fields_(*this),
-      properties_(core, PropertyScope::Table, std::to_string(def_->id), true) {}
+      properties_(core, PropertyScope::Table, std::to_string(def_->id), true),
+      columns_(def_->ColumnList()) {}
 
 std::string TableImpl::DisplayText(int) const {
     return def_->display.empty() ? def_->name : def_->display;
@@ -90,50 +91,103 @@ std::string TableImpl::OrderBy(bool descending) const {
     return s + "rid" + dir;
 }
 
-std::string TableImpl::SelectRow() const {
-    return "SELECT rid,oid," + def_->ColumnList() + " FROM " + def_->Physical();
+// Every statement is built from catalogue positions only.
+std::string TableImpl::Sql(Q q) const {
+    const std::string from = " FROM " + def_->Physical();
+    const IndexDef* ix = Index();
+    std::string keys, lhs = "(", rhs = "(";
+    if (ix)
+        for (const auto& k : ix->keyExprs) {
+            keys += (keys.empty() ? "" : ",") + k;
+            lhs += k + ",";
+            rhs += "?,";
+        }
+    lhs += "rid)";
+    rhs += "?)";
+    switch (q) {
+        case kById: return "SELECT " + columns_ + from + " WHERE rid=? AND oid=?";
+        case kRidByOid: return "SELECT rid" + from + " WHERE oid=?";
+        case kInsert: {
+            std::string marks;
+            for (size_t i = 0; i < def_->fields.size(); ++i) marks += ",?";
+            return "INSERT INTO " + def_->Physical() + "(oid," + columns_ + ") VALUES(?" + marks +
+                   ")";
+        }
+        case kDelete: return "DELETE" + from + " WHERE rid=? AND oid=?";
+        case kExists: return "SELECT 1" + from + " WHERE rid=? AND oid=?";
+        case kCount: return "SELECT count(*)" + from;
+        case kKeys: return "SELECT " + (keys.empty() ? std::string("rid") : keys) + from +
+                           " WHERE rid=? AND oid=?";
+        case kTop: return "SELECT rid,oid" + from + " ORDER BY " + OrderBy(false) + " LIMIT 1";
+        case kNext:
+            return "SELECT rid,oid" + from + " WHERE " + lhs + ">" + rhs + " ORDER BY " +
+                   OrderBy(false) + " LIMIT 1";
+        case kPrev:
+            return "SELECT rid,oid" + from + " WHERE " + lhs + "<" + rhs + " ORDER BY " +
+                   OrderBy(true) + " LIMIT 1";
+        case kSeek:
+            return "SELECT rid,oid" + from + " WHERE " + (ix ? ix->keyExprs.front() : "rid") +
+                   "=? ORDER BY " + OrderBy(false) + " LIMIT 1";
+        case kAll: return "SELECT rid,oid," + columns_ + from + " ORDER BY " + OrderBy(false);
+        case kQueries: break;
+    }
+    return {};
+}
+
+Statement& TableImpl::Stmt(Q q) const {
+    Statement*& slot = stmts_[q];
+    if (!slot) slot = &core_.Conn().Cached(Sql(q));
+    slot->Reset();
+    return *slot;
+}
+
+void TableImpl::Position(std::int64_t rid, std::string oid) {
+    rid_ = rid;
+    oid_ = std::move(oid);
+    hasRow_ = true;
+    isNew_ = false;
+    loaded_ = false;
+    dirty_.assign(def_->fields.size(), 0);
 }
 
 bool TableImpl::Take(Statement& st) {
     if (!st.Step()) {
         st.Reset();
-        hasRow_ = false;
-        isNew_ = false;
+        hasRow_ = isNew_ = loaded_ = false;
         return false;
     }
-    Load(st);
+    Position(st.Int(0), st.Text(1));
+    st.Reset();
     return true;
 }
 
-void TableImpl::Load(Statement& st) {
-    rid_ = st.Int(0);
-    oid_ = st.Text(1);
+void TableImpl::EnsureLoaded() const {
+    if (isNew_ || loaded_) return;
+    auto& st = Stmt(kById);
+    st.Bind(1, rid_).Bind(2, oid_);
+    if (!st.Step()) {
+        st.Reset();
+        Gone();
+    }
     values_.resize(def_->fields.size());
     for (size_t i = 0; i < values_.size(); ++i)
-        values_[i] = ReadField(st, static_cast<int>(i) + 2, def_->fields[i].type);
-    dirty_.assign(values_.size(), 0);
+        values_[i] = ReadField(st, static_cast<int>(i), def_->fields[i].type);
     st.Reset();
-    hasRow_ = true;
-    isNew_ = false;
+    loaded_ = true;
 }
 
-void TableImpl::GoTop(int) {
-    Take(core_.Conn().Cached(SelectRow() + " ORDER BY " + OrderBy(false) + " LIMIT 1"));
-}
+void TableImpl::GoTop(int) { Take(Stmt(kTop)); }
 
-std::optional<std::vector<Variant>> TableImpl::KeysOf(std::int64_t rid) const {
-    const IndexDef* ix = Index();
-    if (!ix) return std::vector<Variant>{};
-    std::string sql = "SELECT ";
-    for (size_t i = 0; i < ix->keyExprs.size(); ++i) sql += (i ? "," : "") + ix->keyExprs[i];
-    auto& st = core_.Conn().Cached(sql + " FROM " + def_->Physical() + " WHERE rid = ?");
-    st.Bind(1, rid);
+std::optional<std::vector<Variant>> TableImpl::KeysOf() const {
+    auto& st = Stmt(kKeys);
+    st.Bind(1, rid_).Bind(2, oid_);
     if (!st.Step()) {
         st.Reset();
         return std::nullopt;
     }
     std::vector<Variant> keys;
-    for (size_t i = 0; i < ix->keyExprs.size(); ++i) keys.push_back(ReadKey(st, static_cast<int>(i)));
+    if (Index())
+        for (int i = 0; i < sqlite3_column_count(st.get()); ++i) keys.push_back(ReadKey(st, i));
     st.Reset();
     return keys;
 }
@@ -141,14 +195,7 @@ std::optional<std::vector<Variant>> TableImpl::KeysOf(std::int64_t rid) const {
 // Moves to the record after (or before) the given key in the selected order. The keys are
 // those of the record the table stood on, so this works even when that record is gone.
 bool TableImpl::StepFrom(const std::vector<Variant>& keys, std::int64_t rid, bool forward) {
-    const IndexDef* ix = Index();
-    std::string lhs = "(", rhs = "(";
-    if (ix)
-        for (const auto& k : ix->keyExprs) lhs += k + ",", rhs += "?,";
-    lhs += "rid)";
-    rhs += "?)";
-    auto& st = core_.Conn().Cached(SelectRow() + " WHERE " + lhs + (forward ? " > " : " < ") +
-                                   rhs + " ORDER BY " + OrderBy(!forward) + " LIMIT 1");
+    auto& st = Stmt(forward ? kNext : kPrev);
     int pos = 1;
     for (const auto& k : keys) BindKey(st, pos++, k);
     st.Bind(pos, rid);
@@ -163,14 +210,14 @@ void TableImpl::Skip(int count, int) {
     }
     const bool forward = count > 0;
     for (int n = forward ? count : -count; n > 0 && hasRow_; --n) {
-        auto keys = KeysOf(rid_);
+        auto keys = KeysOf();
         if (!keys) Gone();
         StepFrom(*keys, rid_, forward);
     }
 }
 
 long TableImpl::RecordCount() const {
-    auto& st = core_.Conn().Cached("SELECT count(*) FROM " + def_->Physical());
+    auto& st = Stmt(kCount);
     st.Step();
     const long n = static_cast<long>(st.Int(0));
     st.Reset();
@@ -178,16 +225,18 @@ long TableImpl::RecordCount() const {
 }
 
 void TableImpl::SetIndex(std::string_view name) {
-    if (name.empty() || name == "0") {
-        indexName_.clear();
-        return;
+    std::string chosen;
+    if (!name.empty() && name != "0") {
+        const IndexDef* ix = def_->FindIndex(name);
+        if (!ix)
+            throw AutomationError(err::ItemNotFound, "hostdb",
+                                  "Unbekannter Index '" + std::string(name) + "' in '" +
+                                      def_->name + "'");
+        chosen = ix->name;
     }
-    const IndexDef* ix = def_->FindIndex(name);
-    if (!ix)
-        throw AutomationError(err::ItemNotFound, "hostdb",
-                              "Unbekannter Index '" + std::string(name) + "' in '" + def_->name +
-                                  "'");
-    indexName_ = ix->name;
+    if (chosen == indexName_) return;
+    indexName_ = std::move(chosen);
+    for (int q = kFirstOrdered; q < kQueries; ++q) stmts_[q] = nullptr;
 }
 
 bool TableImpl::Seek(const Variant& key) {
@@ -195,29 +244,30 @@ bool TableImpl::Seek(const Variant& key) {
     if (!ix)
         throw AutomationError(err::InvalidArgument, "hostdb",
                               "Seek in '" + def_->name + "' braucht einen gewählten Index");
-    const int field = ix->fields.front();
+    const auto field = static_cast<size_t>(ix->fields.front());
     Variant k;
     try {
-        k = ConvertToField(def_->fields[static_cast<size_t>(field)].type, key);
+        k = ConvertToField(def_->fields[field].type, key);
     } catch (const AutomationError&) {
         hasRow_ = isNew_ = false;  // a key the field cannot hold matches no record
         return false;
     }
-    auto& st = core_.Conn().Cached(SelectRow() + " WHERE " + ix->keyExprs.front() +
-                                   " = ? ORDER BY " + OrderBy(false) + " LIMIT 1");
-    if (k.IsNull()) st.Bind(1, static_cast<std::int64_t>(0));  // an empty key is 0, as in the index
-    else BindField(st, 1, def_->fields[static_cast<size_t>(field)].type, k);
+    auto& st = Stmt(kSeek);
+    if (k.IsNull()) st.Bind(1, static_cast<std::int64_t>(0));  // empty is 0, as in the index
+    else BindField(st, 1, def_->fields[field].type, k);
     return Take(st);
 }
 
 bool TableImpl::FindOid(const std::string& oid, int) {
-    auto& st = core_.Conn().Cached(SelectRow() + " WHERE oid = ?");
+    auto& st = Stmt(kRidByOid);
     st.Bind(1, oid);
     if (!st.Step()) {
         st.Reset();
         return false;  // the table stays where it was
     }
-    Load(st);
+    const std::int64_t rid = st.Int(0);
+    st.Reset();
+    Position(rid, oid);
     return true;
 }
 
@@ -247,18 +297,20 @@ void TableImpl::Gone() const {
 void TableImpl::ReadRecord() {
     RequireRow();
     if (isNew_) return;  // a prepared record has nothing stored to reload
-    auto& st = core_.Conn().Cached(SelectRow() + " WHERE rid = ?");
-    st.Bind(1, rid_);
-    if (!Take(st)) Gone();
+    loaded_ = false;
+    EnsureLoaded();
+    dirty_.assign(values_.size(), 0);
 }
 
 const Variant& TableImpl::CurrentValue(int field) const {
     RequireRow();
+    EnsureLoaded();
     return values_[static_cast<size_t>(field)];
 }
 
 void TableImpl::SetCurrentValue(int field, const Variant& value) {
     RequireRow();
+    EnsureLoaded();
     const auto i = static_cast<size_t>(field);
     values_[i] = ConvertToField(def_->fields[i].type, value);
     dirty_[i] = 1;
@@ -287,20 +339,15 @@ void TableImpl::SetRecord(const std::vector<Variant>& values) {
 
 void TableImpl::Insert(int) {
     RequireRow();
-    std::string sql = "INSERT INTO " + def_->Physical() + "(oid," + def_->ColumnList() +
-                      ") VALUES(?";
-    for (size_t i = 0; i < values_.size(); ++i) sql += ",?";
-    auto& st = core_.Conn().Cached(sql + ")");
+    EnsureLoaded();
+    auto& st = Stmt(kInsert);
     std::string oid = NewOid();
     st.Bind(1, oid);
     for (size_t i = 0; i < values_.size(); ++i)
         BindField(st, static_cast<int>(i) + 2, def_->fields[i].type, values_[i]);
     st.Run();
-    rid_ = core_.Conn().LastInsertRowid();
-    oid_ = std::move(oid);
-    dirty_.assign(values_.size(), 0);
-    hasRow_ = true;
-    isNew_ = false;
+    Position(core_.Conn().LastInsertRowid(), std::move(oid));
+    loaded_ = true;  // the buffer is what was stored
 }
 
 void TableImpl::Write(int flags) {
@@ -309,19 +356,32 @@ void TableImpl::Write(int flags) {
         Insert(flags);
         return;
     }
-    std::string sql;
+    std::string changed;  // e.g. "0,5," - the key of the cached statement
     for (size_t i = 0; i < dirty_.size(); ++i)
-        if (dirty_[i]) sql += (sql.empty() ? "" : ",") + Column(static_cast<int>(i)) + "=?";
-    if (sql.empty()) {
+        if (dirty_[i]) changed += std::to_string(i) + ",";
+    if (changed.empty()) {
         // Nothing changed: the record must still be there.
-        if (!KeysOf(rid_)) Gone();
+        auto& st = Stmt(kExists);
+        st.Bind(1, rid_).Bind(2, oid_);
+        const bool there = st.Step();
+        st.Reset();
+        if (!there) Gone();
         return;
     }
-    auto& st = core_.Conn().Cached("UPDATE " + def_->Physical() + " SET " + sql + " WHERE rid=?");
+    Statement*& slot = updates_[changed];
+    if (!slot) {
+        std::string set;
+        for (size_t i = 0; i < dirty_.size(); ++i)
+            if (dirty_[i]) set += (set.empty() ? "" : ",") + Column(static_cast<int>(i)) + "=?";
+        slot = &core_.Conn().Cached("UPDATE " + def_->Physical() + " SET " + set +
+                                    " WHERE rid=? AND oid=?");
+    }
+    Statement& st = *slot;
+    st.Reset();
     int pos = 1;
     for (size_t i = 0; i < dirty_.size(); ++i)
         if (dirty_[i]) BindField(st, pos++, def_->fields[i].type, values_[i]);
-    st.Bind(pos, rid_);
+    st.Bind(pos, rid_).Bind(pos + 1, oid_);
     st.Run();
     if (core_.Conn().Changes() == 0) Gone();
     dirty_.assign(values_.size(), 0);
@@ -331,29 +391,29 @@ void TableImpl::Delete(int count) {
     RequireRow();
     if (isNew_) {  // dropping a prepared record
         isNew_ = false;
-        if (hasRow_) ReadRecord();
+        loaded_ = false;
         return;
     }
     for (int n = 0; n < count && hasRow_; ++n) {
-        auto keys = KeysOf(rid_);
+        auto keys = KeysOf();
         if (!keys) Gone();
-        core_.Conn().Cached("DELETE FROM " + def_->Physical() + " WHERE rid=?").Bind(1, rid_).Run();
+        Stmt(kDelete).Bind(1, rid_).Bind(2, oid_).Run();
         StepFrom(*keys, rid_, true);  // the next record becomes current, EOF after the last
     }
 }
 
 void TableImpl::DeleteRecords(host::Request& filter, int) {
     const RequestImpl& request = AsImpl(filter);
-    std::vector<std::int64_t> doomed;
+    std::vector<std::pair<std::int64_t, std::string>> doomed;
     {
-        auto& st = core_.Conn().Cached(SelectRow() + " ORDER BY rid");
+        auto& st = Stmt(kAll);
         std::vector<Variant> row(def_->fields.size());
         const expr::EvalContext ctx{def_.get(), &row};
         try {
             while (st.Step()) {
                 for (size_t i = 0; i < row.size(); ++i)
                     row[i] = ReadField(st, static_cast<int>(i) + 2, def_->fields[i].type);
-                if (request.Eval(ctx).ToBool()) doomed.push_back(st.Int(0));
+                if (request.Eval(ctx).ToBool()) doomed.emplace_back(st.Int(0), st.Text(1));
             }
         } catch (...) {
             st.Reset();
@@ -363,10 +423,9 @@ void TableImpl::DeleteRecords(host::Request& filter, int) {
     }
     if (doomed.empty()) return;
     InTransaction(core_, [&] {
-        auto& del = core_.Conn().Cached("DELETE FROM " + def_->Physical() + " WHERE rid=?");
-        for (auto rid : doomed) del.Bind(1, rid).Run();
+        for (const auto& [rid, oid] : doomed) Stmt(kDelete).Bind(1, rid).Bind(2, oid).Run();
     });
-    if (hasRow_ && !KeysOf(rid_)) hasRow_ = false;
+    if (hasRow_ && !isNew_ && !KeysOf()) hasRow_ = loaded_ = false;
 }
 
 host::ValueGrid TableImpl::GetValues(const std::vector<host::RequestPtr>& requests, int maxRows,
@@ -376,7 +435,7 @@ host::ValueGrid TableImpl::GetValues(const std::vector<host::RequestPtr>& reques
     const RequestImpl* where = filter ? &AsImpl(*filter) : nullptr;
 
     host::ValueGrid grid(static_cast<int>(columns.size()));
-    auto& st = core_.Conn().Cached(SelectRow() + " ORDER BY " + OrderBy(false));
+    auto& st = Stmt(kAll);
     std::vector<Variant> row(def_->fields.size());
     const expr::EvalContext ctx{def_.get(), &row};
     try {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/Host.h"
@@ -82,14 +83,22 @@ public:
     const TableDef& Def() const { return *def_; }
 
 private:
+    // The statements of this table, prepared once and kept; the order-dependent ones are
+    // prepared again after SetIndex.
+    enum Q { kById, kRidByOid, kInsert, kDelete, kExists, kCount, kKeys, kTop, kNext, kPrev,
+             kSeek, kAll, kQueries };
+    static constexpr int kFirstOrdered = kKeys;
+    Statement& Stmt(Q q) const;
+    std::string Sql(Q q) const;
+
     const IndexDef* Index() const;
     std::string OrderBy(bool descending) const;
-    std::string SelectRow() const;  // "SELECT rid,oid,c0.. FROM t"
-    // Takes the row the statement stands on as the current record; false (EOF) when the
-    // statement has no row. Resets the statement.
+    // Positions on the row (rid, oid) the statement stands on; false (EOF) when the
+    // statement has no row. Resets the statement. Field values are read when first needed.
     bool Take(Statement& st);
-    void Load(Statement& st);  // the row a stepped statement stands on; resets it
-    std::optional<std::vector<host::Variant>> KeysOf(std::int64_t rid) const;
+    void Position(std::int64_t rid, std::string oid);
+    void EnsureLoaded() const;
+    std::optional<std::vector<host::Variant>> KeysOf() const;  // of the current record
     bool StepFrom(const std::vector<host::Variant>& keys, std::int64_t rid, bool forward);
     void RequireRow() const;
     [[noreturn]] void Gone() const;
@@ -99,12 +108,16 @@ private:
     FieldsImpl fields_;
     PropertiesImpl properties_;
     std::string indexName_;  // empty: natural order (insertion)
+    std::string columns_;    // "c0","c1",...
+    mutable Statement* stmts_[kQueries] = {};
+    mutable std::unordered_map<std::string, Statement*> updates_;  // by changed columns
 
     bool hasRow_ = false;  // positioned on a stored record
     bool isNew_ = false;   // buffer holds a record prepared by SetRecord
+    mutable bool loaded_ = false;  // values_ holds the stored record rid_
     std::int64_t rid_ = 0;
     std::string oid_;
-    std::vector<host::Variant> values_;
+    mutable std::vector<host::Variant> values_;
     std::vector<char> dirty_;
 };
 
