@@ -26,11 +26,12 @@ constexpr Layout kLayouts[] = {
 
 const Layout& LayoutOf(PainFormat f) { return kLayouts[static_cast<int>(f)]; }
 
+// One element a line, without indentation: the files run to tens of megabytes, and every
+// byte has to reach the disk before the file is renamed to its name.
 class Xml {
 public:
     explicit Xml(std::string& out) : out_(out) {}
     void Open(std::string_view tag, std::string_view attributes = {}) {
-        Indent();
         out_ += '<';
         out_ += tag;
         if (!attributes.empty()) {
@@ -38,17 +39,13 @@ public:
             out_ += attributes;
         }
         out_ += ">\n";
-        ++depth_;
     }
     void Close(std::string_view tag) {
-        --depth_;
-        Indent();
         out_ += "</";
         out_ += tag;
         out_ += ">\n";
     }
     void Leaf(std::string_view tag, std::string_view text) {
-        Indent();
         out_ += '<';
         out_ += tag;
         out_ += '>';
@@ -58,7 +55,6 @@ public:
         out_ += ">\n";
     }
     void Amount(std::string_view tag, std::int64_t cents) {
-        Indent();
         out_ += '<';
         out_ += tag;
         out_ += " Ccy=\"EUR\">";
@@ -69,9 +65,7 @@ public:
     }
 
 private:
-    void Indent() { out_.append(static_cast<std::size_t>(depth_) * 2, ' '); }
     std::string& out_;
-    int depth_ = 0;
 };
 
 // A financial institution by BIC. Without a BIC a mandatory agent says "NOTPROVIDED", an
@@ -224,7 +218,7 @@ const char* FormatName(PainFormat format) { return LayoutOf(format).name; }
 std::string WritePain(const SepaFile& file) {
     const Layout& l = LayoutOf(file.format);
     std::string out;
-    out.reserve(1024 + file.Count() * 900);
+    out.reserve(1024 + file.Count() * 600);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     Xml x(out);
     const std::string attributes = std::string("xmlns=\"urn:iso:std:iso:20022:tech:xsd:") +
