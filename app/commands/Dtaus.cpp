@@ -1,27 +1,30 @@
-#include <iostream>
+#include <map>
+#include <optional>
 
 #include "CommonOptions.h"
 #include "commands/Commands.h"
+#include "dtaus/Nachlauf.h"
 #include "entry/CKMDTA.h"
 
 namespace kmdta::app {
+
+const std::map<std::string, int> kPrintChoices = {
+    {"list", dtaus::choice::ListOnly},
+    {"note-and-list", dtaus::choice::NoteAndList},
+    {"cancel", dtaus::choice::Cancelled},
+};
 
 int Dtaus(int argc, char** argv) {
     CLI::App cli("Create the DTAUS exchange file, the list and the accompanying note.",
                  "kmdta dtaus");
     CommonOptions options;
     AddCommonOptions(cli, options);
-    std::string print;
-    cli.add_option("--print", print,
-                   "what to print after the run without asking: list, note-and-list or cancel")
-        ->check(CLI::IsMember({"list", "note-and-list", "cancel"}));
+    int print = 0;
+    auto* printOption = cli.add_option("--print", print,
+                   "answer of the post-run dialog without asking: list, note-and-list or cancel")
+        ->transform(CLI::CheckedTransformer(kPrintChoices));
     if (auto stop = Parse(cli, argc, argv)) return *stop;
-
-    if (!print.empty()) {
-        // The post-run dialog cannot be answered from the command line in this build.
-        std::cerr << "kmdta dtaus: --print is not available in this build yet.\n";
-        return 1;
-    }
+    dtaus::SetPresetChoice(printOption->count() ? std::optional<int>(print) : std::nullopt);
 
     int status = 0;
     auto oApp = OpenHost(options, "auto", status);

@@ -98,7 +98,7 @@ void CKMDTA::CreateLists(host::Application& oApp) {
     Run("CreateLists", oApp, [&] {
         CInkasso inkasso;
         inkasso.Inkasso2();
-        return Err().ShownCount() == shown;
+        return inkasso.Completed() && Err().ShownCount() == shown;
     });
 }
 
