@@ -1,7 +1,6 @@
 // One exchange file of 100,000 direct debits through the flat interface of the payment
 // library: checks, conversion, XML and the complete write to disk.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,7 +26,7 @@ std::string Iban(int n) {
     int r = 0;
     for (const char* p = bban; *p; ++p) r = (r * 10 + (*p - '0')) % 97;
     for (const char* p = "131400"; *p; ++p) r = (r * 10 + (*p - '0')) % 97;
-    char iban[23];
+    char iban[32];
     std::snprintf(iban, sizeof iban, "DE%02d%s", 98 - r, bban);
     return iban;
 }
@@ -70,9 +69,8 @@ void BM_DirectDebitFile100k(benchmark::State& state) {
         sevSEPA_CloseFile(h);
         sevDTA_Close(init);
     }
-    state.counters["debits/s"] =
-        benchmark::Counter(static_cast<double>(kDebits) * state.iterations(),
-                           benchmark::Counter::kIsRate);
+    state.counters["debits/s"] = benchmark::Counter(
+        static_cast<double>(kDebits) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
     std::filesystem::remove_all(folder);
 }

@@ -1,20 +1,21 @@
-#include <CLI/CLI.hpp>
+#include "paylib/BankData.h"
 
+#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
 
 #include "CommonOptions.h"
 #include "commands/Commands.h"
-#include "paylib/BankData.h"
 
 namespace kmdta::app {
 
 // kmdta bankdata SOURCE DIR: the payment library's bank-data files from a Bundesbank
 // bank-code file.
 int BankData(int argc, char** argv) {
-    CLI::App cli("Write BLZ.DAT, BIC.DAT and BINFO.DAT for the payment library from a "
-                 "Bundesbank bank-code file (e.g. /usr/share/ktoblzcheck/blz_*.txt).",
-                 "kmdta bankdata");
+    CLI::App cli(
+        "Write BLZ.DAT, BIC.DAT and BINFO.DAT for the payment library from a "
+        "Bundesbank bank-code file (e.g. /usr/share/ktoblzcheck/blz_*.txt).",
+        "kmdta bankdata");
     std::string source, folder;
     cli.add_option("SOURCE", source, "the Bundesbank bank-code file")->required();
     cli.add_option("DIR", folder, "the bank-data folder (created when missing)")->required();

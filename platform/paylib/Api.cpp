@@ -153,10 +153,9 @@ int32_t sevSEPA_FileInit(int32_t handle, const char* type, const char* initiator
         if (f->ended) return SEV_FILE_ENDED;
         Group g;
         std::optional<Instrument> kind = f->data.instrument;
-        const GroupInput in{Arg(type),      Arg(initiatorName), Arg(accountHolder),
-                            Arg(iban),      Arg(bic),           Arg(reference),
-                            Arg(executionDate), instrument,     sequence,
-                            Arg(creditorId)};
+        const GroupInput in{Arg(type), Arg(initiatorName), Arg(accountHolder), Arg(iban),
+                            Arg(bic),  Arg(reference),     Arg(executionDate), instrument,
+                            sequence,  Arg(creditorId)};
         if (auto rc = BuildGroup(in, s.banks, kind, g)) return rc;
         if (g.pmtInfId.empty()) {
             g.pmtInfId = f->data.msgId + "-P" + std::to_string(f->data.groups.size() + 1);
@@ -198,8 +197,8 @@ int32_t sevSEPA_SetProperty(const char* name, const char* value) {
 }
 
 int32_t sevSEPA_FileAddRec(int32_t handle, const char* endToEndId, const char* amount,
-                           const char* name, const char* iban, const char* bic,
-                           const char* purpose, const char* mandateId, const char* mandateDate) {
+                           const char* name, const char* iban, const char* bic, const char* purpose,
+                           const char* mandateId, const char* mandateDate) {
     return Guarded(SEV_WRITE_FAILED, [&](State& s) -> std::int32_t {
         // The address properties hold for this one record, whatever becomes of it.
         const PendingAddress address = std::exchange(s.address, {});

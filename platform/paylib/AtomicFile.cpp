@@ -16,8 +16,7 @@ bool AtomicFile::Open(const std::string& finalPath) {
     const std::string folder = slash == std::string::npos ? "." : finalPath.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
     if (base.empty()) return false;
-    std::string pattern = folder + (slash == std::string::npos ? "/" : "") + "." + base +
-                          ".XXXXXX";
+    std::string pattern = folder + (slash == std::string::npos ? "/" : "") + "." + base + ".XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     const int fd = mkostemp(buf.data(), O_CLOEXEC);

@@ -138,8 +138,7 @@ std::string_view BankData::BlzOfIban(std::string_view iban) {
     return iban.substr(4, 8);
 }
 
-bool WriteBankDataFiles(const std::string& source, const std::string& folder,
-                        std::string& error) {
+bool WriteBankDataFiles(const std::string& source, const std::string& folder, std::string& error) {
     std::string blzDat;
     // Ordered by bank code for the written files.
     std::map<std::string, BankInfo> banks;
@@ -165,13 +164,13 @@ bool WriteBankDataFiles(const std::string& source, const std::string& folder,
     info << "# BLZ\tName\tPLZ\tOrt\tKurzbezeichnung\n";
     for (const auto& [blz, b] : banks) {
         if (!b.bic.empty()) bic << blz << '\t' << b.bic << '\n';
-        info << blz << '\t' << b.name << '\t' << b.postCode << '\t' << b.town << '\t'
-             << b.shortName << '\n';
+        info << blz << '\t' << b.name << '\t' << b.postCode << '\t' << b.town << '\t' << b.shortName
+             << '\n';
     }
     const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    for (const auto& [name, content] :
-         {std::pair<std::string, std::string>{"BLZ.DAT", blzDat}, {"BIC.DAT", bic.str()},
-          {"BINFO.DAT", info.str()}}) {
+    for (const auto& [name, content] : {std::pair<std::string, std::string>{"BLZ.DAT", blzDat},
+                                        {"BIC.DAT", bic.str()},
+                                        {"BINFO.DAT", info.str()}}) {
         if (!WriteFileAtomically(base + name, content)) {
             error = "cannot write " + base + name;
             return false;

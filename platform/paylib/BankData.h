@@ -54,7 +54,6 @@ private:
 
 // Writes BLZ.DAT (the valid records of source, unchanged), BIC.DAT and BINFO.DAT into
 // folder. On failure error says why.
-bool WriteBankDataFiles(const std::string& source, const std::string& folder,
-                        std::string& error);
+bool WriteBankDataFiles(const std::string& source, const std::string& folder, std::string& error);
 
 }  // namespace paylib

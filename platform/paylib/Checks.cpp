@@ -129,8 +129,10 @@ bool IsValidCreditorId(std::string_view id) {
         if (!std::isalnum(static_cast<unsigned char>(c))) return false;
     std::string national;
     for (char c : id.substr(7)) {
-        if (std::isalnum(static_cast<unsigned char>(c))) national.push_back(c);
-        else if (c == ' ') return false;
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            national.push_back(c);
+        else if (c == ' ')
+            return false;
     }
     if (national.empty()) return false;
     national += id.substr(0, 2);

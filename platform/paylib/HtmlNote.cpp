@@ -72,7 +72,8 @@ constexpr const char* kStyle =
 }  // namespace
 
 std::string WriteHtmlNote(const SepaFile& file) {
-    const bool debits = file.instrument.value_or(Instrument::DirectDebit) == Instrument::DirectDebit;
+    const bool debits =
+        file.instrument.value_or(Instrument::DirectDebit) == Instrument::DirectDebit;
     const std::string_view title =
         debits ? "Begleitzettel SEPA-Lastschriften" : "Begleitzettel SEPA-\u00dcberweisungen";
     static const Group kNoGroup{};

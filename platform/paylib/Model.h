@@ -27,9 +27,9 @@ struct Record {
     std::int64_t cents = 0;
     std::string name;
     std::string iban;
-    std::string bic;       // may be empty: IBAN only
+    std::string bic;  // may be empty: IBAN only
     bool bicFromBankData = false;
-    std::string purpose;   // may be empty
+    std::string purpose;  // may be empty
     std::string mandateId;
     std::string mandateDate;  // yyyy-MM-dd
     std::optional<PostalAddress> address;
@@ -43,10 +43,10 @@ struct Group {
     std::string bic;
     std::string bankName;  // from the bank data, for the note
     std::string creditorId;
-    std::string executionDate;  // yyyy-MM-dd
+    std::string executionDate;       // yyyy-MM-dd
     std::string executionDateShown;  // dd.MM.yyyy
-    std::string sequenceType;   // FRST, RCUR, OOFF, FNAL; empty for transfers
-    std::string localInstrument;  // CORE, B2B; empty for transfers
+    std::string sequenceType;        // FRST, RCUR, OOFF, FNAL; empty for transfers
+    std::string localInstrument;     // CORE, B2B; empty for transfers
     std::vector<Record> records;
     std::int64_t cents = 0;
 };

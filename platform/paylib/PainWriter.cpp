@@ -12,9 +12,9 @@ namespace {
 struct Layout {
     const char* name;
     bool debits;
-    const char* bicTag;       // "BIC" in the older versions, "BICFI" in the current ones
-    bool dateChoice;          // execution date wrapped in <Dt> (pain.001.001.09)
-    bool structuredAddress;   // street, post code, town, country; else country and lines
+    const char* bicTag;      // "BIC" in the older versions, "BICFI" in the current ones
+    bool dateChoice;         // execution date wrapped in <Dt> (pain.001.001.09)
+    bool structuredAddress;  // street, post code, town, country; else country and lines
 };
 
 constexpr Layout kLayouts[] = {
@@ -70,8 +70,7 @@ private:
 
 // A financial institution by BIC. Without a BIC a mandatory agent says "NOTPROVIDED", an
 // optional one (the payee's bank of a transfer) is left out.
-void Agent(Xml& x, const Layout& l, std::string_view tag, const std::string& bic,
-           bool mandatory) {
+void Agent(Xml& x, const Layout& l, std::string_view tag, const std::string& bic, bool mandatory) {
     if (bic.empty() && !mandatory) return;
     x.Open(tag);
     x.Open("FinInstnId");
@@ -221,8 +220,7 @@ std::string WritePain(const SepaFile& file) {
     out.reserve(1024 + file.Count() * 600);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     Xml x(out);
-    const std::string attributes = std::string("xmlns=\"urn:iso:std:iso:20022:tech:xsd:") +
-                                   l.name +
+    const std::string attributes = std::string("xmlns=\"urn:iso:std:iso:20022:tech:xsd:") + l.name +
                                    "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
     x.Open("Document", attributes);
     const char* root = l.debits ? "CstmrDrctDbtInitn" : "CstmrCdtTrfInitn";

@@ -34,22 +34,22 @@ enum {
     SEV_NO_BANK_DATA = 8,       // sevDTA_BLZSetPath: folder or one of its files missing
 
     // sevSEPA_FileInit: the group data it refuses
-    SEV_INIT_TYPE = 201,        // type neither "L" nor "G", or not the type of the file
-    SEV_INIT_NAME = 202,        // initiator name and account holder both empty or unusable
+    SEV_INIT_TYPE = 201,  // type neither "L" nor "G", or not the type of the file
+    SEV_INIT_NAME = 202,  // initiator name and account holder both empty or unusable
     SEV_INIT_IBAN = 204,
     SEV_INIT_BIC = 205,
-    SEV_INIT_DATE = 206,        // execution date no valid "dd.MM.yyyy"
-    SEV_INIT_SEQUENCE = 207,    // sequence not 0..3, or not 0 for credit transfers
-    SEV_INIT_CREDITOR_ID = 208, // creditor identifier missing or wrong (direct debits)
-    SEV_INIT_REFERENCE = 209,   // own payment-information id outside the allowed set
+    SEV_INIT_DATE = 206,         // execution date no valid "dd.MM.yyyy"
+    SEV_INIT_SEQUENCE = 207,     // sequence not 0..3, or not 0 for credit transfers
+    SEV_INIT_CREDITOR_ID = 208,  // creditor identifier missing or wrong (direct debits)
+    SEV_INIT_REFERENCE = 209,    // own payment-information id outside the allowed set
 
     // sevSEPA_FileAddRec: the record data it refuses
     SEV_REC_IBAN = 301,
     SEV_REC_BIC = 302,
-    SEV_REC_NAME = 304,         // name (or postal address) empty or not representable
+    SEV_REC_NAME = 304,  // name (or postal address) empty or not representable
     SEV_REC_AMOUNT = 306,
     SEV_REC_PURPOSE = 308,
-    SEV_REC_MANDATE = 309,      // mandate id or mandate date (direct debits)
+    SEV_REC_MANDATE = 309,  // mandate id or mandate date (direct debits)
     SEV_REC_END_TO_END_ID = 310
 };
 
@@ -67,20 +67,19 @@ SEVDTA_API int32_t sevSEPA_CreateFile(const char* file, int32_t flags);
 // direct debits 0 CORE, 1 B2B; 0 for credit transfers. sequence: 0 FRST, 1 RCUR,
 // 2 OOFF, 3 FNAL (direct debits), 0 for credit transfers.
 SEVDTA_API int32_t sevSEPA_FileInit(int32_t handle, const char* type, const char* initiatorName,
-                                    const char* accountHolder, const char* iban,
-                                    const char* bic, const char* reference,
-                                    const char* executionDate, int32_t instrument,
-                                    int32_t sequence, const char* creditorId);
+                                    const char* accountHolder, const char* iban, const char* bic,
+                                    const char* reference, const char* executionDate,
+                                    int32_t instrument, int32_t sequence, const char* creditorId);
 // "PostalAdrCountry" (ISO 3166 two letters), "PostalAdrLine1" (street and number),
 // "PostalAdrLine2" (post code and town): the address of the next record only; every
 // sevSEPA_FileAddRec clears them, whatever its result.
 SEVDTA_API int32_t sevSEPA_SetProperty(const char* name, const char* value);
 // endToEndId: empty becomes "NOTPROVIDED". mandateId and mandateDate: direct debits only,
 // empty for credit transfers. Returns 0 or the code of the first field refused.
-SEVDTA_API int32_t sevSEPA_FileAddRec(int32_t handle, const char* endToEndId,
-                                      const char* amount, const char* name, const char* iban,
-                                      const char* bic, const char* purpose,
-                                      const char* mandateId, const char* mandateDate);
+SEVDTA_API int32_t sevSEPA_FileAddRec(int32_t handle, const char* endToEndId, const char* amount,
+                                      const char* name, const char* iban, const char* bic,
+                                      const char* purpose, const char* mandateId,
+                                      const char* mandateDate);
 // Writes the file completely (temporary file, then renamed to its name).
 SEVDTA_API int32_t sevSEPA_FileEnd(int32_t handle);
 // Releases the handle; a file not ended is discarded.

@@ -59,9 +59,9 @@ template <typename F>
 void Bind(void* handle, const char* name, F& f) {
     f = reinterpret_cast<F>(dlsym(handle, name));
     if (!f)
-        throw host::AutomationError(kEntryPointNotFound, kSource,
-                                    std::string("Der DLL-Einsprungpunkt ") + name +
-                                        " wurde nicht gefunden.");
+        throw host::AutomationError(
+            kEntryPointNotFound, kSource,
+            std::string("Der DLL-Einsprungpunkt ") + name + " wurde nicht gefunden.");
 }
 
 Functions BindAll(void* handle) {
@@ -90,9 +90,9 @@ const Functions& Lib() {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
-        throw host::AutomationError(kLoadFailed, kSource,
-                                    "Fehler beim Laden der DLL " + path + ": " +
-                                        (why ? why : "dlopen"));
+        throw host::AutomationError(
+            kLoadFailed, kSource,
+            "Fehler beim Laden der DLL " + path + ": " + (why ? why : "dlopen"));
     }
     Functions f;
     try {

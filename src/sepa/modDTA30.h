@@ -3,8 +3,8 @@
 //
 // The library is loaded at the first call. When its file is missing, every call raises
 // host::AutomationError number 53 (host::err::FileNotFound); a file that is no loadable
-// library raises 48, a library without one of the functions 453. The environment variable KMDTA_PAYLIB names another library file
-// (tests use it).
+// library raises 48, a library without one of the functions 453. The environment variable
+// KMDTA_PAYLIB names another library file (tests use it).
 #pragma once
 
 #include <cstdint>
@@ -20,9 +20,9 @@ using sevSEPA_FileInit_t = std::int32_t (*)(std::int32_t, const char*, const cha
                                             const char*, const char*, const char*, const char*,
                                             std::int32_t, std::int32_t, const char*);
 using sevSEPA_SetProperty_t = std::int32_t (*)(const char*, const char*);
-using sevSEPA_FileAddRec_t = std::int32_t (*)(std::int32_t, const char*, const char*,
-                                              const char*, const char*, const char*,
-                                              const char*, const char*, const char*);
+using sevSEPA_FileAddRec_t = std::int32_t (*)(std::int32_t, const char*, const char*, const char*,
+                                              const char*, const char*, const char*, const char*,
+                                              const char*);
 using sevSEPA_Handle_t = std::int32_t (*)(std::int32_t);
 using sevSEPA_ExportHTML_t = std::int32_t (*)(const char*);
 using sevDTA_Close_t = std::int32_t (*)(std::int32_t);

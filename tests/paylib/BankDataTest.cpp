@@ -25,9 +25,8 @@ std::string Record(const std::string& blz, char merkmal, const std::string& name
 // ISO 8859-1 as the Bundesbank writes it.
 std::string BundesbankFile() {
     return Record("12030000", '2', "Filiale", "10100", "Berlin", "BYLADEM1001") + "\r\n" +
-           Record("12030000", '1', "Deutsche Kreditbank Berlin", "10117", "Berlin", "") +
-           "\r\n" + Record("37050299", '1', "Kreissparkasse K\xf6ln", "50667", "K\xf6ln",
-                           "COKSDE33XXX") +
+           Record("12030000", '1', "Deutsche Kreditbank Berlin", "10117", "Berlin", "") + "\r\n" +
+           Record("37050299", '1', "Kreissparkasse K\xf6ln", "50667", "K\xf6ln", "COKSDE33XXX") +
            "\r\nkeine Zeile der Bundesbank\r\n";
 }
 
@@ -39,9 +38,11 @@ TEST(BankData, WritesAndReadsTheThreeFiles) {
     ASSERT_TRUE(paylib::WriteBankDataFiles(source, dir.path().string(), error)) << error;
 
     EXPECT_EQ(ReadAll(dir / "BLZ.DAT").size(), 3u * 170u);  // valid records, CRLF
-    EXPECT_EQ(ReadAll(dir / "BIC.DAT"), "# BLZ\tBIC\n12030000\tBYLADEM1001\n37050299\tCOKSDE33XXX\n");
-    EXPECT_NE(ReadAll(dir / "BINFO.DAT").find("37050299\tKreissparkasse K\u00f6ln\t50667\tK\u00f6ln"),
-              std::string::npos);
+    EXPECT_EQ(ReadAll(dir / "BIC.DAT"),
+              "# BLZ\tBIC\n12030000\tBYLADEM1001\n37050299\tCOKSDE33XXX\n");
+    EXPECT_NE(
+        ReadAll(dir / "BINFO.DAT").find("37050299\tKreissparkasse K\u00f6ln\t50667\tK\u00f6ln"),
+        std::string::npos);
 
     paylib::BankData banks;
     ASSERT_TRUE(banks.Load(dir.path().string()));
@@ -81,8 +82,8 @@ TEST(BankData, FillsBicOfGermanIbanAndNamesTheBank) {
     const std::string file = dir / "f.xml";
     const int32_t h = sevSEPA_CreateFile(file.c_str(), -1);
     // Own account at 37050299 without BIC.
-    ASSERT_EQ(sevSEPA_FileInit(h, "L", "Verein", "", "DE02370502990000684712", "", "",
-                               "01.03.2027", 0, 0, kCreditorId),
+    ASSERT_EQ(sevSEPA_FileInit(h, "L", "Verein", "", "DE02370502990000684712", "", "", "01.03.2027",
+                               0, 0, kCreditorId),
               0);
     EXPECT_EQ(AddDebit(h, "1", "Bekannt", kIbanDe, ""), 0);  // 12030000: BIC filled
     // A valid IBAN whose bank code is not in the bank data is not refused.

@@ -132,15 +132,13 @@ TEST_P(Formats, WritesSchemaValidFileWithCountsAndSums) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFormats, Formats, ::testing::ValuesIn(kFormats),
-                         [](const auto& info) {
-                             std::string n = std::string(info.param.format) +
-                                             (info.param.init[0] ? "_" : "_default");
-                             if (info.param.init[0]) n += info.param.init;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(AllFormats, Formats, ::testing::ValuesIn(kFormats), [](const auto& info) {
+    std::string n = std::string(info.param.format) + (info.param.init[0] ? "_" : "_default");
+    if (info.param.init[0]) n += info.param.init;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
 
 TEST(Formats, MessageIdsDifferBetweenFiles) {
     ScratchDir dir;

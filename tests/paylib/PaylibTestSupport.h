@@ -109,7 +109,8 @@ public:
     }
     bool ok() const { return doc_ != nullptr; }
     std::string Str(const std::string& expr) const {
-        xmlXPathObjectPtr o = xmlXPathEvalExpression(BAD_CAST("string(" + expr + ")").c_str(), ctx_);
+        xmlXPathObjectPtr o =
+            xmlXPathEvalExpression(BAD_CAST("string(" + expr + ")").c_str(), ctx_);
         std::string s = o && o->stringval ? reinterpret_cast<const char*>(o->stringval) : "";
         xmlXPathFreeObject(o);
         return s;

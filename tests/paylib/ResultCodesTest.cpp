@@ -2,10 +2,15 @@
 // it, and the codes of calls out of order.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "PaylibTestSupport.h"
 
 namespace paylib_test {
 namespace {
+
+// Which handle the record goes to.
+enum class Target { OpenGroup, HandleZero, UnknownHandle, NotInitialised };
 
 struct RecordCase {
     const char* what;
@@ -19,6 +24,7 @@ struct RecordCase {
     const char* mandate;
     const char* mandateDate;
     int32_t expected;
+    Target target = Target::OpenGroup;
 };
 
 const std::string k141(141, 'x');
@@ -26,6 +32,12 @@ const std::string k140(140, 'x');
 const std::string k36(36, 'M');
 
 const RecordCase kRecords[] = {
+    {"before the library is started", "L", "", "10", "Max", kIbanDe, kBicDe, "", "M1", "01.02.2020",
+     SEV_NOT_INITIALISED, Target::NotInitialised},
+    {"handle 0", "L", "", "10", "Max", kIbanDe, kBicDe, "", "M1", "01.02.2020", SEV_NO_HANDLE,
+     Target::HandleZero},
+    {"handle of no file", "L", "", "10", "Max", kIbanDe, kBicDe, "", "M1", "01.02.2020",
+     SEV_INVALID_HANDLE, Target::UnknownHandle},
     {"valid", "L", "", "10.00", "Max", kIbanDe, kBicDe, "Beitrag", "M1", "01.02.2020", 0},
     {"IBAN with blanks, lower-case BIC", "L", "", "10", "Max", "de02 1203 0000 0000 2020 51",
      "byladem1001", "", "M1", "01.02.2020", 0},
@@ -41,8 +53,8 @@ const RecordCase kRecords[] = {
     {"IBAN empty", "L", "", "10", "Max", "", kBicDe, "", "M1", "01.02.2020", SEV_REC_IBAN},
     {"BIC of 9 characters", "L", "", "10", "Max", kIbanDe, "BYLADEM10", "", "M1", "01.02.2020",
      SEV_REC_BIC},
-    {"BIC with digit in country", "L", "", "10", "Max", kIbanDe, "BYLAD3M1", "", "M1",
-     "01.02.2020", SEV_REC_BIC},
+    {"BIC with digit in country", "L", "", "10", "Max", kIbanDe, "BYLAD3M1", "", "M1", "01.02.2020",
+     SEV_REC_BIC},
     {"name empty", "L", "", "10", "  ", kIbanDe, kBicDe, "", "M1", "01.02.2020", SEV_REC_NAME},
     {"name in Greek letters", "L", "", "10", "Αλέξης", kIbanDe, kBicDe, "", "M1", "01.02.2020",
      SEV_REC_NAME},
@@ -58,12 +70,12 @@ const RecordCase kRecords[] = {
      SEV_REC_AMOUNT},
     {"amount negative", "L", "", "-5", "Max", kIbanDe, kBicDe, "", "M1", "01.02.2020",
      SEV_REC_AMOUNT},
-    {"amount with three decimals", "L", "", "1.005", "Max", kIbanDe, kBicDe, "", "M1",
-     "01.02.2020", SEV_REC_AMOUNT},
-    {"amount with trailing zeros", "L", "", "1.500", "Max", kIbanDe, kBicDe, "", "M1",
-     "01.02.2020", 0},
-    {"amount too large", "L", "", "1000000000.00", "Max", kIbanDe, kBicDe, "", "M1",
-     "01.02.2020", SEV_REC_AMOUNT},
+    {"amount with three decimals", "L", "", "1.005", "Max", kIbanDe, kBicDe, "", "M1", "01.02.2020",
+     SEV_REC_AMOUNT},
+    {"amount with trailing zeros", "L", "", "1.500", "Max", kIbanDe, kBicDe, "", "M1", "01.02.2020",
+     0},
+    {"amount too large", "L", "", "1000000000.00", "Max", kIbanDe, kBicDe, "", "M1", "01.02.2020",
+     SEV_REC_AMOUNT},
     {"amount in exponent form", "L", "", "1e3", "Max", kIbanDe, kBicDe, "", "M1", "01.02.2020",
      SEV_REC_AMOUNT},
     {"purpose of 140 characters", "L", "", "10", "Max", kIbanDe, kBicDe, k140.c_str(), "M1",
@@ -91,21 +103,24 @@ class RecordCodes : public ::testing::TestWithParam<RecordCase> {};
 TEST_P(RecordCodes, FileAddRecAnswersWithItsCode) {
     const RecordCase& c = GetParam();
     ScratchDir dir;
-    Session session;
-    const int32_t h = sevSEPA_CreateFile((dir / "f.xml").c_str(), -1);
-    ASSERT_EQ(OpenGroup(h, c.type, "01.03.2027", 0), 0);
+    std::optional<Session> session;
+    if (c.target != Target::NotInitialised) session.emplace();
+    int32_t h = c.target == Target::UnknownHandle ? 999999 : 0;
+    if (c.target == Target::OpenGroup) {
+        h = sevSEPA_CreateFile((dir / "f.xml").c_str(), -1);
+        ASSERT_EQ(OpenGroup(h, c.type, "01.03.2027", 0), 0);
+    }
     EXPECT_EQ(sevSEPA_FileAddRec(h, c.endToEnd, c.amount, c.name, c.iban, c.bic, c.purpose,
                                  c.mandate, c.mandateDate),
               c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RecordCodes, ::testing::ValuesIn(kRecords),
-                         [](const auto& info) {
-                             std::string n = info.param.what;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, RecordCodes, ::testing::ValuesIn(kRecords), [](const auto& info) {
+    std::string n = info.param.what;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
 
 struct GroupCase {
     const char* what;
@@ -131,8 +146,7 @@ const GroupCase kGroups[] = {
     {"no name", "L", "", kOwnIban, kOwnBic, "", "01.03.2027", 0, 0, kCreditorId, SEV_INIT_NAME},
     {"bad IBAN", "L", "Verein", "DE00370400440532013000", kOwnBic, "", "01.03.2027", 0, 0,
      kCreditorId, SEV_INIT_IBAN},
-    {"bad BIC", "L", "Verein", kOwnIban, "COBA", "", "01.03.2027", 0, 0, kCreditorId,
-     SEV_INIT_BIC},
+    {"bad BIC", "L", "Verein", kOwnIban, "COBA", "", "01.03.2027", 0, 0, kCreditorId, SEV_INIT_BIC},
     {"date in ISO form", "L", "Verein", kOwnIban, kOwnBic, "", "2027-03-01", 0, 0, kCreditorId,
      SEV_INIT_DATE},
     {"sequence 4", "L", "Verein", kOwnIban, kOwnBic, "", "01.03.2027", 0, 4, kCreditorId,
@@ -161,28 +175,23 @@ TEST_P(GroupCodes, FileInitAnswersWithItsCode) {
               c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, GroupCodes, ::testing::ValuesIn(kGroups),
-                         [](const auto& info) {
-                             std::string n = info.param.what;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, GroupCodes, ::testing::ValuesIn(kGroups), [](const auto& info) {
+    std::string n = info.param.what;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
 
 TEST(CallOrder, CodesForCallsOutOfOrder) {
     ScratchDir dir;
     const std::string file = dir / "f.xml";
     // Before sevDTA_Init every call answers -1.
     EXPECT_EQ(sevSEPA_CreateFile(file.c_str(), -1), SEV_NOT_INITIALISED);
-    EXPECT_EQ(AddDebit(1, "1"), SEV_NOT_INITIALISED);
     EXPECT_EQ(sevSEPA_FileEnd(1), SEV_NOT_INITIALISED);
     EXPECT_EQ(sevSEPA_ExportHTML((dir / "n.htm").c_str()), SEV_NOT_INITIALISED);
 
     Session session;
     ASSERT_GT(session.value(), 0);
-    EXPECT_EQ(AddDebit(0, "1"), SEV_NO_HANDLE);
-    EXPECT_EQ(AddDebit(-1, "1"), SEV_NO_HANDLE);
-    EXPECT_EQ(AddDebit(999999, "1"), SEV_INVALID_HANDLE);
     EXPECT_EQ(OpenGroup(999999, "L", "01.03.2027", 0), SEV_INVALID_HANDLE);
     EXPECT_EQ(sevSEPA_SetProperty("Unbekannt", "x"), SEV_UNKNOWN_PROPERTY);
 
