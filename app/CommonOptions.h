@@ -3,14 +3,13 @@
 // status.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <CLI/CLI.hpp>
 
 #include "host/Host.h"
 #include "host/UserInteraction.h"

@@ -20,9 +20,11 @@ int Dtaus(int argc, char** argv) {
     CommonOptions options;
     AddCommonOptions(cli, options);
     int print = 0;
-    auto* printOption = cli.add_option("--print", print,
-                   "answer of the post-run dialog without asking: list, note-and-list or cancel")
-        ->transform(CLI::CheckedTransformer(kPrintChoices));
+    auto* printOption =
+        cli.add_option(
+               "--print", print,
+               "answer of the post-run dialog without asking: list, note-and-list or cancel")
+            ->transform(CLI::CheckedTransformer(kPrintChoices));
     if (auto stop = Parse(cli, argc, argv)) return *stop;
     dtaus::SetPresetChoice(printOption->count() ? std::optional<int>(print) : std::nullopt);
 

@@ -21,6 +21,7 @@ int Sepa(int argc, char** argv) {
     if (!oApp) return status;
     CKMDTA addon;
     std::string summary = addon.CreateSepaLists(*oApp, eZahlInst);
+    host::UI().Progress("");  // clear the progress line before the summary
     if (!summary.empty()) std::cout << summary << "\n";
     return ExitStatus(addon.LastCallFailed());
 }

@@ -45,17 +45,31 @@ std::string Join(const std::string& folder, const std::string& name) {
 host::AutomationError FileError(int errnum, const std::string& path) {
     std::int32_t number = 75;
     switch (errnum) {
-        case ENOENT: number = 53; break;
-        case ENOTDIR: number = 76; break;
+        case ENOENT:
+            number = 53;
+            break;
+        case ENOTDIR:
+            number = 76;
+            break;
         case EACCES:
         case EPERM:
-        case EROFS: number = 70; break;
+        case EROFS:
+            number = 70;
+            break;
         case ENOSPC:
-        case EDQUOT: number = 61; break;
-        case EEXIST: number = 58; break;
-        case EIO: number = 57; break;
+        case EDQUOT:
+            number = 61;
+            break;
+        case EEXIST:
+            number = 58;
+            break;
+        case EIO:
+            number = 57;
+            break;
         case ENAMETOOLONG:
-        case EINVAL: number = 52; break;
+        case EINVAL:
+            number = 52;
+            break;
     }
     return host::AutomationError(number, "", ErrorDescription(number, {}) + ": " + path);
 }
@@ -71,7 +85,7 @@ host::Date ToDate(std::time_t t) {
 }
 
 struct stat Stat(const std::string& file) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(Native(file).c_str(), &st) != 0) throw FileError(errno, file);
     return st;
 }
@@ -138,7 +152,8 @@ std::string CFiles::GetFileExtension(const std::string& Filename) const {
 std::string CFiles::AddBackslash(const std::string& Path, const std::string& Char) const {
     bool sepChar = Char.size() == 1 && IsSep(Char[0]);
     if (sepChar && !Path.empty() && IsSep(Path.back())) return Path;
-    if (Path.size() >= Char.size() && Path.compare(Path.size() - Char.size(), Char.size(), Char) == 0)
+    if (Path.size() >= Char.size() &&
+        Path.compare(Path.size() - Char.size(), Char.size(), Char) == 0)
         return Path;
     return Path + Char;
 }
@@ -207,7 +222,8 @@ std::string CFiles::GetValidFilename(const std::string& psFilename) const {
     });
 }
 
-void CFiles::SaveCopyOfFile(const std::string& psSourceFile, const std::string& psDestination) const {
+void CFiles::SaveCopyOfFile(const std::string& psSourceFile,
+                            const std::string& psDestination) const {
     Reraise("SaveCopyOfFile", [&] {
         std::error_code ec;
         fs::copy_file(Native(psSourceFile), Native(psDestination),

@@ -38,7 +38,8 @@ constexpr Description kDescriptions[] = {
     {host::err::NoCurrentRecord, "Es ist kein aktueller Datensatz vorhanden."},
     {host::err::SyntaxError, "Der Ausdruck enthält einen Syntaxfehler."},
     {host::err::EvaluationError, "Der Ausdruck konnte nicht ausgewertet werden."},
-    {host::err::NoRights, "Für diese Änderung muss die Datenbank mit Datenbank-Rechten geöffnet sein."},
+    {host::err::NoRights,
+     "Für diese Änderung muss die Datenbank mit Datenbank-Rechten geöffnet sein."},
     {host::err::Storage, "Die Datenbankdatei konnte nicht geschrieben werden."},
 };
 

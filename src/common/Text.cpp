@@ -1,8 +1,8 @@
 #include "common/Text.h"
 
 #include <cctype>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <system_error>
 
 namespace kmdta::text {
@@ -52,8 +52,7 @@ double Val(std::string_view s) {
         if (std::isdigit(static_cast<unsigned char>(c))) {
             num += c;
             digits = true;
-        } else if ((c == '+' || c == '-') &&
-                   (num.empty() || num.back() == 'e')) {
+        } else if ((c == '+' || c == '-') && (num.empty() || num.back() == 'e')) {
             num += c;
         } else if (c == '.' && !dot && !exp) {
             num += c;

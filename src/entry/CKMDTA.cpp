@@ -54,9 +54,9 @@ void CKMDTA::Run(const char* psMethod, host::Application& oApp, Body&& body) {
         Err().ShowErrText(std::string("CKMDTA.") + psMethod, e);
         ok = false;
     } catch (...) {
-        Err().ShowErrText(std::string("CKMDTA.") + psMethod,
-                          host::AutomationError(440, std::string("CKMDTA.") + psMethod,
-                                                "Unbekannter Fehler"));
+        Err().ShowErrText(
+            std::string("CKMDTA.") + psMethod,
+            host::AutomationError(440, std::string("CKMDTA.") + psMethod, "Unbekannter Fehler"));
         ok = false;
     }
     mbLastCallFailed = !ok;

@@ -4,11 +4,16 @@ namespace host {
 
 std::string IconWord(int flags) {
     switch (flags & mb::IconMask) {
-        case mb::Critical: return "Fehler";
-        case mb::Question: return "Frage";
-        case mb::Exclamation: return "Achtung";
-        case mb::Information: return "Hinweis";
-        default: return {};
+        case mb::Critical:
+            return "Fehler";
+        case mb::Question:
+            return "Frage";
+        case mb::Exclamation:
+            return "Achtung";
+        case mb::Information:
+            return "Hinweis";
+        default:
+            return {};
     }
 }
 
@@ -24,7 +29,8 @@ int BatchUI::MsgBox(const std::string& text, int flags, const std::string& title
 }
 
 std::string BatchUI::BrowseForFolder(const std::string& title) {
-    err_ << (title.empty() ? "Ordner wählen" : title) << ": abgebrochen (keine Auswahl im Stapelbetrieb)\n";
+    err_ << (title.empty() ? "Ordner wählen" : title)
+         << ": abgebrochen (keine Auswahl im Stapelbetrieb)\n";
     return {};
 }
 

@@ -64,6 +64,7 @@ int TerminalUI::MsgBox(const std::string& text, int flags, const std::string& ti
 }
 
 void TerminalUI::Progress(const std::string& text) {
+    if (text.empty() && !progressShown_) return;
     // Carriage return and "erase to end of line" rewrite the same line.
     err_ << "\r" << text << "\x1b[K";
     err_.flush();

@@ -14,6 +14,7 @@ class TerminalUI : public UserInteraction {
 public:
     explicit TerminalUI(std::istream& in = std::cin, std::ostream& err = std::cerr)
         : in_(in), err_(err) {}
+    ~TerminalUI() override { EndProgress(); }
 
     int MsgBox(const std::string& text, int flags, const std::string& title) override;
     void Progress(const std::string& text) override;

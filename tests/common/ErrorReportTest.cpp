@@ -33,7 +33,8 @@ TEST_F(ErrorReport, BodyShowsHexNumberSourceAndDescription) {
     };
     const Case cases[] = {
         {5, "", "Fehler &H5 in Quelle\r\nUngültiger Prozeduraufruf oder ungültiges Argument"},
-        {53, "Datei nicht gefunden: /x/a.xml", "Fehler &H35 in Quelle\r\nDatei nicht gefunden: /x/a.xml"},
+        {53, "Datei nicht gefunden: /x/a.xml",
+         "Fehler &H35 in Quelle\r\nDatei nicht gefunden: /x/a.xml"},
         {13, "Typen unverträglich", "Fehler &HD in Quelle\r\nTypen unverträglich"},
         {host::err::ItemNotFound, "Tabelle 'Adressen' nicht gefunden",
          "Fehler &H80041002 in Quelle\r\nDas Element wurde in der Auflistung nicht gefunden.\r\n"

@@ -1,7 +1,6 @@
 // File utilities: the path-text helpers (Windows-style and POSIX texts), folders, text files
 // and the errors they pass on.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -143,9 +142,9 @@ TEST(Files, CreateFolderRefusals) {
         std::string after;
     };
     const Case cases[] = {
-        {"ab", "ab"},                                    // too short, no drive
-        {"C:\\Logs\\Neu\\", "C:\\Logs\\Neu"},            // drive root not on this system
-        {"\\\\server\\share\\x", "\\\\server\\share\\x"},  // share root not reachable
+        {"ab", "ab"},                                            // too short, no drive
+        {"C:\\Logs\\Neu\\", "C:\\Logs\\Neu"},                    // drive root not on this system
+        {"\\\\server\\share\\x", "\\\\server\\share\\x"},        // share root not reachable
         {dir.path + "/datei/unter", dir.path + "/datei/unter"},  // a file is in the way
     };
     for (auto c : cases) {

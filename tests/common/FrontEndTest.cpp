@@ -70,6 +70,15 @@ TEST(TerminalFrontEnd, ProgressRewritesOneLineAndEndsItBeforeAMessage) {
     ui.Progress("Datei 2");
     ui.MsgBox("Fertig", mb::OKOnly, "KMDTA");
     EXPECT_EQ(err.str(), "\rDatei 1\x1b[K\rDatei 2\x1b[K\n== KMDTA ==\nFertig\n");
+
+    // An empty text clears a shown line and writes nothing otherwise.
+    std::ostringstream err2;
+    TerminalUI ui2(in, err2);
+    ui2.Progress("");
+    ui2.Progress("Datei 1");
+    ui2.Progress("");
+    ui2.MsgBox("Fertig", mb::OKOnly, "");
+    EXPECT_EQ(err2.str(), "\rDatei 1\x1b[K\r\x1b[KFertig\n");
 }
 
 TEST(TerminalFrontEnd, FolderPickerReadsAPathEmptyCancels) {

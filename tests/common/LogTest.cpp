@@ -1,8 +1,8 @@
 // The error log switch, its folder beside the database and the daily file.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
-#include <stdlib.h>
 #include <fstream>
 
 #include "common/CAddonError.h"
@@ -66,14 +66,15 @@ TEST_F(Log, LevelOnCreatesTheFolderAndNamesTheFileOfTheDay) {
     modTools::SetLogLevel();
     ASSERT_TRUE(gLogEnabled);
     EXPECT_TRUE(fs::is_directory(dir + "/Logs/KMDTA"));
-    EXPECT_EQ(gLogFile, dir + "/Logs/KMDTA/KMDTA_Fehler" +
-                            host::Date::Today().Format("yyyy_MM_dd") + ".txt");
+    EXPECT_EQ(gLogFile,
+              dir + "/Logs/KMDTA/KMDTA_Fehler" + host::Date::Today().Format("yyyy_MM_dd") + ".txt");
 
     // Each entry: a line break, the text, a line break; appended, never truncated.
     CFiles files;
     files.WriteLog("\r\nAddRec: mtblLs.FindOid(sSuchOid) fehlgeschlagen");
-    files.WriteLog("\r\nMüller/SetConfirmationField:  tblAny.Insert (Rechnungszahlungen)   "
-                   "fehlgeschlagen");
+    files.WriteLog(
+        "\r\nMüller/SetConfirmationField:  tblAny.Insert (Rechnungszahlungen)   "
+        "fehlgeschlagen");
     std::ifstream in(gLogFile, std::ios::binary);
     std::string content{std::istreambuf_iterator<char>(in), {}};
     EXPECT_EQ(content,

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "common/CConfig.h"
+#include "common/FakeHost.h"
 #include "common/Globals.h"
 #include "common/modTools.h"
-#include "common/FakeHost.h"
 
 using namespace kmdta;
 using fake::FakeTable;
@@ -206,14 +206,14 @@ TEST(TruthRule, BooleanParseAndCBoolean) {
         bool expected;
     };
     const Case cases[] = {
-        {Variant("WAHR"), true},      {Variant("t"), true},       {Variant(-1), true},
-        {Variant("true"), true},      {Variant("W"), true},       {Variant(true), true},
-        {Variant(" -1"), true},       {Variant("-1abc"), true},   {Variant("-1.0"), true},
-        {Variant(-1.0), true},        {Variant("- 1"), true},     {Variant("1"), false},
-        {Variant("yes"), false},      {Variant("ja"), false},     {Variant(""), false},
-        {Variant(), false},           {Variant(host::Null{}), false},
-        {Variant(false), false},      {Variant("-1,5"), true},    {Variant(-0.5), false},
-        {Variant("wahrlich"), false}, {Variant("abc-1"), false},
+        {Variant("WAHR"), true},   {Variant("t"), true},           {Variant(-1), true},
+        {Variant("true"), true},   {Variant("W"), true},           {Variant(true), true},
+        {Variant(" -1"), true},    {Variant("-1abc"), true},       {Variant("-1.0"), true},
+        {Variant(-1.0), true},     {Variant("- 1"), true},         {Variant("1"), false},
+        {Variant("yes"), false},   {Variant("ja"), false},         {Variant(""), false},
+        {Variant(), false},        {Variant(host::Null{}), false}, {Variant(false), false},
+        {Variant("-1,5"), true},   {Variant(-0.5), false},         {Variant("wahrlich"), false},
+        {Variant("abc-1"), false},
     };
     fake::FakeDatabase db;
     gDB = &db;

@@ -1,10 +1,10 @@
 // The entry object: the common set-up, the instrument check, the rights check of Settings,
 // the error handler of every method and the outcome the program turns into its exit status.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <functional>
-#include <stdlib.h>
 
 #include "common/CAddonError.h"
 #include "common/FakeHost.h"
@@ -100,11 +100,17 @@ TEST_F(Entry, OtherInstrumentReturnsEmptyAtOnceWithoutSetUp) {
 // the method gives its empty result.
 TEST_F(Entry, SetUpErrorIsShownUnderTheMethodAndStopsIt) {
     struct ListView : host::ListView {
-        int Count() const override { ADD_FAILURE() << "worker called"; return 0; }
+        int Count() const override {
+            ADD_FAILURE() << "worker called";
+            return 0;
+        }
         host::ListItem& Item(int) override { throw std::logic_error("worker called"); }
     } lvw;
     struct Collection : host::Collection {
-        int Count() const override { ADD_FAILURE() << "worker called"; return 0; }
+        int Count() const override {
+            ADD_FAILURE() << "worker called";
+            return 0;
+        }
         host::Variant Item(int) const override { return {}; }
         void Remove(int) override {}
     } col;
@@ -116,10 +122,22 @@ TEST_F(Entry, SetUpErrorIsShownUnderTheMethodAndStopsIt) {
     const std::vector<Case> cases = {
         {"CreateSepaLists", [&](CKMDTA& a) { return a.CreateSepaLists(app).empty(); }},
         {"RecoverSepaLastEntries", [&](CKMDTA& a) { return !a.RecoverSepaLastEntries(app, 1); }},
-        {"SaveDebitEntries", [&](CKMDTA& a) { a.SaveDebitEntries(app, lvw, col); return true; }},
-        {"CreateLists", [&](CKMDTA& a) { a.CreateLists(app); return true; }},
+        {"SaveDebitEntries",
+         [&](CKMDTA& a) {
+             a.SaveDebitEntries(app, lvw, col);
+             return true;
+         }},
+        {"CreateLists",
+         [&](CKMDTA& a) {
+             a.CreateLists(app);
+             return true;
+         }},
         {"RecoverLastEntries", [&](CKMDTA& a) { return !a.RecoverLastEntries(app); }},
-        {"Settings", [&](CKMDTA& a) { a.Settings(app); return true; }},
+        {"Settings",
+         [&](CKMDTA& a) {
+             a.Settings(app);
+             return true;
+         }},
     };
     app.fail.error = host::AutomationError(host::err::Storage, "kalData", "Datenbank gesperrt");
     CKMDTA addon;
