@@ -41,9 +41,8 @@ constexpr Function kFunctions[] = {
     {"AbsenderGlaeubigerID()", 0, "AbsenderGlaeubigerID()", "Gläubiger-ID des Absenders"},
 };
 
-constexpr const char* kOperators[] = {" + ",  " - ", " * ",   " / ",  " & ", " = ",
-                                      " <> ", " < ", " > ",   " AND ", " OR ", " NOT ",
-                                      "(",    ")"};
+constexpr const char* kOperators[] = {" + ", " - ", " * ",   " / ",  " & ",   " = ", " <> ",
+                                      " < ", " > ", " AND ", " OR ", " NOT ", "(",   ")"};
 
 std::unique_ptr<host::ExpressionEditor> MakeEditor() {
     return std::make_unique<QtExpressionEditor>();

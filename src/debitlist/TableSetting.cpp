@@ -20,7 +20,9 @@ std::string JoinTableSetting(const std::vector<std::string>& fields) {
     std::string line;
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i) line += '\t';
-        line += fields[i];
+        // A tab or line break inside a field would shift every later field or split the
+        // line; it becomes a blank.
+        for (char c : fields[i]) line += (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
     }
     return line;
 }

@@ -35,9 +35,15 @@ enum SettingPos : int {
     kSettingFields = 21,
 };
 
+// The constant texts at positions 2 to 4.
+inline constexpr const char* kAdressenKontonummer = "Adressen->Kontonummer";
+inline constexpr const char* kAdressenBLZ = "Adressen->BLZ";
+inline constexpr const char* kAdressenBankname = "Adressen->Bankname";
+
 // Splits at every tab: n tabs give n + 1 fields; the empty text gives one empty field.
 std::vector<std::string> SplitTableSetting(const std::string& line);
-// Joins the fields with single tabs, none before the first or after the last.
+// Joins the fields with single tabs, none before the first or after the last. A tab or line
+// break inside a field is written as a blank, so the line keeps its number of fields.
 std::string JoinTableSetting(const std::vector<std::string>& fields);
 
 }  // namespace kmdta::debitlist
