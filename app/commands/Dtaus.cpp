@@ -5,6 +5,8 @@
 #include "commands/Commands.h"
 #include "dtaus/Nachlauf.h"
 #include "entry/CKMDTA.h"
+#include "spreadsheet/SpreadsheetEngine.h"
+#include "ui/frmNachlauf.h"
 
 namespace kmdta::app {
 
@@ -31,6 +33,10 @@ int Dtaus(int argc, char** argv) {
     int status = 0;
     auto oApp = OpenHost(options, "auto", status);
     if (!oApp) return status;
+    // Printouts go to the folder beside the database (or the printer its user named); the
+    // post-run dialog shows itself when the desktop front end is in use.
+    spreadsheet::InstallSpreadsheetEngine(spreadsheet::OptionsBesideDatabase(oApp->GetDatabase()));
+    dtaus::SetPostRunDialog(&ui::ShowNachlauf);
     CKMDTA addon;
     addon.CreateLists(*oApp);
     return ExitStatus(addon.LastCallFailed());
