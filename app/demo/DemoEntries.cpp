@@ -1,0 +1,290 @@
+#include "demo/DemoEntries.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "demo/Iban.h"
+
+namespace kmdta::demo {
+
+namespace {
+
+using host::Variant;
+
+// One record: field names and values, written into a new row of the table.
+struct Value {
+    const char* field;
+    Variant value;
+};
+
+std::string Insert(host::Table& table, const std::vector<Value>& values) {
+    table.SetRecord(table.DefaultRecord(0));
+    host::Fields& fields = table.GetFields();
+    for (const auto& v : values) fields.Item(v.field).SetValue(v.value);
+    table.Insert(0);
+    return table.Oid();
+}
+
+struct Bank {
+    const char* blz;
+    const char* bic;
+};
+const Bank kBanks[] = {
+    {"25050180", "SPKHDE2HXXX"}, {"20050550", "HASPDEHHXXX"}, {"37040044", "COBADEFFXXX"},
+    {"70150000", "SSKMDEMMXXX"}, {"10010010", "PBNKDEFFXXX"}, {"43060967", "GENODEM1GLS"},
+    {"50010517", "INGDDEFFXXX"}, {"60050101", "SOLADEST600"},
+};
+
+struct Person {
+    const char* vorname;
+    const char* name;
+    const char* strasse;
+    const char* plz;
+    const char* ort;
+    const char* land;
+    std::string iban;
+    std::string bic;
+    bool usedBefore;  // the mandate was used before: the next debit follows
+};
+
+std::vector<Person> SamplePeople() {
+    return {
+        {"Anna", "Becker", "Lindenstraße 4", "30159", "Hannover", "DE",
+         GermanIban(kBanks[0].blz, 1234567890), kBanks[0].bic, false},
+        {"Bernd", "Schulz", "Am Markt 12", "20095", "Hamburg", "DE",
+         GermanIban(kBanks[1].blz, 2345678901), kBanks[1].bic, true},
+        {"Claudia", "Wagner", "Hohe Straße 88", "50667", "Köln", "DE",
+         GermanIban(kBanks[2].blz, 532013000), kBanks[2].bic, true},
+        {"Dieter", "Hofmann", "Leopoldstraße 150", "80804", "München", "DE",
+         GermanIban(kBanks[3].blz, 4567890), kBanks[3].bic, false},
+        {"Eva", "Neumann", "Kastanienallee 7", "10435", "Berlin", "DE",
+         GermanIban(kBanks[4].blz, 987654321), kBanks[4].bic, true},
+        {"Franz", "Gruber", "Mariahilfer Straße 120, Stiege 2, Tür 14", "1070", "Wien", "AT",
+         "AT611904300234573201", "BKAUATWWXXX", true},
+        {"Joost", "de Vries", "Keizersgracht 123", "1015 CJ", "Amsterdam", "NL",
+         "NL91ABNA0417164300", "ABNANL2AXXX", false},
+        {"Greta", "Lehmann", "Kortumstraße 21", "44787", "Bochum", "DE",
+         GermanIban(kBanks[5].blz, 11223344), kBanks[5].bic, true},
+    };
+}
+
+host::Date Days(int n) { return host::Date{host::Date::Today().serial + n}; }
+
+// The payment data of an entry as the host computes it from the table setting.
+struct Entry {
+    std::string zahler;
+    host::Currency betrag;
+    std::string erstZeile;
+    std::string zweitZeile;
+    std::string herkunft;
+    std::string sourceOid;
+    std::string dupSuffix;
+    std::string iban;
+    std::string bic;
+    host::Date datum;
+    std::string folge;
+    std::string mandat;
+    host::Date unterschrift;
+    std::string mandatTabelle;
+    std::string mandatOid;
+    std::string kz;
+};
+
+void AddEntry(host::Table& ls, const Entry& e) {
+    Insert(ls, {{"ZAHLER", Variant(e.zahler)},
+                {"WAEHRUNG", Variant("EUR")},
+                {"BETRAG", Variant(e.betrag)},
+                {"ERSTZEILE", Variant(e.erstZeile)},
+                {"ZWEITZEILE", Variant(e.zweitZeile)},
+                {"HerkunftsTabelle", Variant(e.herkunft)},
+                {"DupCheck", Variant(e.sourceOid + e.dupSuffix)},
+                {"IBAN", Variant(e.iban)},
+                {"SWIFTBIC", Variant(e.bic)},
+                {"Ausfuehrungsdatum", Variant(e.datum)},
+                {"Lastschriftfolge", Variant(e.folge)},
+                {"Lastschriftart", Variant("CORE")},
+                {"Mandat", Variant(e.mandat)},
+                {"Unterschrift", Variant(e.unterschrift)},
+                {"MandatTabelle", Variant(e.mandatTabelle)},
+                {"MandatOid", Variant(e.mandatOid)},
+                {"ZahlungsinstrumenteKz", Variant(e.kz)}});
+}
+
+std::string AddAddress(host::Table& adressen, const Person& p, const std::string& mandat) {
+    std::vector<Value> values = {{"Name", Variant(p.name)},
+                                 {"Vorname", Variant(p.vorname)},
+                                 {"Strasse", Variant(p.strasse)},
+                                 {"PLZ", Variant(p.plz)},
+                                 {"Ort", Variant(p.ort)},
+                                 {"Land", Variant(p.land)},
+                                 {"Kontoinhaber", Variant(std::string(p.vorname) + " " + p.name)},
+                                 {"IBAN", Variant(p.iban)},
+                                 {"BIC", Variant(p.bic)},
+                                 {"Mandat", Variant(mandat)},
+                                 {"Unterschrift", Variant(host::Date::FromParts(2021, 3, 1))}};
+    if (p.usedBefore)
+        values.push_back({"LetzteVerwendung", Variant(host::Date::FromParts(2024, 1, 15))});
+    return Insert(adressen, values);
+}
+
+// Runs the work in one transaction of the database.
+template <typename F>
+void InTransaction(host::Database& db, F&& work) {
+    db.BeginTransaction();
+    try {
+        work();
+    } catch (...) {
+        db.RollbackTransaction();
+        throw;
+    }
+    db.CommitTransaction();
+}
+
+}  // namespace
+
+void AddSampleEntries(host::Database& db) {
+    InTransaction(db, [&] {
+        host::Tables& tables = db.GetTables();
+        auto adressen = tables.Item("Adressen");
+        auto rechnungen = tables.Item("Rechnungen");
+        auto mitglieder = tables.Item("Mitglieder");
+        auto erstattungen = tables.Item("Erstattungen");
+        auto ls = tables.Item("KMDTA_Lastschriften");
+        const host::Date d1 = Days(5), d2 = Days(12);
+
+        // Invoices, one per address; the last entry carries a mistyped IBAN.
+        const auto people = SamplePeople();
+        std::vector<std::string> addressOids;
+        const long kCents[] = {4990, 12000, 8550, 23999, 1500, 6000, 31075, 9900};
+        for (size_t i = 0; i < people.size(); ++i) {
+            const Person& p = people[i];
+            const std::string mandat = "MV-2021-" + std::to_string(101 + i);
+            const std::string adresse = AddAddress(*adressen, p, mandat);
+            addressOids.push_back(adresse);
+            const std::string nummer = "R-2024-" + std::to_string(1001 + i);
+            const host::Currency betrag = host::Currency::FromCents(kCents[i]);
+            const std::string text = i % 2 ? "Notenmaterial und Probenwochenende" : "Instrumentenmiete";
+            const std::string rechnung =
+                Insert(*rechnungen, {{"Nummer", Variant(nummer)},
+                                     {"Datum", Variant(Days(-10))},
+                                     {"AdresseOid", Variant(adresse)},
+                                     {"Betrag", Variant(betrag)},
+                                     {"Text", Variant(text)}});
+            std::string iban = p.iban;
+            if (i + 1 == people.size()) std::swap(iban[10], iban[11]);  // a transposition
+            AddEntry(*ls, {std::string(p.vorname) + " " + p.name, betrag, "Rechnung " + nummer,
+                           text, "Rechnungen", rechnung, "/" + nummer, iban, p.bic,
+                           i % 2 ? d1 : d2, p.usedBefore ? "F" : "E", mandat,
+                           host::Date::FromParts(2021, 3, 1), "Adressen", adresse, "L"});
+        }
+
+        // Members with their own mandates; one BIC is mistyped, one mandate is missing.
+        struct Member {
+            const char* vorname;
+            const char* name;
+            int bank;
+            long long account;
+            const char* mandat;
+            const char* bic;  // nullptr: the bank's
+            bool first;
+        };
+        const Member kMembers[] = {
+            {"Hanna", "Krüger", 0, 5550001, "MV-M-001", nullptr, false},
+            {"Ingo", "Schmitt", 6, 5550002, "MV-M-002", nullptr, false},
+            {"Jana", "Weiß", 2, 5550003, "MV-M-003", nullptr, false},
+            {"Karl", "Brandt", 7, 5550004, "MV-M-004", nullptr, true},
+            {"Lena", "Vogel", 4, 5550005, "MV-M-005", "PBNKDEF", false},
+            {"Moritz", "Haas", 1, 5550006, "", nullptr, true},
+        };
+        int number = 1;
+        for (const auto& m : kMembers) {
+            const std::string nummer = "M-" + std::to_string(100 + number++);
+            const std::string iban = GermanIban(kBanks[m.bank].blz, m.account);
+            const std::string bic = m.bic ? m.bic : kBanks[m.bank].bic;
+            const std::string holder = std::string(m.vorname) + " " + m.name;
+            const host::Currency beitrag = host::Currency::FromCents(m.first ? 3000 : 6000);
+            std::vector<Value> values = {{"Mitgliedsnummer", Variant(nummer)},
+                                         {"Name", Variant(m.name)},
+                                         {"Vorname", Variant(m.vorname)},
+                                         {"Beitrag", Variant(beitrag)},
+                                         {"Kontoinhaber", Variant(holder)},
+                                         {"IBAN", Variant(iban)},
+                                         {"BIC", Variant(bic)},
+                                         {"Mandat", Variant(m.mandat)},
+                                         {"Unterschrift", Variant(host::Date::FromParts(2023, 1, 10))}};
+            if (!m.first)
+                values.push_back({"LetzterEinzug", Variant(host::Date::FromParts(2024, 1, 2))});
+            const std::string oid = Insert(*mitglieder, values);
+            AddEntry(*ls, {holder, beitrag, "Mitgliedsbeitrag", "Mitglied " + nummer, "Mitglieder",
+                           oid, "/Beitrag", iban, bic, m.first ? d2 : d1, m.first ? "E" : "F",
+                           m.mandat, host::Date::FromParts(2023, 1, 10), "Mitglieder", oid, "L"});
+        }
+
+        // Refunds as credit transfers; one has no amount.
+        struct Refund {
+            size_t person;
+            long cents;
+            const char* grund;
+        };
+        const Refund kRefunds[] = {
+            {1, 2500, "Erstattung Fahrtkosten"},
+            {5, 4000, "Erstattung Konzertkarten"},
+            {4, 1250, "Erstattung Auslagen Sommerfest"},
+            {2, 0, "Erstattung Notenkauf"},
+        };
+        for (const auto& r : kRefunds) {
+            const Person& p = people[r.person];
+            const host::Currency betrag = host::Currency::FromCents(r.cents);
+            const std::string oid = Insert(*erstattungen, {{"AdresseOid", Variant(addressOids[r.person])},
+                                                           {"Betrag", Variant(betrag)},
+                                                           {"Grund", Variant(r.grund)}});
+            AddEntry(*ls, {std::string(p.vorname) + " " + p.name, betrag, "Erstattung", r.grund,
+                           "Erstattungen", oid, "/Erstattung", p.iban, p.bic, d1, "E", "",
+                           host::Date{}, "Adressen", addressOids[r.person], "G"});
+        }
+    });
+}
+
+void AddBulkEntries(host::Database& db, long count) {
+    InTransaction(db, [&] {
+        host::Tables& tables = db.GetTables();
+        auto adressen = tables.Item("Adressen");
+        auto rechnungen = tables.Item("Rechnungen");
+        auto ls = tables.Item("KMDTA_Lastschriften");
+        const host::Date d1 = Days(5), d2 = Days(12);
+        static const char* const kNames[] = {"Becker", "Schulz", "Wagner", "Hofmann", "Neumann",
+                                             "Krüger", "Schmitt", "Weiß", "Brandt", "Vogel"};
+        const long addresses = std::clamp(count, 1L, 1000L);
+        struct Payer {
+            std::string oid, holder, iban, bic, mandat;
+            bool first;
+        };
+        std::vector<Payer> payers;
+        for (long a = 0; a < addresses && a < count; ++a) {
+            const Bank& bank = kBanks[a % std::size(kBanks)];
+            Person p{"Kunde", kNames[a % std::size(kNames)], "Hauptstraße 1", "30159", "Hannover",
+                     "DE", GermanIban(bank.blz, 3000000000LL + a), bank.bic, a % 3 != 0};
+            const std::string mandat = "KD-" + std::to_string(10000 + a);
+            payers.push_back({AddAddress(*adressen, p, mandat),
+                              std::string(p.vorname) + " " + p.name, p.iban, p.bic, mandat,
+                              !p.usedBefore});
+        }
+        for (long i = 0; i < count; ++i) {
+            const Payer& payer = payers[static_cast<size_t>(i % addresses)];
+            const std::string nummer = "R-" + std::to_string(100000 + i);
+            const host::Currency betrag = host::Currency::FromCents(1000 + (i % 9000));
+            const std::string rechnung = Insert(*rechnungen, {{"Nummer", Variant(nummer)},
+                                                              {"Datum", Variant(Days(-10))},
+                                                              {"AdresseOid", Variant(payer.oid)},
+                                                              {"Betrag", Variant(betrag)},
+                                                              {"Text", Variant("Abonnement")}});
+            AddEntry(*ls, {payer.holder, betrag, "Rechnung " + nummer, "Abonnement", "Rechnungen",
+                           rechnung, "/" + nummer, payer.iban, payer.bic, i % 2 ? d1 : d2,
+                           payer.first ? "E" : "F", payer.mandat, host::Date::FromParts(2021, 3, 1),
+                           "Adressen", payer.oid, "L"});
+        }
+    });
+}
+
+}  // namespace kmdta::demo
