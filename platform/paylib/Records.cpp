@@ -1,7 +1,9 @@
 #include "paylib/Records.h"
 
+#include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <vector>
 
 #include "paylib/Charset.h"
 #include "paylib/Checks.h"
@@ -66,28 +68,11 @@ bool HasDigit(std::string_view s) {
     return false;
 }
 
-// Splits "post code and town": the leading words that hold a digit (at most two, as in
-// "SW1A 1AA London") are the post code, the rest the town. Without such words the line
-// is the town.
-void SplitPostCodeAndTown(std::string_view line, std::string& postCode, std::string& town) {
-    std::size_t pos = 0, end = 0;
-    for (int words = 0; words < 2; ++words) {
-        const auto start = line.find_first_not_of(' ', pos);
-        if (start == std::string_view::npos) break;
-        auto stop = line.find(' ', start);
-        if (stop == std::string_view::npos) break;  // the last word is always the town
-        if (!HasDigit(line.substr(start, stop - start))) break;
-        end = stop;
-        pos = stop;
-    }
-    const auto code = Trim(line.substr(0, end));
-    if (code.size() > kPostCodeLength) {
-        postCode.clear();
-        town = CutTo(std::string(Trim(line)), kTownLength);
-        return;
-    }
-    postCode = code;
-    town = CutTo(std::string(Trim(line.substr(end))), kTownLength);
+bool IsShortCapitals(std::string_view s) {
+    if (s.empty() || s.size() > 3) return false;
+    for (char c : s)
+        if (c < 'A' || c > 'Z') return false;
+    return true;
 }
 
 // The address for a record; nothing without a two-letter country. False when a line is
@@ -108,6 +93,37 @@ bool BuildAddress(const PendingAddress& in, std::optional<PostalAddress>& out) {
 }
 
 }  // namespace
+
+// The post code is the leading word with a digit, together
+// with a second word that holds a digit ("SW1A 1AA London", "D02 X285 Dublin") or is one
+// to three capitals ("1015 CJ Amsterdam"); the rest is the town. Without such a word the
+// whole line is the town; the last word always belongs to the town.
+void SplitPostCodeAndTown(std::string_view line, std::string& postCode, std::string& town) {
+    std::vector<std::string_view> words;
+    for (std::size_t pos = 0; pos < line.size();) {
+        const auto start = line.find_first_not_of(' ', pos);
+        if (start == std::string_view::npos) break;
+        const auto stop = std::min(line.find(' ', start), line.size());
+        words.push_back(line.substr(start, stop - start));
+        pos = stop;
+    }
+    std::size_t n = 0;
+    if (words.size() >= 2 && HasDigit(words[0])) {
+        n = 1;
+        if (words.size() >= 3 && (HasDigit(words[1]) || IsShortCapitals(words[1]))) n = 2;
+    }
+    std::string code;
+    for (std::size_t i = 0; i < n; ++i) code += (i ? " " : "") + std::string(words[i]);
+    if (code.size() > kPostCodeLength) {
+        n = 0;
+        code.clear();
+    }
+    std::string rest;
+    for (std::size_t i = n; i < words.size(); ++i)
+        rest += (i > n ? " " : "") + std::string(words[i]);
+    postCode = code;
+    town = CutTo(rest, kTownLength);
+}
 
 std::int32_t BuildGroup(const GroupInput& in, const BankData& banks,
                         std::optional<Instrument>& instrument, Group& g) {

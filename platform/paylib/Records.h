@@ -32,6 +32,10 @@ struct RecordInput {
 std::int32_t BuildGroup(const GroupInput& in, const BankData& banks,
                         std::optional<Instrument>& instrument, Group& group);
 
+// Splits the second address line ("1010 Wien") into post code and town (at most 35
+// characters); without a recognisable post code the whole line is the town.
+void SplitPostCodeAndTown(std::string_view line, std::string& postCode, std::string& town);
+
 // Fills record or returns the code of the first argument refused.
 std::int32_t BuildRecord(const RecordInput& in, Instrument instrument,
                          const PendingAddress& address, const BankData& banks, Record& record);

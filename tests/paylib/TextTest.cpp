@@ -1,7 +1,8 @@
-// Conversion to the basic Latin set of SEPA.
+// Conversion to the basic Latin set of SEPA, and the split of a foreign address line.
 #include <gtest/gtest.h>
 
 #include "paylib/Charset.h"
+#include "paylib/Records.h"
 
 namespace {
 
@@ -46,6 +47,36 @@ TEST(Charset, ConvertsOrRefuses) {
         } else {
             EXPECT_FALSE(ok) << c.in << " gave " << out;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Address, PostCodeAndTown) {
+    struct Case {
+        const char* line;
+        const char* postCode;
+        const char* town;
+    };
+    const Case kCases[] = {
+        {"1010 Wien", "1010", "Wien"},
+        {"75001 Paris", "75001", "Paris"},
+        {"1015 CJ Amsterdam", "1015 CJ", "Amsterdam"},
+        {"SW1A 1AA London", "SW1A 1AA", "London"},
+        {"00-950 Warszawa", "00-950", "Warszawa"},
+        {"8001 Zuerich", "8001", "Zuerich"},
+        {"Luxembourg", "", "Luxembourg"},
+        {"VLT 1117 Valletta", "", "VLT 1117 Valletta"},
+        {"12345", "", "12345"},
+        {"", "", ""},
+    };
+    for (const auto& c : kCases) {
+        std::string postCode, town;
+        paylib::SplitPostCodeAndTown(c.line, postCode, town);
+        EXPECT_EQ(postCode, c.postCode) << c.line;
+        EXPECT_EQ(town, c.town) << c.line;
     }
 }
 
