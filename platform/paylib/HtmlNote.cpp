@@ -117,7 +117,7 @@ std::string WriteHtmlNote(const SepaFile& file) {
 
     h << "<h2>Einzelauftr\u00e4ge</h2>\n<table>\n<tr><th>Nr.</th><th>"
       << (debits ? "Zahlungspflichtiger" : "Empf\u00e4nger") << "</th><th>IBAN</th><th>BIC</th>";
-    if (debits) h << "<th>Mandat</th><th>Unterschrift</th>";
+    if (debits) h << "<th>Mandat</th><th>Mandatsdatum</th>";
     h << "<th>Verwendungszweck</th><th class=\"betrag\">Betrag EUR</th></tr>\n";
     const int columns = debits ? 8 : 6;
     std::size_t n = 0;
