@@ -1,0 +1,70 @@
+#include "commands/db/Csv.h"
+
+#include <stdexcept>
+
+namespace kmdta::app::db {
+
+std::vector<CsvRecord> ParseCsv(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // byte order mark
+    std::vector<CsvRecord> out;
+    int line = 1;
+    size_t i = 0;
+    while (i < text.size()) {
+        CsvRecord rec;
+        rec.line = line;
+        std::string field;
+        bool done = false;
+        while (!done) {
+            if (i < text.size() && text[i] == '"') {
+                ++i;
+                for (;;) {
+                    if (i >= text.size())
+                        throw std::runtime_error("line " + std::to_string(rec.line) +
+                                                 ": a quoted field is never closed");
+                    if (text[i] == '"') {
+                        if (i + 1 < text.size() && text[i + 1] == '"') {
+                            field += '"';
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                    if (text[i] == '\n') ++line;
+                    field += text[i++];
+                }
+                if (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
+                    throw std::runtime_error("line " + std::to_string(line) +
+                                             ": text after a closing quote");
+            } else {
+                while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
+                    field += text[i++];
+            }
+            rec.fields.push_back(std::move(field));
+            field.clear();
+            if (i < text.size() && text[i] == ',') {
+                ++i;
+                continue;
+            }
+            if (i < text.size() && text[i] == '\r') ++i;
+            if (i < text.size() && text[i] == '\n') ++i;
+            ++line;
+            done = true;
+        }
+        const bool blank = rec.fields.size() == 1 && rec.fields[0].empty();
+        if (!blank) out.push_back(std::move(rec));
+    }
+    return out;
+}
+
+std::string CsvField(std::string_view value) {
+    if (value.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(value);
+    std::string out = "\"";
+    for (char c : value) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace kmdta::app::db

@@ -1,0 +1,22 @@
+// Comma-separated values as the import and export read and write them: UTF-8, a comma
+// between fields, fields with a comma, quote or line break in double quotes, a quote
+// inside doubled.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kmdta::app::db {
+
+struct CsvRecord {
+    int line = 0;  // the line the record starts on, from 1
+    std::vector<std::string> fields;
+};
+
+// Throws std::runtime_error naming the line of a quote that is never closed or of text
+// after a closing quote.
+std::vector<CsvRecord> ParseCsv(std::string_view text);
+std::string CsvField(std::string_view value);
+
+}  // namespace kmdta::app::db

@@ -1,0 +1,189 @@
+// "kmdta db ...": rows, properties, variables and company data through a real file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("kmdta-dbcli-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        db_ = (dir_ / "host.kdb").string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    static std::string Quote(const std::string& s) {
+        std::string out = "'";
+        for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return out + "'";
+    }
+    std::string Slurp(const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    Result Run(const std::vector<std::string>& args) {
+        std::string cmd = Quote(std::string(KMDTA_BINARY_DIR) + "/kmdta") + " db";
+        for (const auto& a : args) cmd += " " + Quote(a);
+        cmd += " >" + Quote((dir_ / "out").string()) + " 2>" + Quote((dir_ / "err").string());
+        const int raw = std::system(cmd.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir_ / "out"), Slurp(dir_ / "err")};
+    }
+    std::string WriteFile(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+        return (dir_ / name).string();
+    }
+
+    fs::path dir_;
+    std::string db_;
+};
+
+TEST_F(CliTest, RowsRoundTripThroughImportAndExport) {
+    ASSERT_EQ(Run({"create", db_}).status, 0);
+    ASSERT_EQ(Run({"add-table", db_, "Adressen", "Name:text", "Land:text=DE", "Saldo:currency",
+                   "Seit:date", "Aktiv:boolean=true"})
+                  .status,
+              0);
+    const std::string csv = WriteFile(
+        "a.csv",
+        "Name,Saldo,Seit,Land\n"
+        "\"Müller, Hans\",\"12,5\",2024-03-05,AT\n"
+        "\"Sag \"\"Hallo\"\"\",1234.56,05.03.2024,\n"
+        "Ohne,,,DE\n");
+    auto imported = Run({"import", db_, "Adressen", csv});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    std::istringstream ids(imported.out);
+    std::vector<std::string> oids;
+    for (std::string l; std::getline(ids, l);) oids.push_back(l);
+    ASSERT_EQ(oids.size(), 3u);
+    EXPECT_EQ(oids[0].size(), 38u);
+
+    auto exported = Run({"export", db_, "adressen"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.out,
+              "Oid,Name,Land,Saldo,Seit,Aktiv\n" +
+              oids[0] + ",\"Müller, Hans\",AT,12.50,2024-03-05,true\n" +
+              oids[1] + ",\"Sag \"\"Hallo\"\"\",,1234.56,2024-03-05,true\n" +
+              oids[2] + ",Ohne,DE,,,true\n");
+
+    // The export reads back in (the object id into a text field of its own).
+    ASSERT_EQ(Run({"add-table", db_, "Kopie", "Oid:text", "Name:text", "Land:text",
+                   "Saldo:currency", "Seit:date", "Aktiv:boolean"})
+                  .status,
+              0);
+    const std::string withOid = WriteFile("c.csv", exported.out);
+    EXPECT_EQ(Run({"import", db_, "Kopie", withOid}).status, 0);
+    auto json = Run({"export", db_, "Kopie", "--format", "json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("\"Name\": \"Müller, Hans\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"Saldo\": 1234.56"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"Seit\": null"), std::string::npos) << json.out;
+}
+
+TEST_F(CliTest, ExportFollowsANamedIndex) {
+    ASSERT_EQ(Run({"create", db_}).status, 0);
+    const std::string csv = WriteFile("l.csv",
+                                      "ZAHLER,ZahlungsinstrumenteKz,Ausfuehrungsdatum,Lastschriftfolge\n"
+                                      "B,L,2024-03-06,F\nA,L,2024-03-05,E\nC,L,2024-03-06,E\n");
+    ASSERT_EQ(Run({"import", db_, "KMDTA_Lastschriften", csv}).status, 0);
+    auto out = Run({"export", db_, "KMDTA_Lastschriften", "--index", "Ausgabe"}).out;
+    EXPECT_LT(out.find(",A,"), out.find(",C,"));
+    EXPECT_LT(out.find(",C,"), out.find(",B,"));
+}
+
+TEST_F(CliTest, BadInputNamesTheLineAndStoresNothing) {
+    ASSERT_EQ(Run({"create", db_}).status, 0);
+    ASSERT_EQ(Run({"add-table", db_, "T", "Name:text", "Betrag:currency", "Tag:date"}).status, 0);
+    struct Case {
+        const char* csv;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"Name,Betrag\na,1\nb,zwölf\n", "line 3"},
+        {"Name,Tag\na,2024-02-30\n", "line 2"},
+        {"Name,Betrag\na,1\nb\n", "line 3"},
+        {"Name,Nope\na,1\n", "Nope"},
+        {"Name,Betrag\n\"a,1\n", "never closed"},
+    };
+    for (const auto& c : cases) {
+        auto r = Run({"import", db_, "T", WriteFile("bad.csv", c.csv)});
+        EXPECT_EQ(r.status, 1) << c.csv;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.csv << " -> " << r.err;
+    }
+    EXPECT_EQ(Run({"export", db_, "T"}).out, "Oid,Name,Betrag,Tag\n");
+}
+
+TEST_F(CliTest, PropertiesVariablesAndCompanyData) {
+    ASSERT_EQ(Run({"create", db_}).status, 0);
+    struct Case {
+        std::vector<std::string> set;
+        std::vector<std::string> get;
+        const char* value;
+    };
+    const Case cases[] = {
+        {{"KMDTA_Name", "Lastschriften"}, {"kmdta_name"}, "Lastschriften"},
+        {{"KMDTA_SettingXML", "a\tb", "--table", "KMDTA_Lastschriften"},
+         {"KMDTA_SettingXml", "--table", "kmdta_lastschriften"},
+         "a\tb"},
+        {{"KMDTA_LogLevel", "On", "--private"}, {"KMDTA_LOGLEVEL", "--private"}, "On"},
+        {{"KMDTA_BLZ", "12030000", "--var", "--protected"}, {"KMDTA_BLZ", "--var"}, "12030000"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> set{"property", db_}, get{"property", db_};
+        set.insert(set.end(), c.set.begin(), c.set.end());
+        get.insert(get.end(), c.get.begin(), c.get.end());
+        auto s = Run(set);
+        ASSERT_EQ(s.status, 0) << s.err;
+        auto g = Run(get);
+        EXPECT_EQ(g.status, 0) << g.err;
+        EXPECT_EQ(g.out, std::string(c.value) + "\n");
+    }
+    EXPECT_EQ(Run({"property", db_, "KMDTA_Name", "Neu"}).status, 0);  // update
+    EXPECT_EQ(Run({"property", db_, "KMDTA_Name"}).out, "Neu\n");
+    EXPECT_EQ(Run({"property", db_, "Missing"}).status, 1);
+    EXPECT_EQ(Run({"property", db_, std::string(31, 'X'), "v"}).status, 1);
+
+    EXPECT_EQ(Run({"company", db_, "name", "Muster GmbH"}).status, 0);
+    EXPECT_EQ(Run({"company", db_, "Name"}).out, "Muster GmbH\n");
+    EXPECT_EQ(Run({"company", db_, "IBAN"}).status, 1);
+    EXPECT_EQ(Run({"company", db_, "Telefon", "1"}).status, 1);
+    EXPECT_NE(Run({"company", db_}).out.find("Name: Muster GmbH"), std::string::npos);
+}
+
+TEST_F(CliTest, UsageErrorsAndCraftedNames) {
+    EXPECT_EQ(Run({}).status, 2);
+    EXPECT_EQ(Run({"frobnicate"}).status, 2);
+    EXPECT_EQ(Run({"import", "--help"}).status, 0);
+    EXPECT_EQ(Run({"export"}).status, 2);
+    ASSERT_EQ(Run({"create", db_}).status, 0);
+    EXPECT_EQ(Run({"create", db_}).status, 1);  // never overwrites
+    EXPECT_EQ(Run({"add-table", db_, "T", "Name"}).status, 2);
+    auto r = Run({"add-table", db_, "x; DROP TABLE t1", "F:text"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Ungültiger Tabellenname"), std::string::npos) << r.err;
+    EXPECT_EQ(Run({"export", db_, "KMDTA_Lastschriften\"; --"}).status, 1);
+    EXPECT_EQ(Run({"export", db_, "KMDTA_Lastschriften", "--format", "xml"}).status, 2);
+    EXPECT_EQ(Run({"export", db_, "KMDTA_Lastschriften"}).status, 0);
+}
+
+}  // namespace
