@@ -259,6 +259,7 @@ int32_t sevDTA_Close(int32_t initValue) {
         s.files.clear();  // files not ended are discarded
         s.address = {};
         s.banks.Clear();
+        s.lastClosed.reset();
         s.initialised = false;
         return SEV_OK;
     });
