@@ -94,12 +94,13 @@ private:
             double right = left[static_cast<size_t>(c)] + Mm(col.widthMm);
             if (col.align == Align::Left) {
                 int n = c + 1;
-                while (n <= last && s.Text(row, n).empty()) right += Mm(s.ColumnFormat(n++).widthMm);
+                while (n <= last && s.Text(row, n).empty())
+                    right += Mm(s.ColumnFormat(n++).widthMm);
                 if (n > last) right = std::max(right, xMax);  // free to the page edge
             }
             const double pad = Mm(kCellPaddingMm);
-            QRectF box(left[static_cast<size_t>(c)] + pad, y, right - left[static_cast<size_t>(c)] - 2 * pad,
-                       height);
+            QRectF box(left[static_cast<size_t>(c)] + pad, y,
+                       right - left[static_cast<size_t>(c)] - 2 * pad, height);
             const Qt::Alignment a = col.align == Align::Right    ? Qt::AlignRight
                                     : col.align == Align::Center ? Qt::AlignHCenter
                                                                  : Qt::AlignLeft;
@@ -132,8 +133,9 @@ void RenderPdf(const std::vector<Sheet>& sheets, int copies, const std::string& 
                                                                : QPageLayout::Portrait);
         QPainter painter;
         if (!painter.begin(&writer))
-            throw host::AutomationError(host::err::PermissionDenied, kSource,
-                                        "Die Druckdatei " + file + " kann nicht geschrieben werden.");
+            throw host::AutomationError(
+                host::err::PermissionDenied, kSource,
+                "Die Druckdatei " + file + " kann nicht geschrieben werden.");
         Renderer r(writer, painter);
         bool first = true;
         for (int copy = 0; copy < copies; ++copy)

@@ -11,9 +11,9 @@ constexpr int kMaxColumns = 16384;
 
 void CheckCell(int row, int column) {
     if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
-        throw host::AutomationError(host::err::InvalidArgument, "Sheet",
-                                    "Ungültige Zelle (" + std::to_string(row) + ", " +
-                                        std::to_string(column) + ")");
+        throw host::AutomationError(
+            host::err::InvalidArgument, "Sheet",
+            "Ungültige Zelle (" + std::to_string(row) + ", " + std::to_string(column) + ")");
 }
 
 }  // namespace

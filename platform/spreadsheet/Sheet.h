@@ -19,7 +19,7 @@ struct Column {
 struct Row {
     std::vector<host::Variant> cells;  // index 0 is column 1
     bool bold = false;
-    double pointSize = 0;   // 0: the sheet's size
+    double pointSize = 0;    // 0: the sheet's size
     bool lineBelow = false;  // a rule under the row
 };
 

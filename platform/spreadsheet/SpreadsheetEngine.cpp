@@ -1,9 +1,10 @@
 #include "spreadsheet/SpreadsheetEngine.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <list>
 #include <mutex>
-#include <unistd.h>
 
 #include "host/AutomationError.h"
 #include "spreadsheet/CupsPrint.h"
@@ -87,15 +88,15 @@ void EngineWorkbook::PrintOut(int copies) {
         std::error_code ec;
         fs::create_directories(options_.printFolder, ec);
         if (!fs::is_directory(options_.printFolder, ec))
-            throw host::AutomationError(host::err::PathNotFound, "PrintOut",
-                                        "Der Druckordner " + options_.printFolder +
-                                            " kann nicht angelegt werden.");
+            throw host::AutomationError(
+                host::err::PathNotFound, "PrintOut",
+                "Der Druckordner " + options_.printFolder + " kann nicht angelegt werden.");
         RenderPdf(sheets_, copies, PdfName(), title);
         return;
     }
     // The job goes to the printer from a temporary file that is removed afterwards.
-    const fs::path tmp = fs::temp_directory_path() /
-                         ("kmdta_" + title + "_" + std::to_string(::getpid()) + ".pdf");
+    const fs::path tmp =
+        fs::temp_directory_path() / ("kmdta_" + title + "_" + std::to_string(::getpid()) + ".pdf");
     struct Remove {
         fs::path p;
         ~Remove() {
@@ -154,8 +155,7 @@ host::SpreadsheetPtr CreateEngine(const EngineOptions& options) {
 
 EngineOptions OptionsBesideDatabase(host::Database& db) {
     EngineOptions o;
-    o.printFolder =
-        (fs::path(db.DatabaseFileName()).parent_path() / kPrintFolderName).string();
+    o.printFolder = (fs::path(db.DatabaseFileName()).parent_path() / kPrintFolderName).string();
     auto& props = db.GetPrivateProperties();
     if (props.Exists(kPrinterSetting)) o.printer = props.Item(kPrinterSetting).Value().ToText();
     return o;

@@ -86,7 +86,8 @@ std::vector<Sheet> ParseTemplate(const std::string& text, const std::string& nam
             Invalid(name, std::string("\"format\" ist nicht \"") + kFormat + "\"");
         if (doc.value("version", 0) != 1) Invalid(name, "nur Version 1 wird verstanden");
         std::vector<Sheet> sheets;
-        for (const auto& s : doc.value("sheets", json::array())) sheets.push_back(ParseSheet(s, name));
+        for (const auto& s : doc.value("sheets", json::array()))
+            sheets.push_back(ParseSheet(s, name));
         if (sheets.empty()) Invalid(name, "kein Blatt");
         return sheets;
     } catch (const json::exception& e) {

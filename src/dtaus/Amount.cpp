@@ -26,7 +26,8 @@ std::optional<std::int64_t> ToCents(std::string_view whole, std::string_view dec
         euros = euros * 10 + (c - '0');
     }
     std::int64_t cents = 0;
-    for (size_t i = 0; i < 2; ++i) cents = cents * 10 + (i < decimals.size() ? decimals[i] - '0' : 0);
+    for (size_t i = 0; i < 2; ++i)
+        cents = cents * 10 + (i < decimals.size() ? decimals[i] - '0' : 0);
     return euros * 100 + cents;
 }
 
@@ -89,8 +90,10 @@ std::optional<std::int64_t> AmountInCents(const host::Variant& betrag) {
             if (std::fabs(c - r) > 1e-6 * std::max(1.0, r)) return std::nullopt;
             return static_cast<std::int64_t>(r);
         }
-        case T::Text: return TextToCents(*betrag.AsText());
-        default: return std::nullopt;
+        case T::Text:
+            return TextToCents(*betrag.AsText());
+        default:
+            return std::nullopt;
     }
 }
 

@@ -36,7 +36,8 @@ void CInkasso::GetConfirmationTables() {
             for (int k = 0; k < props.Count(); ++k) {
                 auto& prop = props.Item(k);
                 std::string sName = prop.Name().substr(0, 13);
-                for (char& c : sName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                for (char& c : sName)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
                 if (sName != "kmdta_setting") continue;
                 const auto fields = debitlist::SplitTableSetting(prop.Value().ToText());
                 if (fields.size() < 10 || fields[debitlist::posConfirmation].empty()) continue;

@@ -20,11 +20,26 @@ constexpr const char* kQuestionTitle = "Wiederherstellen der Daten";
 
 // The fields a restored entry takes from its backup row, the account fields included.
 constexpr const char* kRestoredFields[] = {
-    "ZAHLER",       "KTO_NR",        "BLZ",         "BANK",
-    "WAEHRUNG",     "BETRAG",        "ERSTZEILE",   "ZWEITZEILE",
-    "HerkunftsTabelle", "DupCheck",  "IBAN",        "SWIFTBIC",
-    "Ausfuehrungsdatum", "Lastschriftfolge", "Lastschriftart", "Mandat",
-    "Unterschrift", "MandatTabelle", "MandatOid",   "ZahlungsinstrumenteKz",
+    "ZAHLER",
+    "KTO_NR",
+    "BLZ",
+    "BANK",
+    "WAEHRUNG",
+    "BETRAG",
+    "ERSTZEILE",
+    "ZWEITZEILE",
+    "HerkunftsTabelle",
+    "DupCheck",
+    "IBAN",
+    "SWIFTBIC",
+    "Ausfuehrungsdatum",
+    "Lastschriftfolge",
+    "Lastschriftart",
+    "Mandat",
+    "Unterschrift",
+    "MandatTabelle",
+    "MandatOid",
+    "ZahlungsinstrumenteKz",
 };
 
 }  // namespace
@@ -52,7 +67,8 @@ bool CInkasso::Inkasso5() {
         while (!tblSik->Eof()) {
             mtblLs->SetRecord(mtblLs->DefaultRecord(0));
             auto& to = mtblLs->GetFields();
-            for (const char* name : kRestoredFields) to.Item(name).SetValue(from.Item(name).Value());
+            for (const char* name : kRestoredFields)
+                to.Item(name).SetValue(from.Item(name).Value());
             mtblLs->Insert(0);
             tblSik->Skip(1, KALDB_NAV_NOEVENTS);
         }

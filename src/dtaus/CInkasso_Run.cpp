@@ -90,9 +90,9 @@ bool CInkasso::CountEntries() {
         ++mlEuroCount;
         const Variant vBetrag = fields.Item("BETRAG").Value();
         if (!dtaus::AmountInCents(vBetrag)) {
-            UI().MsgBox(BadAmountText(lEntry, fields.Item("ZAHLER").Value().ToText(),
-                                      vBetrag.ToText()),
-                        mb::Exclamation, gAddonName);
+            UI().MsgBox(
+                BadAmountText(lEntry, fields.Item("ZAHLER").Value().ToText(), vBetrag.ToText()),
+                mb::Exclamation, gAddonName);
             return false;
         }
     }

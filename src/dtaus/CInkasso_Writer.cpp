@@ -30,7 +30,7 @@ constexpr const char* kDoneWithDM =
     "Es folgt jetzt die Verarbeitung der DM-Positionen";
 
 constexpr const char* kArchiveFields[] = {
-    "ZAHLER", "KTO_NR",     "BLZ",       "BANK",       "WAEHRUNG", "BETRAG", "ERSTZEILE",
+    "ZAHLER",     "KTO_NR",           "BLZ",      "BANK", "WAEHRUNG", "BETRAG", "ERSTZEILE",
     "ZWEITZEILE", "HerkunftsTabelle", "DupCheck",
 };
 
@@ -86,9 +86,12 @@ void CInkasso::WriteEntries(dtaus::DtausFile& fEuro, dtaus::DtausFile& fSik) {
         if (fields.Item("WAEHRUNG").Value().ToText() != "EUR") continue;
 
         const Variant vBetrag = fields.Item("BETRAG").Value();
-        ListRow row{fields.Item("BLZ").Value().ToText(),      fields.Item("ZAHLER").Value().ToText(),
-                    fields.Item("KTO_NR").Value().ToText(),   "EUR",
-                    vBetrag.ToText(),                         fields.Item("ERSTZEILE").Value().ToText(),
+        ListRow row{fields.Item("BLZ").Value().ToText(),
+                    fields.Item("ZAHLER").Value().ToText(),
+                    fields.Item("KTO_NR").Value().ToText(),
+                    "EUR",
+                    vBetrag.ToText(),
+                    fields.Item("ERSTZEILE").Value().ToText(),
                     fields.Item("Zweitzeile").Value().ToText()};
         // Every amount was checked before the run began; an entry changed since then
         // stops the writer rather than going into the file with a wrong amount.
@@ -98,8 +101,8 @@ void CInkasso::WriteEntries(dtaus::DtausFile& fEuro, dtaus::DtausFile& fSik) {
                                   "Der Betrag \"" + row.sBetrag + "\" für '" + row.sZahler +
                                       "' ist kein eindeutiger Euro-Betrag.");
 
-        const dtaus::CEntry entry{row.sBLZ,       row.sKtoNr,     row.sZahler, *cents,
-                                  row.sErstzeile, row.sZweitzeile};
+        const dtaus::CEntry entry{row.sBLZ, row.sKtoNr,     row.sZahler,
+                                  *cents,   row.sErstzeile, row.sZweitzeile};
         const auto blocks = dtaus::CRecord(mAuftraggeber, entry);
         fEuro.Put(blocks[0]);
         fSik.Put(blocks[0]);

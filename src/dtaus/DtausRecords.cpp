@@ -85,25 +85,23 @@ std::array<std::string, 2> CRecord(const Auftraggeber& a, const CEntry& e) {
     const std::string sBLZ = Fixed(ToWindows1252(a.sBLZ), 8);
     const std::string sZahler = Name27(e.sZahler);
     // The record is 256 characters long; its length field counts 245 of them.
-    std::string first = Record({"0245", "C", sBLZ, Fixed(ToWindows1252(e.sBLZ), 8),
-                                Num10(e.sKtoNr), "0000000000000", "05", "000", Blanks(1),
-                                "00000000000", sBLZ, Num10(a.sKontoNr),
-                                Digits(static_cast<std::uint64_t>(e.lCents), 11), Blanks(3),
-                                sZahler, Blanks(8)},
-                               kBlockSize);
-    std::string second = Record({Name27(a.sKontobezeichnung), Name27(e.sErstzeile), "1",
-                                 Blanks(2), "02", "01", sZahler, "02", Name27(e.sZweitzeile),
-                                 Blanks(11)},
+    std::string first =
+        Record({"0245", "C", sBLZ, Fixed(ToWindows1252(e.sBLZ), 8), Num10(e.sKtoNr),
+                "0000000000000", "05", "000", Blanks(1), "00000000000", sBLZ, Num10(a.sKontoNr),
+                Digits(static_cast<std::uint64_t>(e.lCents), 11), Blanks(3), sZahler, Blanks(8)},
+               kBlockSize);
+    std::string second = Record({Name27(a.sKontobezeichnung), Name27(e.sErstzeile), "1", Blanks(2),
+                                 "02", "01", sZahler, "02", Name27(e.sZweitzeile), Blanks(11)},
                                 kBlockSize);
     return {std::move(first), std::move(second)};
 }
 
 std::string ERecord(std::uint64_t lCount, std::uint64_t lKontoSumme, std::uint64_t lBLZSumme,
                     std::uint64_t lBetragSumme) {
-    return Record({"0128", "E", Blanks(5), Digits(lCount, 7), "0000000000000",
-                   Digits(lKontoSumme, 17), Digits(lBLZSumme, 17), Digits(lBetragSumme, 13),
-                   Blanks(51)},
-                  kBlockSize);
+    return Record(
+        {"0128", "E", Blanks(5), Digits(lCount, 7), "0000000000000", Digits(lKontoSumme, 17),
+         Digits(lBLZSumme, 17), Digits(lBetragSumme, 13), Blanks(51)},
+        kBlockSize);
 }
 
 }  // namespace kmdta::dtaus

@@ -31,8 +31,8 @@ struct CEntry {
 };
 
 // Field formats.
-std::string Name27(std::string_view utf8);       // umlauts replaced, trimmed, padded/cut to 27
-std::string Num10(std::string_view text);        // trimmed, zero-filled, last 10 characters
+std::string Name27(std::string_view utf8);  // umlauts replaced, trimmed, padded/cut to 27
+std::string Num10(std::string_view text);   // trimmed, zero-filled, last 10 characters
 std::string Digits(std::uint64_t value, size_t width);  // zero-filled, cut from the left
 std::string DDMMYY(const host::Date& d);
 std::string DDMMYYYY(const host::Date& d);

@@ -38,7 +38,8 @@ TEST_F(DtausRecover, RefusalsAndTheAnswer) {
         // A credit transfer counts like any other record of the list.
         if (c.listEntry) AddEntry({"Liste", "1", "1", "1,00", "", "", "EUR", "", ""});
         if (c.backupEntry)
-            AddEntry({"Sik", "1", "1", "1,00", "", "", "EUR", "", ""}, "KMDTA_LastschriftenSicherung");
+            AddEntry({"Sik", "1", "1", "1,00", "", "", "EUR", "", ""},
+                     "KMDTA_LastschriftenSicherung");
         ui_->QueueAnswer(c.answer);
         CInkasso inkasso;
         EXPECT_EQ(inkasso.Inkasso5(), c.result);
@@ -82,7 +83,9 @@ TEST_F(DtausRecover, ARunAndItsRecoveryGiveTheListBack) {
 }
 
 TEST_F(DtausRecover, ConfirmationListTakesEverySettingPropertyWithAConfirmation) {
-    auto setting = [](std::vector<std::string> f) { return host::Variant(debitlist::JoinTableSetting(f)); };
+    auto setting = [](std::vector<std::string> f) {
+        return host::Variant(debitlist::JoinTableSetting(f));
+    };
     hostdb::AddTable(*app_, "Dritte", {{"X", "text", ""}});
     auto& props = Tbl("Dritte")->GetProperties();
     props.Add("KMDTA_SETTINGXML", setting({"Dritte", "", "", "", "", "", "", "", "X", "1"}));
@@ -94,10 +97,11 @@ TEST_F(DtausRecover, ConfirmationListTakesEverySettingPropertyWithAConfirmation)
     CInkasso inkasso;
     inkasso.GetConfirmationTables();
     std::vector<std::string> got;
-    for (const auto& c : inkasso.Confirmations()) got.push_back(c.sTable + "/" + c.sField + "/" + c.sPrq);
-    EXPECT_EQ(got, (std::vector<std::string>{"Rechnungen/Bestaetigt/\"DTAUS \" & Rechnungen->Nummer",
-                                             "Mitglieder/Eingezogen/\"ja\"", "Dritte/X/1",
-                                             "Dritte/Y/2"}));
+    for (const auto& c : inkasso.Confirmations())
+        got.push_back(c.sTable + "/" + c.sField + "/" + c.sPrq);
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "Rechnungen/Bestaetigt/\"DTAUS \" & Rechnungen->Nummer",
+                       "Mitglieder/Eingezogen/\"ja\"", "Dritte/X/1", "Dritte/Y/2"}));
     EXPECT_TRUE(ui_->messages.empty());
 }
 

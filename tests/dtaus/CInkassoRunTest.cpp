@@ -26,14 +26,17 @@ constexpr const char* kAdvice =
 
 // The fixture file with today's date in place of its date placeholders.
 std::string ExpectedFile() {
-    std::string s = DtausFixture::Read(KMDTA_SOURCE_DIR "/tests/dtaus/fixtures/DTAUS0_three_entries.txt");
+    std::string s =
+        DtausFixture::Read(KMDTA_SOURCE_DIR "/tests/dtaus/fixtures/DTAUS0_three_entries.txt");
     const host::Date today = host::Date::Today();
     s.replace(s.find("TTMMJJJJ"), 8, dtaus::DDMMYYYY(today));
     s.replace(s.find("TTMMJJ"), 6, dtaus::DDMMYY(today));
     return s;
 }
 
-std::string FieldOf(host::Table& t, const char* field) { return t.GetFields().Item(field).Value().ToText(); }
+std::string FieldOf(host::Table& t, const char* field) {
+    return t.GetFields().Item(field).Value().ToText();
+}
 
 class DtausRun : public DtausFixture {
 protected:
@@ -113,8 +116,9 @@ TEST_F(DtausRun, ThreeEntriesGiveTheFixtureFileItsBackupAndEverythingAfter) {
     std::istringstream in(listText);
     for (std::string l; std::getline(in, l);)
         if (l.find_first_not_of(" \f") != std::string::npos) lines.push_back(l);
-    auto at = std::find_if(lines.begin(), lines.end(),
-                           [](const std::string& l) { return l.find("Zahlungspflichtiger") != std::string::npos; });
+    auto at = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Zahlungspflichtiger") != std::string::npos;
+    });
     ASSERT_LT(at + 4, lines.end()) << listText;
     EXPECT_NE(at[1].find("Jürgen Weiß"), std::string::npos) << listText;
     EXPECT_NE(at[2].find("Anna Schmidt"), std::string::npos) << listText;
@@ -189,9 +193,12 @@ TEST_F(DtausRun, ConfirmationsThatCannotBeMadeAreLeftOut) {
     // The first setting of a table wins; a broken expression or an unknown record is
     // passed over without a message and the run goes on.
     SetSetting("Mitglieder", "kmdta_settingZwei", "Eingezogen", "\"zweite\"");
-    Tbl("Rechnungen")->GetProperties().Item("KMDTA_SettingXML").SetValue(host::Variant(
-        debitlist::JoinTableSetting({"Rechnungen", "", "", "", "", "", "", "", "Bestaetigt",
-                                     "\"kaputt", "", "", "", "", "", "", "", "", "", "", ""})));
+    Tbl("Rechnungen")
+        ->GetProperties()
+        .Item("KMDTA_SettingXML")
+        .SetValue(host::Variant(debitlist::JoinTableSetting(
+            {"Rechnungen", "", "", "", "", "", "", "", "Bestaetigt", "\"kaputt", "",
+             "",           "", "", "", "", "", "", "", "",           ""})));
     const std::string m = AddSource("Mitglieder", "Anna");
     const std::string r = AddSource("Rechnungen", "R-1");
     AddEntry({"Anna", "1", "10020030", "1,00", "", "", "EUR", "Mitglieder", m});
@@ -230,7 +237,8 @@ TEST_F(DtausRun, PreconditionsStopBeforeAnythingChanges) {
         SetUp();
         std::ofstream(EuroFile()) << "alt";
         if (c.withEntry) AddEntry({"Anna", "1", "10020030", c.betrag, "", "", "EUR", "", ""});
-        if (c.emptyVar) gDB->GetParser().GetPersistVars().Item(c.emptyVar).SetValue(host::Variant(""));
+        if (c.emptyVar)
+            gDB->GetParser().GetPersistVars().Item(c.emptyVar).SetValue(host::Variant(""));
         EXPECT_FALSE(Run());
         ASSERT_EQ(ui_->messages.size(), 1u);
         EXPECT_EQ(ui_->messages[0].text, c.message);
@@ -266,12 +274,11 @@ TEST_F(DtausRun, FailuresTakeTheWritersErrorPath) {
         {"missing folder", [](DtausRun& t) { fs::remove_all(t.dir_ / "DIRAD_Iradiri/DTAUS/EURO"); },
          false, 3},
         {"missing template",
-         [](DtausRun& t) { fs::remove(t.dir_ / "DIRAD_Iradiri/DTAUS/DTAUS0Liste.json"); }, true,
-         0},
-        {"no spreadsheet", [](DtausRun&) { host::RegisterSpreadsheetServer("Excel.Application", {}); },
+         [](DtausRun& t) { fs::remove(t.dir_ / "DIRAD_Iradiri/DTAUS/DTAUS0Liste.json"); }, true, 0},
+        {"no spreadsheet",
+         [](DtausRun&) { host::RegisterSpreadsheetServer("Excel.Application", {}); }, true, 0},
+        {"print failure", [](DtausRun& t) { std::ofstream(t.PrintFolder()) << "kein Ordner"; },
          true, 0},
-        {"print failure", [](DtausRun& t) { std::ofstream(t.PrintFolder()) << "kein Ordner"; }, true,
-         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

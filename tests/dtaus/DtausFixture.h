@@ -74,7 +74,8 @@ public:
     RecordingApp(host::SpreadsheetPtr inner, std::vector<Printout>& log, int& quits)
         : inner_(std::move(inner)), log_(log), quits_(quits) {}
     host::Workbook& OpenWorkbook(const std::string& file) override {
-        books_.push_back(std::make_unique<RecordingWorkbook>(inner_->OpenWorkbook(file), file, log_));
+        books_.push_back(
+            std::make_unique<RecordingWorkbook>(inner_->OpenWorkbook(file), file, log_));
         return *books_.back();
     }
     bool DisplayAlerts() const override { return inner_->DisplayAlerts(); }
@@ -100,8 +101,8 @@ public:
                ("kmdta-dtaus-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
-        for (const char* sub : {"DIRAD_Iradiri/DTAUS/EURO", "DIRAD_Iradiri/DTAUS/DM",
-                                "DIRAD_Iradiri/Sicherungen"})
+        for (const char* sub :
+             {"DIRAD_Iradiri/DTAUS/EURO", "DIRAD_Iradiri/DTAUS/DM", "DIRAD_Iradiri/Sicherungen"})
             fs::create_directories(dir_ / sub);
         spreadsheet::WriteDefaultTemplates((dir_ / "DIRAD_Iradiri/DTAUS").string());
         file_ = (dir_ / "test.kdb").string();
@@ -121,19 +122,17 @@ public:
         spreadsheet::EngineOptions options;
         options.printFolder = PrintFolder();
         host::RegisterSpreadsheetServer(
-            "Excel.Application",
-            {nullptr, [this, options] {
-                 return std::make_shared<RecordingApp>(spreadsheet::CreateEngine(options),
-                                                       printouts_, quits_);
-             }});
+            "Excel.Application", {nullptr, [this, options] {
+                                      return std::make_shared<RecordingApp>(
+                                          spreadsheet::CreateEngine(options), printouts_, quits_);
+                                  }});
 
         auto& vars = gDB->GetParser().GetPersistVars();
         vars.Add("KMDTA_BLZ", host::Variant("37040044"));
         vars.Add("KMDTA_Kontobezeichnung", host::Variant("Verein für Ballspiele e.V."));
         vars.Add("KMDTA_KontoNr", host::Variant("532013000"));
 
-        hostdb::AddTable(*app_, "Rechnungen",
-                         {{"Nummer", "text", ""}, {"Bestaetigt", "text", ""}});
+        hostdb::AddTable(*app_, "Rechnungen", {{"Nummer", "text", ""}, {"Bestaetigt", "text", ""}});
         hostdb::AddTable(*app_, "Mitglieder", {{"Name", "text", ""}, {"Eingezogen", "text", ""}});
         SetSetting("Rechnungen", "KMDTA_SettingXML", "Bestaetigt",
                    "\"DTAUS \" & Rechnungen->Nummer");
@@ -152,8 +151,8 @@ public:
     }
 
     // A 21-field table setting with the confirmation field and expression.
-    void SetSetting(const std::string& table, const std::string& property,
-                    const std::string& field, const std::string& expression) {
+    void SetSetting(const std::string& table, const std::string& property, const std::string& field,
+                    const std::string& expression) {
         std::vector<std::string> f(debitlist::kSettingFields, "x");
         f[debitlist::posTable] = table;
         f[debitlist::posConfirmationField] = field;
@@ -175,7 +174,7 @@ public:
     struct Entry {
         std::string zahler, ktoNr, blz, betrag, erst, zweit;
         std::string waehrung = "EUR";
-        std::string table;    // source table
+        std::string table;  // source table
         std::string dupCheck;
     };
 

@@ -10,8 +10,8 @@ namespace kmdta::dtaus {
 namespace {
 
 const Auftraggeber kAuftraggeber{"37040044", "Müller & Söhne Großhandel GmbH", " 532013000 "};
-const CEntry kEntry{"50010517", "12345678", "Jürgen Weiß", 123456, "Rechnung 4711",
-                    "Kundennr. 0815"};
+const CEntry kEntry{"50010517", "12345678",      "Jürgen Weiß",
+                    123456,     "Rechnung 4711", "Kundennr. 0815"};
 const host::Date kToday = host::Date::FromParts(2024, 3, 5);
 
 struct FieldCase {
@@ -37,21 +37,20 @@ void ExpectFields(const std::string& block, const std::vector<FieldCase>& fields
 std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
 TEST(DtausRecords, ARecordFields) {
-    ExpectFields(ARecord(kAuftraggeber, kToday),
-                 {{1, 4, "0128"},
-                  {5, 1, "A"},
-                  {6, 2, "LK"},
-                  {8, 8, "37040044"},
-                  {16, 8, "00000000"},
-                  {24, 27, "Mueller & Soehne Grosshande"},
-                  {51, 6, "050324"},
-                  {57, 4, Blanks(4)},
-                  {61, 10, "0532013000"},
-                  {71, 10, "0000000000"},
-                  {81, 15, Blanks(15)},
-                  {96, 8, "05032024"},
-                  {104, 24, Blanks(24)},
-                  {128, 1, "1"}});
+    ExpectFields(ARecord(kAuftraggeber, kToday), {{1, 4, "0128"},
+                                                  {5, 1, "A"},
+                                                  {6, 2, "LK"},
+                                                  {8, 8, "37040044"},
+                                                  {16, 8, "00000000"},
+                                                  {24, 27, "Mueller & Soehne Grosshande"},
+                                                  {51, 6, "050324"},
+                                                  {57, 4, Blanks(4)},
+                                                  {61, 10, "0532013000"},
+                                                  {71, 10, "0000000000"},
+                                                  {81, 15, Blanks(15)},
+                                                  {96, 8, "05032024"},
+                                                  {104, 24, Blanks(24)},
+                                                  {128, 1, "1"}});
 }
 
 TEST(DtausRecords, CRecordFields) {
@@ -129,8 +128,8 @@ TEST(DtausRecords, ConvertUmlautsOnTheFirst27Positions) {
         {"MÜLLER", "MUeLLER"},
         {"ÄÖÜäöüß", "AeOeUeaeoeuess"},
         {"", ""},
-        {k26 + "ä", k26 + "ae"},           // umlaut at position 27: converted
-        {k26 + "xä", k26 + "xä"},          // only at position 28: kept
+        {k26 + "ä", k26 + "ae"},              // umlaut at position 27: converted
+        {k26 + "xä", k26 + "xä"},             // only at position 28: kept
         {"ä" + k26 + "ä", "ae" + k26 + "ä"},  // pushed behind position 27 by the first
     };
     for (const auto& c : cases) {

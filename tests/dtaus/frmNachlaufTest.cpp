@@ -52,7 +52,10 @@ TEST_F(frmNachlaufTest, LoadsWithItsTextsAndTheListOnlyPreset) {
     EXPECT_EQ(Child<QLabel>(dlg, "Label1")->text(),
               "Die Datenaustauschdatei wird erstellt und  unter folgendem Dateinamen gespeichert:");
     EXPECT_EQ(dlg.Text1(), "%d\n");
-    EXPECT_TRUE(Child<QLabel>(dlg, "Label3")->text().endsWith("zu Ihrer Bank geben.\nAbhängig hiervon können unterschiedliche Unterlagen erstellt werden:"));
+    EXPECT_TRUE(Child<QLabel>(dlg, "Label3")
+                    ->text()
+                    .endsWith("zu Ihrer Bank geben.\nAbhängig hiervon können unterschiedliche "
+                              "Unterlagen erstellt werden:"));
     EXPECT_TRUE(Child<QLabel>(dlg, "Label4")->text().contains("DIRAD_Iradiri"));
     auto* frame = Child<XPFrame>(dlg, "XPFrame1");
     EXPECT_EQ(frame->Caption(), "Wählen Sie aus");

@@ -20,9 +20,8 @@ class SpreadsheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("kmdta_sheet_" + std::string(::testing::UnitTest::GetInstance()
-                                                 ->current_test_info()
-                                                 ->name()));
+               ("kmdta_sheet_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         spreadsheet::WriteDefaultTemplates(dir_.string());
@@ -101,9 +100,8 @@ TEST_F(SpreadsheetTest, EachPrintoutIsOnePdfWithItsCopies) {
     auto files = Printouts();
     ASSERT_EQ(files.size(), 2u);
     std::sort(files.begin(), files.end());
-    const fs::path notePdf = files[0].filename().string().starts_with("DTAUS0Begleitzettel")
-                                 ? files[0]
-                                 : files[1];
+    const fs::path notePdf =
+        files[0].filename().string().starts_with("DTAUS0Begleitzettel") ? files[0] : files[1];
     const fs::path listPdf = notePdf == files[0] ? files[1] : files[0];
     EXPECT_EQ(testpdf::Pages(notePdf.string()), 2);
     EXPECT_EQ(testpdf::Pages(listPdf.string()), 1);
