@@ -221,6 +221,32 @@ TEST_F(EntryOnHostDatabase, SepaRunOnAnEmptyListEndsWithoutResult) {
     EXPECT_EQ(addon.CreateSepaLists(*app), "");
     EXPECT_TRUE(addon.LastCallFailed());
     ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, "z.Zt. sind keine Daten für den Lastschrifteinzug vorgesehen!");
+}
+
+// Without eZahlInst the run is one of direct debits: a list holding only a credit transfer
+// gives no entry of this instrument, which ends the run without a message.
+TEST_F(EntryOnHostDatabase, SepaRunWithoutInstrumentIsForDirectDebits) {
+    auto app = Open(true);
+    host::TablePtr ls = app->GetDatabase().GetTables().Item("KMDTA_Lastschriften");
+    ls->SetRecord(ls->DefaultRecord(0));
+    ls->Insert(0);
+    ls->GetFields().Item("ZahlungsinstrumenteKz").SetValue(host::Variant("G"));
+    ls->Write(0);
+    ASSERT_EQ(ls->RecordCount(), 1);
+    for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{
+             {"Name", "Sportverein Kalmora"},
+             {"Kontoinhaber", "Sportverein Kalmora e.V."},
+             {"IBAN", "DE02120300000000202051"},
+             {"SWIFTBIC", "BYLADEM1001"},
+             {"GlaeubigerID", "DE98ZZZ09999999999"}})
+        hostdb::SetCompanyData(*app, key, value);
+
+    CKMDTA addon;
+    EXPECT_EQ(addon.CreateSepaLists(*app), "");
+    EXPECT_TRUE(addon.LastCallFailed());
+    for (const auto& m : ui->messages) ADD_FAILURE() << m.title << ": " << m.text;
+    EXPECT_EQ(ls->RecordCount(), 1);
 }
 
 }  // namespace
