@@ -34,8 +34,7 @@ void CInkasso::PrintLists() {
 void CInkasso::PrintList(host::SpreadsheetApplication& app) {
     host::Workbook& wb = app.OpenWorkbook(msDbFolder + dtaus::kListTemplate);
     int lRow = kFirstListRow;
-    for (long i = 0; i < mlCCount; ++i) {
-        const ListRow& r = marListRows[static_cast<size_t>(i)];
+    for (const ListRow& r : marListRows) {
         wb.SetCell(lRow, 1, r.sZahler);
         wb.SetCell(lRow, 2, r.sBLZ);
         wb.SetCell(lRow, 3, r.sKtoNr);

@@ -75,7 +75,8 @@ void CInkasso::Euroverarbeitung() {
 
 void CInkasso::WriteEntries(dtaus::DtausFile& fEuro, dtaus::DtausFile& fSik) {
     using namespace host;
-    marListRows.assign(static_cast<size_t>(mlEuroCount) + 1, ListRow{});
+    marListRows.clear();
+    marListRows.reserve(static_cast<size_t>(mlEuroCount));
     mlCCount = 0;
     mcBetragSumme = 0;
     mlBLZSumme = 0;
@@ -112,7 +113,7 @@ void CInkasso::WriteEntries(dtaus::DtausFile& fEuro, dtaus::DtausFile& fSik) {
         mlBLZSumme += dtaus::LeadingNumber(row.sBLZ);
         mlKontoSumme += dtaus::LeadingNumber(row.sKtoNr);
 
-        marListRows[static_cast<size_t>(mlCCount)] = std::move(row);
+        marListRows.push_back(std::move(row));
         ++mlCCount;
 
         ArchiveEntry();
