@@ -167,8 +167,8 @@ void Catalogue::CreateTable(Connection& conn, std::string_view name, std::string
     ins.Bind(1, name).Bind(2, Fold(name)).Bind(3, display).Run();
     TableDef t;
     t.id = conn.LastInsertRowid();
-    std::string ddl = "CREATE TABLE " + t.Physical() +
-                      "(rid INTEGER PRIMARY KEY, oid TEXT NOT NULL UNIQUE";
+    std::string ddl =
+        "CREATE TABLE " + t.Physical() + "(rid INTEGER PRIMARY KEY, oid TEXT NOT NULL UNIQUE";
     auto& fi = conn.Cached(
         "INSERT INTO _kal_fields(table_id, pos, name, name_key, type, def_kind, def_value) "
         "VALUES(?,?,?,?,?,?,?)");
@@ -206,8 +206,8 @@ void Catalogue::AddIndex(Connection& conn, std::string_view table, std::string_v
         positions += std::to_string(p);
         pos.push_back(p);
     }
-    auto& ins = conn.Cached(
-        "INSERT INTO _kal_indexes(table_id, name, name_key, fields) VALUES(?,?,?,?)");
+    auto& ins =
+        conn.Cached("INSERT INTO _kal_indexes(table_id, name, name_key, fields) VALUES(?,?,?,?)");
     ins.Bind(1, t->id).Bind(2, name).Bind(3, Fold(name)).Bind(4, positions).Run();
     const std::int64_t id = conn.LastInsertRowid();
     std::string cols;

@@ -47,42 +47,67 @@ std::string_view FieldTypeName(FieldType type) {
 
 Variant ConvertToField(FieldType type, const Variant& value) {
     switch (type) {
-        case FieldType::Text: return Variant(value.ToText());
-        case FieldType::Boolean: return Variant(IsBlank(value) ? false : value.ToBool());
-        default: break;
+        case FieldType::Text:
+            return Variant(value.ToText());
+        case FieldType::Boolean:
+            return Variant(IsBlank(value) ? false : value.ToBool());
+        default:
+            break;
     }
     if (IsBlank(value)) return Variant(host::Null{});
     switch (type) {
-        case FieldType::Number: return Variant(value.ToDouble());
-        case FieldType::Currency: return Variant(value.ToCurrency());
-        case FieldType::Date: return Variant(value.ToDate());
-        default: return value;
+        case FieldType::Number:
+            return Variant(value.ToDouble());
+        case FieldType::Currency:
+            return Variant(value.ToCurrency());
+        case FieldType::Date:
+            return Variant(value.ToDate());
+        default:
+            return value;
     }
 }
 
 void BindField(Statement& st, int pos, FieldType type, const Variant& value) {
     if (value.IsNull() || value.IsEmpty()) {
-        if (type == FieldType::Text) st.Bind(pos, std::string_view());
-        else st.BindNull(pos);
+        if (type == FieldType::Text)
+            st.Bind(pos, std::string_view());
+        else
+            st.BindNull(pos);
         return;
     }
     switch (type) {
-        case FieldType::Text: st.Bind(pos, value.ToText()); break;
-        case FieldType::Number: st.Bind(pos, value.ToDouble()); break;
-        case FieldType::Currency: st.Bind(pos, value.ToCurrency().scaled); break;
-        case FieldType::Date: st.Bind(pos, value.ToDate().serial); break;
-        case FieldType::Boolean: st.Bind(pos, static_cast<std::int64_t>(value.ToBool())); break;
+        case FieldType::Text:
+            st.Bind(pos, value.ToText());
+            break;
+        case FieldType::Number:
+            st.Bind(pos, value.ToDouble());
+            break;
+        case FieldType::Currency:
+            st.Bind(pos, value.ToCurrency().scaled);
+            break;
+        case FieldType::Date:
+            st.Bind(pos, value.ToDate().serial);
+            break;
+        case FieldType::Boolean:
+            st.Bind(pos, static_cast<std::int64_t>(value.ToBool()));
+            break;
     }
 }
 
 Variant ReadField(const Statement& st, int col, FieldType type) {
-    if (st.IsNull(col)) return type == FieldType::Text ? Variant(std::string()) : Variant(host::Null{});
+    if (st.IsNull(col))
+        return type == FieldType::Text ? Variant(std::string()) : Variant(host::Null{});
     switch (type) {
-        case FieldType::Text: return Variant(st.Text(col));
-        case FieldType::Number: return Variant(st.Real(col));
-        case FieldType::Currency: return Variant(host::Currency{st.Int(col)});
-        case FieldType::Date: return Variant(host::Date{st.Real(col)});
-        case FieldType::Boolean: return Variant(st.Int(col) != 0);
+        case FieldType::Text:
+            return Variant(st.Text(col));
+        case FieldType::Number:
+            return Variant(st.Real(col));
+        case FieldType::Currency:
+            return Variant(host::Currency{st.Int(col)});
+        case FieldType::Date:
+            return Variant(host::Date{st.Real(col)});
+        case FieldType::Boolean:
+            return Variant(st.Int(col) != 0);
     }
     return {};
 }
@@ -91,26 +116,48 @@ void BindAny(Statement& st, int kindPos, int valuePos, const Variant& value) {
     st.Bind(kindPos, static_cast<std::int64_t>(value.type()));
     switch (value.type()) {
         case VT::Empty:
-        case VT::Null: st.BindNull(valuePos); break;
-        case VT::Boolean: st.Bind(valuePos, static_cast<std::int64_t>(value.ToBool())); break;
-        case VT::Long: st.Bind(valuePos, value.ToLong()); break;
-        case VT::Double: st.Bind(valuePos, value.ToDouble()); break;
-        case VT::Currency: st.Bind(valuePos, value.ToCurrency().scaled); break;
-        case VT::Text: st.Bind(valuePos, *value.AsText()); break;
-        case VT::Date: st.Bind(valuePos, value.ToDate().serial); break;
+        case VT::Null:
+            st.BindNull(valuePos);
+            break;
+        case VT::Boolean:
+            st.Bind(valuePos, static_cast<std::int64_t>(value.ToBool()));
+            break;
+        case VT::Long:
+            st.Bind(valuePos, value.ToLong());
+            break;
+        case VT::Double:
+            st.Bind(valuePos, value.ToDouble());
+            break;
+        case VT::Currency:
+            st.Bind(valuePos, value.ToCurrency().scaled);
+            break;
+        case VT::Text:
+            st.Bind(valuePos, *value.AsText());
+            break;
+        case VT::Date:
+            st.Bind(valuePos, value.ToDate().serial);
+            break;
     }
 }
 
 Variant ReadAny(const Statement& st, int kindCol, int valueCol) {
     switch (static_cast<VT>(st.Int(kindCol))) {
-        case VT::Empty: return Variant();
-        case VT::Null: return Variant(host::Null{});
-        case VT::Boolean: return Variant(st.Int(valueCol) != 0);
-        case VT::Long: return Variant(static_cast<long long>(st.Int(valueCol)));
-        case VT::Double: return Variant(st.Real(valueCol));
-        case VT::Currency: return Variant(host::Currency{st.Int(valueCol)});
-        case VT::Date: return Variant(host::Date{st.Real(valueCol)});
-        case VT::Text: return Variant(st.Text(valueCol));
+        case VT::Empty:
+            return Variant();
+        case VT::Null:
+            return Variant(host::Null{});
+        case VT::Boolean:
+            return Variant(st.Int(valueCol) != 0);
+        case VT::Long:
+            return Variant(static_cast<long long>(st.Int(valueCol)));
+        case VT::Double:
+            return Variant(st.Real(valueCol));
+        case VT::Currency:
+            return Variant(host::Currency{st.Int(valueCol)});
+        case VT::Date:
+            return Variant(host::Date{st.Real(valueCol)});
+        case VT::Text:
+            return Variant(st.Text(valueCol));
     }
     return Variant(st.Text(valueCol));
 }

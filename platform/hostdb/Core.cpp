@@ -88,8 +88,10 @@ std::optional<std::string> Core::Company(std::string_view key) {
 }
 
 void Core::SetCompany(std::string_view key, std::string_view value) {
-    conn_.Cached("INSERT INTO _kal_company(key, value) VALUES(?, ?) "
-                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
+    conn_
+        .Cached(
+            "INSERT INTO _kal_company(key, value) VALUES(?, ?) "
+            "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
         .Bind(1, key)
         .Bind(2, value)
         .Run();

@@ -24,8 +24,7 @@ host::TablePtr TablesImpl::Item(std::string_view name) { return core_.Table(name
 bool TablesImpl::Exists(std::string_view name) const { return core_.Cat().Find(name) != nullptr; }
 
 host::RequestPtr ParserImpl::CreateRequest(std::string_view expression, int) {
-    return std::make_shared<RequestImpl>(std::string(expression),
-                                         expr::Compile(expression, core_));
+    return std::make_shared<RequestImpl>(std::string(expression), expr::Compile(expression, core_));
 }
 
 DatabaseImpl::DatabaseImpl(const std::string& file, bool create, bool rights)

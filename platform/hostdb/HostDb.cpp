@@ -54,8 +54,7 @@ void CreateDatabase(const std::string& file) {
         InTransaction(core, [&] { CreateStandardTables(core); });
     } catch (...) {
         std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::filesystem::remove(file + suffix, ec);
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix, ec);
         throw;
     }
 }
@@ -89,8 +88,7 @@ void AddIndex(host::Application& app, std::string_view table, std::string_view n
 
 std::vector<std::string> FieldTypes(host::Application& app, std::string_view table) {
     std::vector<std::string> out;
-    for (const auto& f : DefOf(CoreOf(app), table)->fields)
-        out.emplace_back(FieldTypeName(f.type));
+    for (const auto& f : DefOf(CoreOf(app), table)->fields) out.emplace_back(FieldTypeName(f.type));
     return out;
 }
 

@@ -31,7 +31,8 @@ bool IsValidName(std::string_view name) {
     if (name.empty() || name.size() > 64) return false;
     for (size_t i = 0; i < name.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(name[i]);
-        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+        const bool letter =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
         const bool digit = c >= '0' && c <= '9';
         if (!(letter || (digit && i > 0))) return false;
     }
@@ -47,17 +48,16 @@ std::string NewOid() {
     // The first 48 bits count milliseconds and never go back within a process, so new ids
     // land next to each other in the id index; the other 74 bits are random.
     static thread_local std::uint64_t last = 0;
-    const auto ms = static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::system_clock::now().time_since_epoch())
-            .count());
+    const auto ms =
+        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count());
     last = std::max<std::uint64_t>(last, ms & 0xFFFFFFFFFFFFULL);
     const std::uint64_t a = (last << 16) | (rng() & 0xFFFF), b = rng();
     char buf[40];
     // Version 4 layout: the version and variant nibbles are fixed.
-    std::snprintf(buf, sizeof buf, "{%08X-%04X-4%03X-%04X-%012llX}",
-                  static_cast<unsigned>(a >> 32), static_cast<unsigned>((a >> 16) & 0xFFFF),
-                  static_cast<unsigned>(a & 0x0FFF),
+    std::snprintf(buf, sizeof buf, "{%08X-%04X-4%03X-%04X-%012llX}", static_cast<unsigned>(a >> 32),
+                  static_cast<unsigned>((a >> 16) & 0xFFFF), static_cast<unsigned>(a & 0x0FFF),
                   static_cast<unsigned>(0x8000 | ((b >> 48) & 0x3FFF)),
                   static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFULL));
     return buf;

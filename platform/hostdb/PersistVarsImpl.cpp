@@ -26,8 +26,8 @@ void PersistVarImpl::SetProtected(bool on) {
 
 void PersistVarsImpl::Load() {
     if (loaded_) return;
-    auto& st = core_.Conn().Cached(
-        "SELECT id, name, kind, value, protected FROM _kal_vars ORDER BY id");
+    auto& st =
+        core_.Conn().Cached("SELECT id, name, kind, value, protected FROM _kal_vars ORDER BY id");
     while (st.Step())
         items_.push_back(std::make_unique<PersistVarImpl>(core_, st.Int(0), st.Text(1),
                                                           ReadAny(st, 2, 3), st.Int(4) != 0));

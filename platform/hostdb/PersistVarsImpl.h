@@ -16,7 +16,10 @@ class PersistVarImpl : public host::PersistVar {
 public:
     PersistVarImpl(Core& core, std::int64_t id, std::string name, host::Variant value,
                    bool isProtected)
-        : core_(core), id_(id), name_(std::move(name)), value_(std::move(value)),
+        : core_(core),
+          id_(id),
+          name_(std::move(name)),
+          value_(std::move(value)),
           protected_(isProtected) {}
     std::string Name() const override { return name_; }
     host::Variant Value() const override { return value_; }

@@ -41,8 +41,7 @@ void PropertyImpl::Delete() {
     owner_.Remove(*this);
 }
 
-PropertiesImpl::PropertiesImpl(Core& core, PropertyScope scope, std::string owner,
-                               bool needsRights)
+PropertiesImpl::PropertiesImpl(Core& core, PropertyScope scope, std::string owner, bool needsRights)
     : core_(core), scope_(scope), owner_(std::move(owner)), needsRights_(needsRights) {}
 
 void PropertiesImpl::Load() const {
@@ -53,8 +52,8 @@ void PropertiesImpl::Load() const {
     st.Bind(1, static_cast<std::int64_t>(scope_)).Bind(2, owner_);
     auto* self = const_cast<PropertiesImpl*>(this);
     while (st.Step())
-        items_.push_back(std::make_unique<PropertyImpl>(*self, st.Int(0), st.Text(1),
-                                                        ReadAny(st, 2, 3)));
+        items_.push_back(
+            std::make_unique<PropertyImpl>(*self, st.Int(0), st.Text(1), ReadAny(st, 2, 3)));
     st.Reset();
     loaded_ = true;
 }
@@ -98,9 +97,9 @@ void PropertiesImpl::Add(std::string_view name, const host::Variant& value) {
     CheckName(name);
     CheckWrite();
     if (Find(name))
-        throw host::AutomationError(host::err::InvalidArgument, "hostdb",
-                                    "Die Eigenschaft '" + std::string(name) +
-                                        "' existiert bereits");
+        throw host::AutomationError(
+            host::err::InvalidArgument, "hostdb",
+            "Die Eigenschaft '" + std::string(name) + "' existiert bereits");
     auto& st = core_.Conn().Cached(
         "INSERT INTO _kal_properties(scope, owner, name, name_key, kind, value) "
         "VALUES(?,?,?,?,?,?)");

@@ -20,8 +20,8 @@ std::string Quote(std::string_view identifier) {
 }
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
-    if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
-                           SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &stmt_, nullptr) != SQLITE_OK)
         ThrowStorage(db, "prepare");
 }
 
@@ -56,8 +56,7 @@ Statement& Statement::Bind(int pos, double v) {
 Statement& Statement::Bind(int pos, std::string_view v) {
     // An empty view may carry no pointer; SQLite would store NULL for it.
     const char* p = v.data() ? v.data() : "";
-    if (sqlite3_bind_text(stmt_, pos, p, static_cast<int>(v.size()), SQLITE_TRANSIENT) !=
-        SQLITE_OK)
+    if (sqlite3_bind_text(stmt_, pos, p, static_cast<int>(v.size()), SQLITE_TRANSIENT) != SQLITE_OK)
         ThrowStorage(db_, "bind");
     return *this;
 }
@@ -106,9 +105,9 @@ Connection::Connection(const std::string& file, bool create) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
         if (db_) sqlite3_close(db_);
         db_ = nullptr;
-        throw host::AutomationError(host::err::FileNotFound, "hostdb",
-                                    "Die Datenbank '" + file + "' kann nicht geöffnet werden: " +
-                                        msg);
+        throw host::AutomationError(
+            host::err::FileNotFound, "hostdb",
+            "Die Datenbank '" + file + "' kann nicht geöffnet werden: " + msg);
     }
     sqlite3_busy_timeout(db_, 5000);
 }
@@ -130,8 +129,7 @@ void Connection::Exec(std::string_view sql) {
 
 Statement& Connection::Cached(const std::string& sql) {
     auto it = cache_.find(sql);
-    if (it == cache_.end())
-        it = cache_.emplace(sql, std::make_unique<Statement>(db_, sql)).first;
+    if (it == cache_.end()) it = cache_.emplace(sql, std::make_unique<Statement>(db_, sql)).first;
     it->second->Reset();
     return *it->second;
 }

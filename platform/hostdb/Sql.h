@@ -56,8 +56,8 @@ public:
 
     void Exec(std::string_view sql);
     // A prepared statement kept for the life of the connection (callers may keep the
-    // reference), reset before it is handed out. SQL given here is built by this library from catalogue positions, never
-    // from names or values.
+    // reference), reset before it is handed out. SQL given here is built by this library from
+    // catalogue positions, never from names or values.
     Statement& Cached(const std::string& sql);
     std::int64_t LastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
     int Changes() const { return sqlite3_changes(db_); }

@@ -10,16 +10,26 @@ std::vector<FieldDef> DebitFields() {
         FieldType type;
     };
     static constexpr Spec kFields[] = {
-        {"ZAHLER", FieldType::Text},           {"KTO_NR", FieldType::Text},
-        {"BLZ", FieldType::Text},              {"BANK", FieldType::Text},
-        {"WAEHRUNG", FieldType::Text},         {"BETRAG", FieldType::Currency},
-        {"ERSTZEILE", FieldType::Text},        {"ZWEITZEILE", FieldType::Text},
-        {"HerkunftsTabelle", FieldType::Text}, {"DupCheck", FieldType::Text},
-        {"IBAN", FieldType::Text},             {"SWIFTBIC", FieldType::Text},
-        {"Ausfuehrungsdatum", FieldType::Date}, {"Lastschriftfolge", FieldType::Text},
-        {"Lastschriftart", FieldType::Text},   {"Mandat", FieldType::Text},
-        {"Unterschrift", FieldType::Date},     {"MandatTabelle", FieldType::Text},
-        {"MandatOid", FieldType::Text},        {"ZahlungsinstrumenteKz", FieldType::Text},
+        {"ZAHLER", FieldType::Text},
+        {"KTO_NR", FieldType::Text},
+        {"BLZ", FieldType::Text},
+        {"BANK", FieldType::Text},
+        {"WAEHRUNG", FieldType::Text},
+        {"BETRAG", FieldType::Currency},
+        {"ERSTZEILE", FieldType::Text},
+        {"ZWEITZEILE", FieldType::Text},
+        {"HerkunftsTabelle", FieldType::Text},
+        {"DupCheck", FieldType::Text},
+        {"IBAN", FieldType::Text},
+        {"SWIFTBIC", FieldType::Text},
+        {"Ausfuehrungsdatum", FieldType::Date},
+        {"Lastschriftfolge", FieldType::Text},
+        {"Lastschriftart", FieldType::Text},
+        {"Mandat", FieldType::Text},
+        {"Unterschrift", FieldType::Date},
+        {"MandatTabelle", FieldType::Text},
+        {"MandatOid", FieldType::Text},
+        {"ZahlungsinstrumenteKz", FieldType::Text},
     };
     std::vector<FieldDef> out;
     for (const auto& f : kFields) {
@@ -28,8 +38,8 @@ std::vector<FieldDef> DebitFields() {
         d.type = f.type;
         // Texts default to "", the amount to 0, dates to empty. ZahlungsinstrumenteKz stays
         // empty, so an entry stored without it belongs to neither SEPA run.
-        d.defaultValue = f.type == FieldType::Currency ? host::Variant(host::Currency{0})
-                                                       : host::Variant();
+        d.defaultValue =
+            f.type == FieldType::Currency ? host::Variant(host::Currency{0}) : host::Variant();
         out.push_back(std::move(d));
     }
     return out;

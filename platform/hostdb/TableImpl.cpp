@@ -17,19 +17,31 @@ namespace err = host::err;
 // that the comparison in SQL sees exactly the stored key.
 Variant ReadKey(const Statement& st, int col) {
     switch (st.ColumnType(col)) {
-        case SQLITE_INTEGER: return Variant(static_cast<long long>(st.Int(col)));
-        case SQLITE_FLOAT: return Variant(st.Real(col));
-        case SQLITE_NULL: return Variant(host::Null{});
-        default: return Variant(st.Text(col));
+        case SQLITE_INTEGER:
+            return Variant(static_cast<long long>(st.Int(col)));
+        case SQLITE_FLOAT:
+            return Variant(st.Real(col));
+        case SQLITE_NULL:
+            return Variant(host::Null{});
+        default:
+            return Variant(st.Text(col));
     }
 }
 
 void BindKey(Statement& st, int pos, const Variant& v) {
     switch (v.type()) {
-        case Variant::Type::Long: st.Bind(pos, v.ToLong()); break;
-        case Variant::Type::Double: st.Bind(pos, v.ToDouble()); break;
-        case Variant::Type::Null: st.BindNull(pos); break;
-        default: st.Bind(pos, v.ToText()); break;
+        case Variant::Type::Long:
+            st.Bind(pos, v.ToLong());
+            break;
+        case Variant::Type::Double:
+            st.Bind(pos, v.ToDouble());
+            break;
+        case Variant::Type::Null:
+            st.BindNull(pos);
+            break;
+        default:
+            st.Bind(pos, v.ToText());
+            break;
     }
 }
 
@@ -37,7 +49,9 @@ void BindKey(Statement& st, int pos, const Variant& v) {
 
 // ---- fields ----
 
-std::string FieldImpl::Name() const { return table_.Def().fields[static_cast<size_t>(index_)].name; }
+std::string FieldImpl::Name() const {
+    return table_.Def().fields[static_cast<size_t>(index_)].name;
+}
 Variant FieldImpl::Value() const { return table_.CurrentValue(index_); }
 void FieldImpl::SetValue(const Variant& value) { table_.SetCurrentValue(index_, value); }
 
@@ -48,18 +62,18 @@ FieldsImpl::FieldsImpl(TableImpl& table) : table_(table) {
 
 host::Field& FieldsImpl::Item(int index) {
     if (index < 0 || index >= Count())
-        throw AutomationError(err::ItemNotFound, "hostdb",
-                              "Kein Feld an Position " + std::to_string(index) + " in '" +
-                                  table_.Def().name + "'");
+        throw AutomationError(
+            err::ItemNotFound, "hostdb",
+            "Kein Feld an Position " + std::to_string(index) + " in '" + table_.Def().name + "'");
     return *fields_[static_cast<size_t>(index)];
 }
 
 host::Field& FieldsImpl::Item(std::string_view name) {
     const int i = table_.Def().FieldIndex(name);
     if (i < 0)
-        throw AutomationError(err::ItemNotFound, "hostdb",
-                              "Unbekanntes Feld '" + table_.Def().name + "->" +
-                                  std::string(name) + "'");
+        throw AutomationError(
+            err::ItemNotFound, "hostdb",
+            "Unbekanntes Feld '" + table_.Def().name + "->" + std::string(name) + "'");
     return *fields_[static_cast<size_t>(i)];
 }
 
@@ -105,20 +119,27 @@ std::string TableImpl::Sql(Q q) const {
     lhs += "rid)";
     rhs += "?)";
     switch (q) {
-        case kById: return "SELECT " + columns_ + from + " WHERE rid=? AND oid=?";
-        case kRidByOid: return "SELECT rid" + from + " WHERE oid=?";
+        case kById:
+            return "SELECT " + columns_ + from + " WHERE rid=? AND oid=?";
+        case kRidByOid:
+            return "SELECT rid" + from + " WHERE oid=?";
         case kInsert: {
             std::string marks;
             for (size_t i = 0; i < def_->fields.size(); ++i) marks += ",?";
             return "INSERT INTO " + def_->Physical() + "(oid," + columns_ + ") VALUES(?" + marks +
                    ")";
         }
-        case kDelete: return "DELETE" + from + " WHERE rid=? AND oid=?";
-        case kExists: return "SELECT 1" + from + " WHERE rid=? AND oid=?";
-        case kCount: return "SELECT count(*)" + from;
-        case kKeys: return "SELECT " + (keys.empty() ? std::string("rid") : keys) + from +
-                           " WHERE rid=? AND oid=?";
-        case kTop: return "SELECT rid,oid" + from + " ORDER BY " + OrderBy(false) + " LIMIT 1";
+        case kDelete:
+            return "DELETE" + from + " WHERE rid=? AND oid=?";
+        case kExists:
+            return "SELECT 1" + from + " WHERE rid=? AND oid=?";
+        case kCount:
+            return "SELECT count(*)" + from;
+        case kKeys:
+            return "SELECT " + (keys.empty() ? std::string("rid") : keys) + from +
+                   " WHERE rid=? AND oid=?";
+        case kTop:
+            return "SELECT rid,oid" + from + " ORDER BY " + OrderBy(false) + " LIMIT 1";
         case kNext:
             return "SELECT rid,oid" + from + " WHERE " + lhs + ">" + rhs + " ORDER BY " +
                    OrderBy(false) + " LIMIT 1";
@@ -128,8 +149,10 @@ std::string TableImpl::Sql(Q q) const {
         case kSeek:
             return "SELECT rid,oid" + from + " WHERE " + (ix ? ix->keyExprs.front() : "rid") +
                    "=? ORDER BY " + OrderBy(false) + " LIMIT 1";
-        case kAll: return "SELECT rid,oid," + columns_ + from + " ORDER BY " + OrderBy(false);
-        case kQueries: break;
+        case kAll:
+            return "SELECT rid,oid," + columns_ + from + " ORDER BY " + OrderBy(false);
+        case kQueries:
+            break;
     }
     return {};
 }
@@ -229,9 +252,9 @@ void TableImpl::SetIndex(std::string_view name) {
     if (!name.empty() && name != "0") {
         const IndexDef* ix = def_->FindIndex(name);
         if (!ix)
-            throw AutomationError(err::ItemNotFound, "hostdb",
-                                  "Unbekannter Index '" + std::string(name) + "' in '" +
-                                      def_->name + "'");
+            throw AutomationError(
+                err::ItemNotFound, "hostdb",
+                "Unbekannter Index '" + std::string(name) + "' in '" + def_->name + "'");
         chosen = ix->name;
     }
     if (chosen == indexName_) return;
@@ -253,8 +276,10 @@ bool TableImpl::Seek(const Variant& key) {
         return false;
     }
     auto& st = Stmt(kSeek);
-    if (k.IsNull()) st.Bind(1, static_cast<std::int64_t>(0));  // empty is 0, as in the index
-    else BindField(st, 1, def_->fields[field].type, k);
+    if (k.IsNull())
+        st.Bind(1, static_cast<std::int64_t>(0));  // empty is 0, as in the index
+    else
+        BindField(st, 1, def_->fields[field].type, k);
     return Take(st);
 }
 
@@ -273,9 +298,9 @@ bool TableImpl::FindOid(const std::string& oid, int) {
 
 void TableImpl::GotoOid(const std::string& oid) {
     if (!FindOid(oid))
-        throw AutomationError(err::RecordGone, "hostdb",
-                              "Der Datensatz " + oid + " ist in '" + def_->name +
-                                  "' nicht (mehr) vorhanden");
+        throw AutomationError(
+            err::RecordGone, "hostdb",
+            "Der Datensatz " + oid + " ist in '" + def_->name + "' nicht (mehr) vorhanden");
 }
 
 std::string TableImpl::Oid() const {

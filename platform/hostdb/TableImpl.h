@@ -74,8 +74,8 @@ public:
     void Delete(int count = 1) override;
     void DeleteRecords(host::Request& filter, int flags = 0) override;
 
-    host::ValueGrid GetValues(const std::vector<host::RequestPtr>& requests, int maxRows,
-                              int flags, host::Request* filter) override;
+    host::ValueGrid GetValues(const std::vector<host::RequestPtr>& requests, int maxRows, int flags,
+                              host::Request* filter) override;
 
     // The current record's value of a field; err::NoCurrentRecord when there is none.
     const host::Variant& CurrentValue(int field) const;
@@ -85,8 +85,21 @@ public:
 private:
     // The statements of this table, prepared once and kept; the order-dependent ones are
     // prepared again after SetIndex.
-    enum Q { kById, kRidByOid, kInsert, kDelete, kExists, kCount, kKeys, kTop, kNext, kPrev,
-             kSeek, kAll, kQueries };
+    enum Q {
+        kById,
+        kRidByOid,
+        kInsert,
+        kDelete,
+        kExists,
+        kCount,
+        kKeys,
+        kTop,
+        kNext,
+        kPrev,
+        kSeek,
+        kAll,
+        kQueries
+    };
     static constexpr int kFirstOrdered = kKeys;
     Statement& Stmt(Q q) const;
     std::string Sql(Q q) const;
@@ -112,8 +125,8 @@ private:
     mutable Statement* stmts_[kQueries] = {};
     mutable std::unordered_map<std::string, Statement*> updates_;  // by changed columns
 
-    bool hasRow_ = false;  // positioned on a stored record
-    bool isNew_ = false;   // buffer holds a record prepared by SetRecord
+    bool hasRow_ = false;          // positioned on a stored record
+    bool isNew_ = false;           // buffer holds a record prepared by SetRecord
     mutable bool loaded_ = false;  // values_ holds the stored record rid_
     std::int64_t rid_ = 0;
     std::string oid_;

@@ -159,6 +159,7 @@ bool ParseNumber(std::string_view text, double& out) {
     double v = 0;
     auto [ptr, ec] = std::from_chars(first, norm.data() + norm.size(), v);
     if (ec != std::errc() || ptr != norm.data() + norm.size()) return false;
+    if (!std::isfinite(v)) return false;  // "inf", "nan" are words, not amounts
     out = v;
     return true;
 }

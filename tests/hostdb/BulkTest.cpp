@@ -23,9 +23,9 @@ TEST_F(BulkTest, GetValuesFiltersInIndexOrderWithObjectIds) {
     auto t = Table("KMDTA_Lastschriften");
     t->SetIndex("Ausgabe");
     auto filter = Db().GetParser().CreateRequest(t->Name() + "->ZahlungsinstrumenteKz = \"L\"");
-    auto grid = t->GetValues(Requests({"KMDTA_Lastschriften->ZAHLER",
-                                       "KMDTA_Lastschriften->Ausfuehrungsdatum"}),
-                             -1, 16, filter.get());
+    auto grid = t->GetValues(
+        Requests({"KMDTA_Lastschriften->ZAHLER", "KMDTA_Lastschriften->Ausfuehrungsdatum"}), -1, 16,
+        filter.get());
     ASSERT_EQ(grid.Rows(), 2);
     EXPECT_EQ(grid.LastRow(), 1);
     EXPECT_EQ(grid.Get(-2, 0), Variant(a));
@@ -34,8 +34,7 @@ TEST_F(BulkTest, GetValuesFiltersInIndexOrderWithObjectIds) {
     EXPECT_EQ(grid.Get(-2, 1), Variant(b));
 
     auto none = Db().GetParser().CreateRequest("KMDTA_Lastschriften->ZAHLER = \"nobody\"");
-    EXPECT_EQ(t->GetValues(Requests({"KMDTA_Lastschriften->ZAHLER"}), -1, 16, none.get())
-                  .LastRow(),
+    EXPECT_EQ(t->GetValues(Requests({"KMDTA_Lastschriften->ZAHLER"}), -1, 16, none.get()).LastRow(),
               -1);
     EXPECT_EQ(t->GetValues(Requests({"KMDTA_Lastschriften->ZAHLER"}), 1, 16, nullptr).Rows(), 1);
 }
@@ -56,8 +55,8 @@ TEST_F(BulkTest, RequestsNamingTheListReadTheBackupRowWhenTheBackupIsRead) {
     auto other = Table("Other");
     other->SetRecord({Variant("o")});
     other->Insert();
-    auto g2 = other->GetValues(Requests({"KMDTA_Lastschriften->ZAHLER", "Other->Name"}), -1, 16,
-                               nullptr);
+    auto g2 =
+        other->GetValues(Requests({"KMDTA_Lastschriften->ZAHLER", "Other->Name"}), -1, 16, nullptr);
     ASSERT_EQ(g2.Rows(), 1);
     EXPECT_EQ(g2.Get(0, 0), Variant("Listenwert"));
     EXPECT_EQ(g2.Get(1, 0), Variant("o"));
@@ -76,7 +75,8 @@ TEST_F(BulkTest, DeleteRecordsDeletesExactlyTheMatches) {
     // Text comparison ignores case, so "ok" goes too.
     EXPECT_EQ(t->RecordCount(), 2);
     std::string left;
-    for (t->GoTop(); !t->Eof(); t->Skip()) left += t->GetFields().Item("BLZ").Value().ToText() + "|";
+    for (t->GoTop(); !t->Eof(); t->Skip())
+        left += t->GetFields().Item("BLZ").Value().ToText() + "|";
     EXPECT_EQ(left, "|OKAY|");
 }
 

@@ -64,12 +64,11 @@ TEST_F(CliTest, RowsRoundTripThroughImportAndExport) {
                    "Seit:date", "Aktiv:boolean=true"})
                   .status,
               0);
-    const std::string csv = WriteFile(
-        "a.csv",
-        "Name,Saldo,Seit,Land\n"
-        "\"Müller, Hans\",\"12,5\",2024-03-05,AT\n"
-        "\"Sag \"\"Hallo\"\"\",1234.56,05.03.2024,\n"
-        "Ohne,,,DE\n");
+    const std::string csv = WriteFile("a.csv",
+                                      "Name,Saldo,Seit,Land\n"
+                                      "\"Müller, Hans\",\"12,5\",2024-03-05,AT\n"
+                                      "\"Sag \"\"Hallo\"\"\",1234.56,05.03.2024,\n"
+                                      "Ohne,,,DE\n");
     auto imported = Run({"import", db_, "Adressen", csv});
     ASSERT_EQ(imported.status, 0) << imported.err;
     std::istringstream ids(imported.out);
@@ -80,11 +79,10 @@ TEST_F(CliTest, RowsRoundTripThroughImportAndExport) {
 
     auto exported = Run({"export", db_, "adressen"});
     ASSERT_EQ(exported.status, 0) << exported.err;
-    EXPECT_EQ(exported.out,
-              "Oid,Name,Land,Saldo,Seit,Aktiv\n" +
-              oids[0] + ",\"Müller, Hans\",AT,12.50,2024-03-05,true\n" +
-              oids[1] + ",\"Sag \"\"Hallo\"\"\",,1234.56,2024-03-05,true\n" +
-              oids[2] + ",Ohne,DE,,,true\n");
+    EXPECT_EQ(exported.out, "Oid,Name,Land,Saldo,Seit,Aktiv\n" + oids[0] +
+                                ",\"Müller, Hans\",AT,12.50,2024-03-05,true\n" + oids[1] +
+                                ",\"Sag \"\"Hallo\"\"\",,1234.56,2024-03-05,true\n" + oids[2] +
+                                ",Ohne,DE,,,true\n");
 
     // The export reads back in (the object id into a text field of its own).
     ASSERT_EQ(Run({"add-table", db_, "Kopie", "Oid:text", "Name:text", "Land:text",
@@ -102,9 +100,10 @@ TEST_F(CliTest, RowsRoundTripThroughImportAndExport) {
 
 TEST_F(CliTest, ExportFollowsANamedIndex) {
     ASSERT_EQ(Run({"create", db_}).status, 0);
-    const std::string csv = WriteFile("l.csv",
-                                      "ZAHLER,ZahlungsinstrumenteKz,Ausfuehrungsdatum,Lastschriftfolge\n"
-                                      "B,L,2024-03-06,F\nA,L,2024-03-05,E\nC,L,2024-03-06,E\n");
+    const std::string csv =
+        WriteFile("l.csv",
+                  "ZAHLER,ZahlungsinstrumenteKz,Ausfuehrungsdatum,Lastschriftfolge\n"
+                  "B,L,2024-03-06,F\nA,L,2024-03-05,E\nC,L,2024-03-06,E\n");
     ASSERT_EQ(Run({"import", db_, "KMDTA_Lastschriften", csv}).status, 0);
     auto out = Run({"export", db_, "KMDTA_Lastschriften", "--index", "Ausgabe"}).out;
     EXPECT_LT(out.find(",A,"), out.find(",C,"));
@@ -119,10 +118,8 @@ TEST_F(CliTest, BadInputNamesTheLineAndStoresNothing) {
         const char* mentions;
     };
     const Case cases[] = {
-        {"Name,Betrag\na,1\nb,zwölf\n", "line 3"},
-        {"Name,Tag\na,2024-02-30\n", "line 2"},
-        {"Name,Betrag\na,1\nb\n", "line 3"},
-        {"Name,Nope\na,1\n", "Nope"},
+        {"Name,Betrag\na,1\nb,zwölf\n", "line 3"}, {"Name,Tag\na,2024-02-30\n", "line 2"},
+        {"Name,Betrag\na,1\nb\n", "line 3"},       {"Name,Nope\na,1\n", "Nope"},
         {"Name,Betrag\n\"a,1\n", "never closed"},
     };
     for (const auto& c : cases) {

@@ -38,8 +38,8 @@ protected:
         return Db().GetParser().CreateRequest(expression)->Evaluate();
     }
     // Appends a debit list entry and returns its object id.
-    std::string AddEntry(const std::string& zahler, const std::string& kz,
-                         const std::string& date, const std::string& folge,
+    std::string AddEntry(const std::string& zahler, const std::string& kz, const std::string& date,
+                         const std::string& folge,
                          const std::string& table = "KMDTA_Lastschriften") {
         auto t = Table(table);
         t->SetRecord(t->DefaultRecord());

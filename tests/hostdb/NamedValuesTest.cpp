@@ -77,7 +77,10 @@ TEST_F(NamedValuesTest, WritesOfDatabaseAndTablePropertiesNeedRights) {
         {"add", [&] { Db().GetProperties().Add("Neu", "y"); }},
         {"set", [&] { Db().GetProperties().Item("KMDTA_Name").SetValue("y"); }},
         {"table", [&] { Table("KMDTA_Lastschriften")->GetProperties().Add("Neu", "y"); }},
-        {"schema", [&] { AddTable(*app_, "T", {{"F", "text", ""}}); }},
+        {"schema",
+         [&] {
+             AddTable(*app_, "T", {{"F", "text", ""}});
+         }},
     };
     for (const auto& s : steps) {
         try {

@@ -14,16 +14,15 @@ class TableTest : public HostFixture {};
 TEST_F(TableTest, StandardTablesHaveTheTwentyFieldsAndTheirIndexes) {
     auto& tables = Db().GetTables();
     ASSERT_EQ(tables.Count(), 3);
-    for (const char* name : {"KMDTA_Lastschriften", "KMDTA_LastschriftenSicherung",
-                             "KMDTA_LastschriftenArchiv"}) {
+    for (const char* name :
+         {"KMDTA_Lastschriften", "KMDTA_LastschriftenSicherung", "KMDTA_LastschriftenArchiv"}) {
         auto t = tables.Item(name);
         EXPECT_EQ(t->GetFields().Count(), 20) << name;
         EXPECT_EQ(t->GetFields().Item(19).Name(), "ZahlungsinstrumenteKz");
     }
     EXPECT_EQ(FieldTypes(*app_, "KMDTA_Lastschriften")[5], "currency");
     EXPECT_EQ(IndexNames(*app_, "KMDTA_Lastschriften"), std::vector<std::string>{"Ausgabe"});
-    EXPECT_EQ(IndexNames(*app_, "KMDTA_LastschriftenArchiv"),
-              std::vector<std::string>{"DupCheck"});
+    EXPECT_EQ(IndexNames(*app_, "KMDTA_LastschriftenArchiv"), std::vector<std::string>{"DupCheck"});
 }
 
 TEST_F(TableTest, NamesMatchWithoutRegardToCaseAndGiveTheSameObject) {
@@ -60,8 +59,7 @@ TEST_F(TableTest, UnknownOrCraftedNamesAreItemNotFound) {
 TEST_F(TableTest, CraftedNamesAreRefusedWhenTablesAreCreated) {
     for (const char* name : {"x; DROP TABLE t1", "a b", "\"q\"", "1abc", "", "a-b"}) {
         EXPECT_THROW(AddTable(*app_, name, {{"F", "text", ""}}), host::AutomationError) << name;
-        EXPECT_THROW(AddTable(*app_, "Good", {{name, "text", ""}}), host::AutomationError)
-            << name;
+        EXPECT_THROW(AddTable(*app_, "Good", {{name, "text", ""}}), host::AutomationError) << name;
     }
     EXPECT_THROW(AddTable(*app_, "kmdta_lastschriften", {{"F", "text", ""}}),
                  host::AutomationError);
@@ -73,8 +71,12 @@ TEST_F(TableTest, CraftedNamesAreRefusedWhenTablesAreCreated) {
 
 TEST_F(TableTest, DefaultRecordInsertAndObjectIds) {
     AddTable(*app_, "Adressen",
-             {{"Name", "text", "unbekannt"}, {"Land", "text", "DE"}, {"Saldo", "currency", "0"},
-              {"Seit", "date", ""}, {"Aktiv", "boolean", "true"}, {"Rabatt", "number", "2,5"}});
+             {{"Name", "text", "unbekannt"},
+              {"Land", "text", "DE"},
+              {"Saldo", "currency", "0"},
+              {"Seit", "date", ""},
+              {"Aktiv", "boolean", "true"},
+              {"Rabatt", "number", "2,5"}});
     auto t = Table("Adressen");
     auto defaults = t->DefaultRecord();
     ASSERT_EQ(defaults.size(), 6u);
@@ -111,8 +113,11 @@ TEST_F(TableTest, DefaultRecordInsertAndObjectIds) {
 }
 
 TEST_F(TableTest, FieldValuesConvertToTheFieldType) {
-    AddTable(*app_, "T", {{"Betrag", "currency", ""}, {"Datum", "date", ""},
-                          {"Zahl", "number", ""}, {"Text", "text", ""}});
+    AddTable(*app_, "T",
+             {{"Betrag", "currency", ""},
+              {"Datum", "date", ""},
+              {"Zahl", "number", ""},
+              {"Text", "text", ""}});
     auto t = Table("T");
     t->SetRecord(t->DefaultRecord());
     auto& f = t->GetFields();
@@ -126,11 +131,18 @@ TEST_F(TableTest, FieldValuesConvertToTheFieldType) {
     EXPECT_EQ(f.Item("Datum").Value().ToText(), "05.03.2024");
     EXPECT_EQ(f.Item("Zahl").Value().ToText(), "12,5");
     EXPECT_EQ(f.Item("Text").Value(), Variant("12,5"));
-    try {
-        f.Item("Datum").SetValue("kein Datum");
-        ADD_FAILURE();
-    } catch (const host::AutomationError& e) {
-        EXPECT_EQ(e.number(), host::err::TypeMismatch);
+    const std::pair<const char*, const char*> refused[] = {{"Datum", "kein Datum"},
+                                                           {"Datum", "30.02.2024"},
+                                                           {"Zahl", "nan"},
+                                                           {"Betrag", "inf"},
+                                                           {"Zahl", "12 EUR"}};
+    for (const auto& [field, text] : refused) {
+        try {
+            f.Item(field).SetValue(text);
+            ADD_FAILURE() << field << " = " << text;
+        } catch (const host::AutomationError& e) {
+            EXPECT_EQ(e.number(), host::err::TypeMismatch) << text;
+        }
     }
 }
 

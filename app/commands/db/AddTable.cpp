@@ -1,5 +1,4 @@
 #include <CLI/CLI.hpp>
-
 #include <iostream>
 
 #include "commands/db/DbCommands.h"
@@ -9,9 +8,10 @@ namespace kmdta::app::db {
 
 // kmdta db add-table DB TABLE FIELD:TYPE[=DEFAULT]... [--display TEXT]
 int AddTable(int argc, char** argv) {
-    CLI::App cli("Add a table to a host database. Each field is NAME:TYPE or "
-                 "NAME:TYPE=DEFAULT; types: text, number, currency, date, boolean.",
-                 "kmdta db add-table");
+    CLI::App cli(
+        "Add a table to a host database. Each field is NAME:TYPE or "
+        "NAME:TYPE=DEFAULT; types: text, number, currency, date, boolean.",
+        "kmdta db add-table");
     std::string file, table, display;
     std::vector<std::string> specs;
     cli.add_option("DB", file, "the database file")->required();

@@ -1,5 +1,4 @@
 #include <CLI/CLI.hpp>
-
 #include <iostream>
 
 #include "commands/db/DbCommands.h"
@@ -11,9 +10,11 @@ namespace kmdta::app::db {
 int Company(int argc, char** argv) {
     std::string keys;
     for (const auto& k : hostdb::CompanyKeys()) keys += (keys.empty() ? "" : ", ") + k;
-    CLI::App cli("Show or set the company data that AbsenderName() and the other initiator "
-                 "functions read. Keys: " + keys + ".",
-                 "kmdta db company");
+    CLI::App cli(
+        "Show or set the company data that AbsenderName() and the other initiator "
+        "functions read. Keys: " +
+            keys + ".",
+        "kmdta db company");
     std::string file, key, value;
     cli.add_option("DB", file, "the database file")->required();
     auto* keyOpt = cli.add_option("KEY", key, "one key; without it all are shown");

@@ -1,5 +1,4 @@
 #include <CLI/CLI.hpp>
-
 #include <iostream>
 
 #include "commands/db/DbCommands.h"
@@ -10,9 +9,10 @@ namespace kmdta::app::db {
 
 // kmdta db create DB
 int Create(int argc, char** argv) {
-    CLI::App cli("Create a host database file with the three debit list tables and their "
-                 "indexes.",
-                 "kmdta db create");
+    CLI::App cli(
+        "Create a host database file with the three debit list tables and their "
+        "indexes.",
+        "kmdta db create");
     std::string file;
     cli.add_option("DB", file, "the new database file (must not exist)")->required();
     if (auto stop = ParseArgs(cli, argc, argv)) return *stop;

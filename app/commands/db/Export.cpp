@@ -1,9 +1,8 @@
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "commands/db/Csv.h"
 #include "commands/db/DbCommands.h"
@@ -17,8 +16,10 @@ using host::Variant;
 std::string Plain(const Variant& v) {
     switch (v.type()) {
         case Variant::Type::Empty:
-        case Variant::Type::Null: return {};
-        case Variant::Type::Boolean: return v.ToBool() ? "true" : "false";
+        case Variant::Type::Null:
+            return {};
+        case Variant::Type::Boolean:
+            return v.ToBool() ? "true" : "false";
         case Variant::Type::Date: {
             const host::Date d = v.ToDate();
             return d.HasTime() ? d.Format("yyyy-MM-dd HH:mm:ss") : d.Format("yyyy-MM-dd");
@@ -35,19 +36,25 @@ std::string Plain(const Variant& v) {
             std::snprintf(b, sizeof b, "%.15g", v.ToDouble());
             return b;
         }
-        default: return v.ToText();
+        default:
+            return v.ToText();
     }
 }
 
 nlohmann::ordered_json Json(const Variant& v) {
     switch (v.type()) {
         case Variant::Type::Empty:
-        case Variant::Type::Null: return nullptr;
-        case Variant::Type::Boolean: return v.ToBool();
-        case Variant::Type::Long: return v.ToLong();
+        case Variant::Type::Null:
+            return nullptr;
+        case Variant::Type::Boolean:
+            return v.ToBool();
+        case Variant::Type::Long:
+            return v.ToLong();
         case Variant::Type::Double:
-        case Variant::Type::Currency: return v.ToDouble();
-        default: return Plain(v);
+        case Variant::Type::Currency:
+            return v.ToDouble();
+        default:
+            return Plain(v);
     }
 }
 
@@ -78,12 +85,14 @@ int Export(int argc, char** argv) {
         for (t->GoTop(); !t->Eof(); t->Skip()) {
             if (format == "csv") {
                 std::cout << t->Oid();
-                for (int i = 0; i < n; ++i) std::cout << ',' << CsvField(Plain(fields.Item(i).Value()));
+                for (int i = 0; i < n; ++i)
+                    std::cout << ',' << CsvField(Plain(fields.Item(i).Value()));
                 std::cout << "\n";
             } else {
                 nlohmann::ordered_json row;
                 row["Oid"] = t->Oid();
-                for (int i = 0; i < n; ++i) row[fields.Item(i).Name()] = Json(fields.Item(i).Value());
+                for (int i = 0; i < n; ++i)
+                    row[fields.Item(i).Name()] = Json(fields.Item(i).Value());
                 rows.push_back(row);
             }
         }

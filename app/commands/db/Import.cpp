@@ -1,5 +1,4 @@
 #include <CLI/CLI.hpp>
-
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -12,10 +11,11 @@ namespace kmdta::app::db {
 
 // kmdta db import DB TABLE FILE.csv: all rows or none; prints the new object ids.
 int Import(int argc, char** argv) {
-    CLI::App cli("Append the rows of a UTF-8 CSV file (header row of field names; numbers with "
-                 "a decimal point or comma; dates YYYY-MM-DD or DD.MM.YYYY) to a table and "
-                 "print their object ids. A bad line stops the import and nothing is stored.",
-                 "kmdta db import");
+    CLI::App cli(
+        "Append the rows of a UTF-8 CSV file (header row of field names; numbers with "
+        "a decimal point or comma; dates YYYY-MM-DD or DD.MM.YYYY) to a table and "
+        "print their object ids. A bad line stops the import and nothing is stored.",
+        "kmdta db import");
     std::string file, table, csvFile;
     cli.add_option("DB", file, "the database file")->required();
     cli.add_option("TABLE", table, "the table")->required();
@@ -60,8 +60,8 @@ int Import(int argc, char** argv) {
             try {
                 t->SetRecord(t->DefaultRecord());
                 for (size_t c = 0; c < header.size(); ++c) {
-                    where = csvFile + " line " + std::to_string(row.line) + ", field " +
-                            header[c] + " ('" + row.fields[c] + "')";
+                    where = csvFile + " line " + std::to_string(row.line) + ", field " + header[c] +
+                            " ('" + row.fields[c] + "')";
                     fields.Item(positions[c]).SetValue(row.fields[c]);
                 }
                 t->Insert();

@@ -1,5 +1,4 @@
 #include <CLI/CLI.hpp>
-
 #include <iostream>
 
 #include "commands/db/DbCommands.h"
@@ -10,10 +9,11 @@ namespace kmdta::app::db {
 
 // kmdta db property DB NAME [VALUE] [--table T | --private | --var [--protected]]
 int Property(int argc, char** argv) {
-    CLI::App cli("Show or set a named value: a database property (default), a table property "
-                 "(--table), a private property of the current user (--private) or a "
-                 "persistent variable of the parser (--var).",
-                 "kmdta db property");
+    CLI::App cli(
+        "Show or set a named value: a database property (default), a table property "
+        "(--table), a private property of the current user (--private) or a "
+        "persistent variable of the parser (--var).",
+        "kmdta db property");
     std::string file, name, value, table;
     bool isPrivate = false, isVar = false, isProtected = false;
     cli.add_option("DB", file, "the database file")->required();
@@ -49,14 +49,17 @@ int Property(int argc, char** argv) {
         }
         host::TablePtr owner;
         if (!table.empty()) owner = db.GetTables().Item(table);
-        host::Properties& props = owner ? owner->GetProperties()
-                                        : (isPrivate ? db.GetPrivateProperties() : db.GetProperties());
+        host::Properties& props =
+            owner ? owner->GetProperties()
+                  : (isPrivate ? db.GetPrivateProperties() : db.GetProperties());
         if (!set) {
             std::cout << props.Item(name).Value().ToText() << "\n";
             return 0;
         }
-        if (props.Exists(name)) props.Item(name).SetValue(value);
-        else props.Add(name, value);
+        if (props.Exists(name))
+            props.Item(name).SetValue(value);
+        else
+            props.Add(name, value);
         return 0;
     });
 }

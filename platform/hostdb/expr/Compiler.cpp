@@ -14,9 +14,8 @@ struct OpName {
     std::string_view text;
     BinaryOp op;
 };
-constexpr OpName kComparisons[] = {{"=", BinaryOp::Eq}, {"<>", BinaryOp::Ne},
-                                   {"<", BinaryOp::Lt}, {">", BinaryOp::Gt},
-                                   {"<=", BinaryOp::Le}, {">=", BinaryOp::Ge}};
+constexpr OpName kComparisons[] = {{"=", BinaryOp::Eq}, {"<>", BinaryOp::Ne}, {"<", BinaryOp::Lt},
+                                   {">", BinaryOp::Gt}, {"<=", BinaryOp::Le}, {">=", BinaryOp::Ge}};
 
 [[noreturn]] void NotFound(size_t pos, const std::string& what) {
     throw host::AutomationError(host::err::ItemNotFound, "hostdb",
@@ -128,16 +127,21 @@ private:
         switch (t.kind) {
             case Tok::Number:
             case Tok::Text:
-            case Tok::Date: ++i_; return std::make_unique<Literal>(t.value);
+            case Tok::Date:
+                ++i_;
+                return std::make_unique<Literal>(t.value);
             case Tok::LParen: {
                 ++i_;
                 NodePtr n = Or();
                 Expect(Tok::RParen, "')'");
                 return n;
             }
-            case Tok::Name: return Named();
-            case Tok::End: SyntaxError(t.pos, "Ausdruck unvollständig");
-            default: SyntaxError(t.pos, "unerwartet '" + Show(t) + "'");
+            case Tok::Name:
+                return Named();
+            case Tok::End:
+                SyntaxError(t.pos, "Ausdruck unvollständig");
+            default:
+                SyntaxError(t.pos, "unerwartet '" + Show(t) + "'");
         }
     }
     NodePtr Named() {
@@ -177,12 +181,11 @@ private:
         Expect(Tok::RParen, "')'");
         const int n = static_cast<int>(args.size());
         if (n < fn->minArgs || n > fn->maxArgs)
-            SyntaxError(name.pos, std::string(fn->name) + " erwartet " +
-                                      std::to_string(fn->minArgs) +
-                                      (fn->maxArgs != fn->minArgs
-                                           ? " bis " + std::to_string(fn->maxArgs)
-                                           : std::string()) +
-                                      " Argumente, nicht " + std::to_string(n));
+            SyntaxError(name.pos,
+                        std::string(fn->name) + " erwartet " + std::to_string(fn->minArgs) +
+                            (fn->maxArgs != fn->minArgs ? " bis " + std::to_string(fn->maxArgs)
+                                                        : std::string()) +
+                            " Argumente, nicht " + std::to_string(n));
         if (!fn->fn)
             return std::make_unique<IIf>(std::move(args[0]), std::move(args[1]),
                                          std::move(args[2]));

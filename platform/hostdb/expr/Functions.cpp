@@ -32,8 +32,7 @@ Variant Company(Core& core, std::string_view key) {
     auto value = core.Company(key);
     if (!value)
         throw host::AutomationError(host::err::EvaluationError, "hostdb",
-                                    "Firmendaten: '" + std::string(key) +
-                                        "' ist nicht angegeben");
+                                    "Firmendaten: '" + std::string(key) + "' ist nicht angegeben");
     return Variant(std::move(*value));
 }
 
@@ -49,14 +48,22 @@ std::string FormatDate(const host::Date& d, std::string_view pattern) {
                     return false;
             return true;
         };
-        if (is("yyyy")) out += Pad(p.year, 4), i += 4, afterHour = false;
-        else if (is("yy")) out += Pad(p.year % 100, 2), i += 2, afterHour = false;
-        else if (is("dd")) out += Pad(p.day, 2), i += 2, afterHour = false;
-        else if (is("hh")) out += Pad(p.hour, 2), i += 2, afterHour = true;
-        else if (is("nn")) out += Pad(p.minute, 2), i += 2;
-        else if (is("ss")) out += Pad(p.second, 2), i += 2;
-        else if (is("mm")) out += Pad(afterHour ? p.minute : p.month, 2), i += 2, afterHour = false;
-        else out += pattern[i++];
+        if (is("yyyy"))
+            out += Pad(p.year, 4), i += 4, afterHour = false;
+        else if (is("yy"))
+            out += Pad(p.year % 100, 2), i += 2, afterHour = false;
+        else if (is("dd"))
+            out += Pad(p.day, 2), i += 2, afterHour = false;
+        else if (is("hh"))
+            out += Pad(p.hour, 2), i += 2, afterHour = true;
+        else if (is("nn"))
+            out += Pad(p.minute, 2), i += 2;
+        else if (is("ss"))
+            out += Pad(p.second, 2), i += 2;
+        else if (is("mm"))
+            out += Pad(afterHour ? p.minute : p.month, 2), i += 2, afterHour = false;
+        else
+            out += pattern[i++];
     }
     return out;
 }
@@ -70,9 +77,8 @@ bool IsNumberPattern(std::string_view pattern) {
 
 std::string FormatNumberPattern(double value, std::string_view pattern) {
     const size_t dot = pattern.find('.');
-    const int decimals = dot == std::string_view::npos
-                             ? 0
-                             : static_cast<int>(pattern.size() - dot - 1);
+    const int decimals =
+        dot == std::string_view::npos ? 0 : static_cast<int>(pattern.size() - dot - 1);
     const bool grouping = pattern.substr(0, dot).find(',') != std::string_view::npos;
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
@@ -125,16 +131,15 @@ const FunctionDef kFunctions[] = {
          if (start < 1)
              throw host::AutomationError(host::err::InvalidArgument, "hostdb",
                                          "Mid: der Anfang zählt ab 1");
-         return Variant(CharSubstr(a[0].ToText(), start - 1,
-                                   a.size() > 2 ? Count(a[2]) : std::string::npos));
+         return Variant(
+             CharSubstr(a[0].ToText(), start - 1, a.size() > 2 ? Count(a[2]) : std::string::npos));
      }},
     {"Len", 1, 1,
      [](Args& a, Core&) { return Variant(static_cast<long long>(CharCount(a[0].ToText()))); }},
     {"Year", 1, 1, [](Args& a, Core&) { return Variant(a[0].ToDate().Split().year); }},
     {"Month", 1, 1, [](Args& a, Core&) { return Variant(a[0].ToDate().Split().month); }},
     {"Day", 1, 1, [](Args& a, Core&) { return Variant(a[0].ToDate().Split().day); }},
-    {"Format", 2, 2,
-     [](Args& a, Core&) { return Variant(FormatValue(a[0], a[1].ToText())); }},
+    {"Format", 2, 2, [](Args& a, Core&) { return Variant(FormatValue(a[0], a[1].ToText())); }},
     {"IIf", 3, 3, nullptr},
     {"AbsenderName", 0, 0, [](Args&, Core& c) { return Company(c, "Name"); }},
     {"AbsenderKontoinhaber", 0, 0, [](Args&, Core& c) { return Company(c, "Kontoinhaber"); }},
@@ -176,8 +181,10 @@ std::string FormatValue(const Variant& value, std::string_view pattern) {
     if (value.type() == Variant::Type::Date) return FormatDate(value.ToDate(), pattern);
     if (IsNumberPattern(pattern)) {
         double d = 0;
-        if (value.IsNumeric() || value.type() == Variant::Type::Boolean) d = value.ToDouble();
-        else if (const auto* t = value.AsText(); t && !host::ParseNumber(*t, d)) return *t;
+        if (value.IsNumeric() || value.type() == Variant::Type::Boolean)
+            d = value.ToDouble();
+        else if (const auto* t = value.AsText(); t && !host::ParseNumber(*t, d))
+            return *t;
         return FormatNumberPattern(d, pattern);
     }
     if (HasDateToken(pattern)) {

@@ -51,7 +51,8 @@ std::vector<Token> Tokenize(std::string_view s) {
             if (end == std::string_view::npos) SyntaxError(t.pos, "Datum ohne schließendes #");
             host::Date d;
             if (!host::ParseDate(s.substr(i + 1, end - i - 1), d))
-                SyntaxError(t.pos, "ungültiges Datum #" + std::string(s.substr(i + 1, end - i - 1)) + "#");
+                SyntaxError(t.pos,
+                            "ungültiges Datum #" + std::string(s.substr(i + 1, end - i - 1)) + "#");
             t.kind = Tok::Date;
             t.value = host::Variant(d);
             i = end + 1;
@@ -61,28 +62,38 @@ std::vector<Token> Tokenize(std::string_view s) {
             while (j < s.size() && (IsDigit(s[j]) || (s[j] == '.' && !dot))) dot |= s[j++] == '.';
             const std::string num(s.substr(i, j - i));
             t.kind = Tok::Number;
-            if (dot) t.value = host::Variant(std::stod(num));
-            else if (num.size() > 18) t.value = host::Variant(std::stod(num));
-            else t.value = host::Variant(std::stoll(num));
+            if (dot)
+                t.value = host::Variant(std::stod(num));
+            else if (num.size() > 18)
+                t.value = host::Variant(std::stod(num));
+            else
+                t.value = host::Variant(std::stoll(num));
             i = j;
         } else if (IsNameStart(c)) {
             size_t j = i;
-            while (j < s.size() &&
-                   (IsNameStart(static_cast<unsigned char>(s[j])) || IsDigit(s[j])))
+            while (j < s.size() && (IsNameStart(static_cast<unsigned char>(s[j])) || IsDigit(s[j])))
                 ++j;
             t.kind = Tok::Name;
             t.text = std::string(s.substr(i, j - i));
             i = j;
         } else {
             const std::string_view two = s.substr(i, 2);
-            if (two == "->") t.kind = Tok::Arrow, t.text = "->", i += 2;
-            else if (two == "<>" || two == "<=" || two == ">=") t.kind = Tok::Op, t.text = two, i += 2;
-            else if (c == '(') t.kind = Tok::LParen, t.text = "(", ++i;
-            else if (c == ')') t.kind = Tok::RParen, t.text = ")", ++i;
-            else if (c == ',') t.kind = Tok::Comma, t.text = ",", ++i;
-            else if (std::string_view("=<>+-*/&").find(static_cast<char>(c)) != std::string_view::npos)
+            if (two == "->")
+                t.kind = Tok::Arrow, t.text = "->", i += 2;
+            else if (two == "<>" || two == "<=" || two == ">=")
+                t.kind = Tok::Op, t.text = two, i += 2;
+            else if (c == '(')
+                t.kind = Tok::LParen, t.text = "(", ++i;
+            else if (c == ')')
+                t.kind = Tok::RParen, t.text = ")", ++i;
+            else if (c == ',')
+                t.kind = Tok::Comma, t.text = ",", ++i;
+            else if (std::string_view("=<>+-*/&").find(static_cast<char>(c)) !=
+                     std::string_view::npos)
                 t.kind = Tok::Op, t.text = std::string(1, static_cast<char>(c)), ++i;
-            else SyntaxError(t.pos, "unerwartetes Zeichen '" + std::string(1, static_cast<char>(c)) + "'");
+            else
+                SyntaxError(t.pos,
+                            "unerwartetes Zeichen '" + std::string(1, static_cast<char>(c)) + "'");
         }
         out.push_back(std::move(t));
     }

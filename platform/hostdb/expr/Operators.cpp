@@ -48,26 +48,34 @@ Variant Numeric(BinaryOp op, const Variant& a, const Variant& b) {
     if (longs) {
         const std::int64_t x = a.ToLong(), y = b.ToLong();
         switch (op) {
-            case BinaryOp::Add: return Variant(static_cast<long long>(x + y));
-            case BinaryOp::Sub: return Variant(static_cast<long long>(x - y));
-            default: return Variant(static_cast<long long>(x * y));
+            case BinaryOp::Add:
+                return Variant(static_cast<long long>(x + y));
+            case BinaryOp::Sub:
+                return Variant(static_cast<long long>(x - y));
+            default:
+                return Variant(static_cast<long long>(x * y));
         }
     }
     if (currency) {
         const std::int64_t x = a.ToCurrency().scaled, y = b.ToCurrency().scaled;
         switch (op) {
-            case BinaryOp::Add: return Variant(host::Currency{x + y});
-            case BinaryOp::Sub: return Variant(host::Currency{x - y});
+            case BinaryOp::Add:
+                return Variant(host::Currency{x + y});
+            case BinaryOp::Sub:
+                return Variant(host::Currency{x - y});
             default:
-                return Variant(host::Currency{std::llround(static_cast<double>(x) *
-                                                           static_cast<double>(y) / 10000.0)});
+                return Variant(host::Currency{
+                    std::llround(static_cast<double>(x) * static_cast<double>(y) / 10000.0)});
         }
     }
     const double x = a.ToDouble(), y = b.ToDouble();
     switch (op) {
-        case BinaryOp::Add: return Variant(x + y);
-        case BinaryOp::Sub: return Variant(x - y);
-        default: return Variant(x * y);
+        case BinaryOp::Add:
+            return Variant(x + y);
+        case BinaryOp::Sub:
+            return Variant(x - y);
+        default:
+            return Variant(x * y);
     }
 }
 
@@ -97,14 +105,22 @@ int Compare(const Variant& a, const Variant& b) {
 
 Variant Apply(BinaryOp op, const Variant& a, const Variant& b) {
     switch (op) {
-        case BinaryOp::Eq: return Variant(Compare(a, b) == 0);
-        case BinaryOp::Ne: return Variant(Compare(a, b) != 0);
-        case BinaryOp::Lt: return Variant(Compare(a, b) < 0);
-        case BinaryOp::Gt: return Variant(Compare(a, b) > 0);
-        case BinaryOp::Le: return Variant(Compare(a, b) <= 0);
-        case BinaryOp::Ge: return Variant(Compare(a, b) >= 0);
-        case BinaryOp::Concat: return Variant(a.ToText() + b.ToText());
-        default: break;
+        case BinaryOp::Eq:
+            return Variant(Compare(a, b) == 0);
+        case BinaryOp::Ne:
+            return Variant(Compare(a, b) != 0);
+        case BinaryOp::Lt:
+            return Variant(Compare(a, b) < 0);
+        case BinaryOp::Gt:
+            return Variant(Compare(a, b) > 0);
+        case BinaryOp::Le:
+            return Variant(Compare(a, b) <= 0);
+        case BinaryOp::Ge:
+            return Variant(Compare(a, b) >= 0);
+        case BinaryOp::Concat:
+            return Variant(a.ToText() + b.ToText());
+        default:
+            break;
     }
     if (op == BinaryOp::Add && IsText(a) && IsText(b)) return Variant(a.ToText() + b.ToText());
     if ((op == BinaryOp::Add || op == BinaryOp::Sub) && IsDate(a)) {
@@ -118,11 +134,15 @@ Variant Apply(BinaryOp op, const Variant& a, const Variant& b) {
 
 Variant Negate(const Variant& v) {
     switch (v.type()) {
-        case VT::Long: return Variant(static_cast<long long>(-v.ToLong()));
-        case VT::Currency: return Variant(host::Currency{-v.ToCurrency().scaled});
+        case VT::Long:
+            return Variant(static_cast<long long>(-v.ToLong()));
+        case VT::Currency:
+            return Variant(host::Currency{-v.ToCurrency().scaled});
         case VT::Empty:
-        case VT::Null: return Variant(0);
-        default: return Variant(-v.ToDouble());
+        case VT::Null:
+            return Variant(0);
+        default:
+            return Variant(-v.ToDouble());
     }
 }
 
