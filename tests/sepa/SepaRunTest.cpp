@@ -1,0 +1,216 @@
+// The SEPA run on real database files: groups and files, refused records, the summary, the
+// other instrument, foreign addresses and the ways a run ends early.
+#include <filesystem>
+
+#include "SepaFixture.h"
+
+namespace kmdta::test {
+namespace {
+
+using host::Date;
+
+const Date k0103 = Date::FromParts(2030, 3, 1);
+const Date k0503 = Date::FromParts(2030, 3, 5);
+
+class SepaRun : public SepaFixture {};
+
+TEST_F(SepaRun, GroupsGiveOneFilePerRunOfDateAndSequenceOrOneEtcFile) {
+    struct Case {
+        const char* onlyOneFile;
+        std::vector<std::string> suffixes;  // of the exchange files, in name order
+        int groupsPerFile;
+    };
+    const Case cases[] = {
+        {"False", {"2030-03-01_Erst.xml", "2030-03-01_Folge.xml", "2030-03-05_Erst.xml"}, 1},
+        {"True", {"2030-03-01_etc.xml"}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.onlyOneFile);
+        TearDown();
+        SetUp();
+        SetDbProperty("KMDTA_OnlyOneFile", c.onlyOneFile);
+        AddDebit({.datum = k0103, .folge = "E"});
+        AddDebit({.datum = k0103, .folge = "e"});
+        AddDebit({.datum = k0103, .folge = "F"});
+        AddDebit({.datum = k0503, .folge = "E"});
+
+        const std::string summary = Run();
+        EXPECT_EQ(summary, "Es wurden " + std::to_string(c.suffixes.size()) +
+                               " Austauschdateien erstellt.\r\n\r\n"
+                               "Überprüfen Sie bitte alle Begleitzettel auf Vollständigkeit!");
+        const auto xml = Files("Austauschdateien");
+        ASSERT_EQ(xml.size(), c.suffixes.size());
+        for (size_t i = 0; i < xml.size(); ++i) {
+            EXPECT_EQ(xml[i].rfind("Lastschriften vom ", 0), 0u) << xml[i];
+            EXPECT_TRUE(xml[i].ends_with(" zum " + c.suffixes[i])) << xml[i];
+            EXPECT_EQ(Count(Xml(xml[i]), "<PmtInf>"), c.groupsPerFile) << xml[i];
+            const std::string htm = xml[i].substr(0, xml[i].size() - 4) + ".htm";
+            EXPECT_TRUE(std::filesystem::exists(dir_ / "AddOns/KMDTA/Begleitzettel" / htm));
+        }
+        EXPECT_EQ(Files("Sicherungen"), xml);
+        EXPECT_TRUE(Rows("KMDTA_Lastschriften").empty());
+        EXPECT_TRUE(ui_->messages.empty());
+    }
+}
+
+TEST_F(SepaRun, DatesThatDifferInTheTimeOfDayGiveTwoFilesThatDoNotOverwriteEachOther) {
+    AddDebit({.datum = Date::FromParts(2030, 3, 1, 8)});
+    AddDebit({.datum = Date::FromParts(2030, 3, 1, 9)});
+    EXPECT_EQ(Run().rfind("Es wurden 2 Austauschdateien erstellt.", 0), 0u);
+    const auto xml = Files("Austauschdateien");
+    ASSERT_EQ(xml.size(), 2u);
+    EXPECT_EQ(Files("Sicherungen"), xml);
+    EXPECT_EQ(Files("Begleitzettel").size(), 2u);
+}
+
+TEST_F(SepaRun, RefusedRecordsStayWithTheirReasonAndAnAllRefusedFileIsListedAsEmpty) {
+    struct Case {
+        Debit debit;
+        const char* bank;
+    };
+    const Case cases[] = {
+        {{.iban = "DE00250501801234567890"}, "Ungültige IBAN-Kontonummer"},
+        {{.bic = "SPKH"}, "Ungültige BIC"},
+        {{.cents = 0}, "Ungültiger Betrag"},
+        {{.mandat = ""}, "Ungültige Mandats-ID"},
+    };
+    std::vector<std::string> entries;
+    for (auto c : cases) {
+        c.debit.datum = k0503;  // one group that the library refuses entirely
+        entries.push_back(AddDebit(c.debit).entry);
+    }
+    AddDebit({.datum = k0103});  // one accepted entry in its own file
+    AddDebit({.datum = k0103, .kz = "G"});  // the other instrument
+
+    const std::string summary = Run();
+    const auto xml = Files("Austauschdateien");
+    ASSERT_EQ(xml.size(), 2u);
+    EXPECT_EQ(summary, "Es wurden 2 Austauschdateien erstellt.\r\n"
+                       "Die folgende(n) Datei(en) enthalten KEINE Daten:\r\n   " + xml[1] +
+                           "\r\n\r\n4 Lastschriften konnten wegen ungültiger Daten nicht erstellt "
+                           "werden.\r\nDiese Lastschriften verbleiben im unteren Bereich zum "
+                           "Nacharbeiten!\r\n\r\nÜberprüfen Sie bitte alle Begleitzettel auf "
+                           "Vollständigkeit!");
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto row = RowOf("KMDTA_Lastschriften", entries[i]);
+        EXPECT_EQ(row.at("BANK"), cases[i].bank);
+        EXPECT_EQ(row.at("BLZ"), "");
+    }
+    // Four refused, one of the other instrument untouched.
+    const auto left = Rows("KMDTA_Lastschriften");
+    ASSERT_EQ(left.size(), 5u);
+    EXPECT_EQ(left.back().at("ZahlungsinstrumenteKz"), "G");
+    EXPECT_EQ(left.back().at("BANK"), "");
+}
+
+TEST_F(SepaRun, CreditTransfersCountOnlyTheirOwnEntriesAndLeaveDebitsAlone) {
+    AddDebit({.kz = "L"});
+    AddDebit({.kz = "G"});
+    AddDebit({.iban = "DE00250501801234567890", .kz = "G"});
+    const std::string summary = Run(1);
+    EXPECT_NE(summary.find("\r\n1 Überweisungen konnten wegen ungültiger Daten nicht erstellt "
+                           "werden.\r\nDiese Überweisungen verbleiben"),
+              std::string::npos)
+        << summary;
+    const auto xml = Files("Austauschdateien");
+    ASSERT_EQ(xml.size(), 1u);
+    EXPECT_EQ(xml[0].rfind("Überweisungen vom ", 0), 0u);
+    EXPECT_NE(Xml(xml[0]).find("pain.001"), std::string::npos);
+    EXPECT_EQ(Rows("KMDTA_Lastschriften").size(), 2u);
+}
+
+TEST_F(SepaRun, EmptyListAndListOfTheOtherInstrument) {
+    EXPECT_EQ(Run(1), "");
+    ASSERT_EQ(ui_->messages.size(), 1u);
+    EXPECT_EQ(ui_->messages[0].text, "z.Zt. sind keine Daten für den Lastschrifteinzug vorgesehen!");
+    EXPECT_EQ(ui_->messages[0].flags, 0);
+    EXPECT_EQ(ui_->messages[0].title, "Kalmora Zahlungsverkehr");
+
+    ui_->messages.clear();
+    AddDebit({.kz = "G"});
+    EXPECT_EQ(Run(0), "");
+    EXPECT_TRUE(ui_->messages.empty());
+    EXPECT_TRUE(Files("Austauschdateien").empty());
+}
+
+TEST_F(SepaRun, ForeignAddressesCarryTheirPostalAddress) {
+    AddDebit({.vorname = "Franz", .name = "Gruber", .iban = "AT611904300234573201",
+              .bic = "BKAUATWWXXX", .land = "AT",
+              .strasse = "Mariahilfer Straße 120, Stiege 2, Tür 14, Hinterhaus", .plz = "1070",
+              .ort = "Wien"});
+    AddDebit({.land = "de"});
+    Run();
+    const auto xml = Files("Austauschdateien");
+    ASSERT_EQ(xml.size(), 1u);
+    const std::string text = Xml(xml[0]);
+    EXPECT_EQ(Count(text, "<PstlAdr>"), 1);
+    EXPECT_NE(text.find("<Ctry>AT</Ctry>"), std::string::npos);
+    // Street cut to 35 characters.
+    EXPECT_NE(text.find("<StrtNm>Mariahilfer Strasse 120, Stiege 2, T</StrtNm>"),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("<PstCd>1070</PstCd>"), std::string::npos);
+    EXPECT_NE(text.find("<TwnNm>Wien</TwnNm>"), std::string::npos);
+}
+
+TEST_F(SepaRun, BankDataFolderIsResolvedBelowTheDatabaseFolderWithEitherSeparator) {
+    for (const char* folder : {".\\Bankdaten", "./Bankdaten/", ".\\Fehlt"}) {
+        SCOPED_TRACE(folder);
+        TearDown();
+        SetUp();
+        SetDbProperty("KMSEPA_DataFolder", folder);
+        AddDebit({});
+        const std::string summary = Run();
+        if (std::string(folder) == ".\\Fehlt") {
+            EXPECT_EQ(summary, "");
+            ASSERT_EQ(ui_->messages.size(), 1u);
+            EXPECT_EQ(ui_->messages[0].text,
+                      "Der Ordner mit den DAT-Dateien für die IBAN-Berechnung\r\n" +
+                          (dir_ / "Fehlt").string() + "\r\n wurde nicht gefunden!");
+            EXPECT_EQ(ui_->messages[0].flags, 16);
+        } else {
+            EXPECT_EQ(Files("Austauschdateien").size(), 1u);
+        }
+    }
+}
+
+// A later file that cannot be started ends the run; the finished file's entries leave the
+// list as after a normal end, so that no later run sends them again.
+TEST_F(SepaRun, EarlyEndAfterAFinishedFileRemovesItsEntries) {
+    const auto first = AddDebit({.datum = k0103});
+    const auto second = AddDebit({.datum = k0503});
+    ui_->onDoEvents = [&] { std::filesystem::remove(dir_ / "Bankdaten" / "BIC.DAT"); };
+
+    EXPECT_EQ(Run(), "");
+    ASSERT_EQ(ui_->messages.size(), 1u);
+    EXPECT_EQ(ui_->messages[0].text,
+              "Die für die IBAN-Berechnung benötigte Datei\r\n" +
+                  (dir_ / "Bankdaten" / "BIC.DAT").string() + "\r\n wurde nicht gefunden!");
+    EXPECT_EQ(Files("Austauschdateien").size(), 1u);
+    const auto left = Rows("KMDTA_Lastschriften");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].at("Oid"), second.entry);
+    EXPECT_EQ(left[0].at("BLZ"), "");
+    EXPECT_EQ(Rows("KMDTA_LastschriftenArchiv").size(), 1u);
+    (void)first;
+}
+
+// A group that cannot be opened discards the file written so far; what its entries did is
+// undone, so they wait in the list as before.
+TEST_F(SepaRun, GroupThatCannotBeOpenedLeavesTheEntriesOfItsFileInTheList) {
+    SetDbProperty("KMDTA_OnlyOneFile", "True");
+    AddDebit({.datum = k0103, .folge = "E"});
+    AddDebit({.datum = k0503, .folge = "x"});
+    const std::string summary = Run();
+    EXPECT_EQ(summary.rfind("Es wurden 1 Austauschdateien erstellt.\r\n2 Lastschriften", 0), 0u)
+        << summary;
+    EXPECT_TRUE(Files("Austauschdateien").empty());
+    const auto left = Rows("KMDTA_Lastschriften");
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].at("BLZ"), "");
+    EXPECT_TRUE(Rows("KMDTA_LastschriftenArchiv").empty());
+    EXPECT_TRUE(Rows("KMDTA_LastschriftenSicherung").empty());
+    EXPECT_EQ(Rows("Rechnungen")[0].at("Lastschrift"), "");
+}
+
+}  // namespace
+}  // namespace kmdta::test
