@@ -1,5 +1,5 @@
 // The description lookup of the error object: a German text for every error number this
-// program and its host raise. When the error was raised with a more specific description
+// program and its host raise. When the error was raised with a more detailed description
 // (which table, which file), that text follows on a line of its own, or replaces the general
 // text when it begins with it. Numbers without a text
 // here keep the description the error was raised with.

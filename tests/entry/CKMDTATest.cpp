@@ -203,15 +203,15 @@ protected:
 };
 
 TEST_F(EntryOnHostDatabase, DisplayNameAndRightsCheck) {
-    Open(true)->GetDatabase().GetProperties().Add("KMDTA_Name", host::Variant("Kalmora Beiträge"));
+    Open(true)->GetDatabase().GetProperties().Add("KMDTA_Name", host::Variant("Lindenau Beiträge"));
     auto app = Open(false);
     CKMDTA addon;
     addon.Settings(*app);
-    EXPECT_EQ(gAddonName, "Kalmora Beiträge");
+    EXPECT_EQ(gAddonName, "Lindenau Beiträge");
     EXPECT_EQ(gDB, &app->GetDatabase());
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].text, kRightsMessage);
-    EXPECT_EQ(ui->messages[0].title, "Kalmora Beiträge");
+    EXPECT_EQ(ui->messages[0].title, "Lindenau Beiträge");
     EXPECT_TRUE(addon.LastCallFailed());
 }
 
@@ -235,8 +235,8 @@ TEST_F(EntryOnHostDatabase, SepaRunWithoutInstrumentIsForDirectDebits) {
     ls->Write(0);
     ASSERT_EQ(ls->RecordCount(), 1);
     for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{
-             {"Name", "Sportverein Kalmora"},
-             {"Kontoinhaber", "Sportverein Kalmora e.V."},
+             {"Name", "Sportverein Lindenau"},
+             {"Kontoinhaber", "Sportverein Lindenau e.V."},
              {"IBAN", "DE02120300000000202051"},
              {"SWIFTBIC", "BYLADEM1001"},
              {"GlaeubigerID", "DE98ZZZ09999999999"}})
