@@ -7,6 +7,7 @@
 #include "hostdb/HostDb.h"
 #include "host/BatchUI.h"
 #include "host/TerminalUI.h"
+#include "ui/QtUserInteraction.h"
 
 namespace kmdta::app {
 namespace {
@@ -14,6 +15,13 @@ namespace {
 int YesNo(const CommonOptions& o) { return o.answer == "yes" ? host::answer::Yes : host::answer::No; }
 
 const FrontEnd kFrontEnds[] = {
+    {"gui", [](const CommonOptions& o) -> std::unique_ptr<host::UserInteraction> {
+         if (ui::DisplayAvailable()) return std::make_unique<ui::QtUserInteraction>();
+         std::cerr << "kmdta: no display for --ui gui; messages go to the terminal.\n";
+         if (isatty(STDIN_FILENO) && isatty(STDERR_FILENO))
+             return std::make_unique<host::TerminalUI>();
+         return std::make_unique<host::BatchUI>(YesNo(o));
+     }},
     {"terminal", [](const CommonOptions&) -> std::unique_ptr<host::UserInteraction> {
          return std::make_unique<host::TerminalUI>();
      }},

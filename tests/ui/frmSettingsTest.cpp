@@ -23,11 +23,20 @@ using debitlist::SplitTableSetting;
 
 // The boxes a complete setting needs, with the position each is stored at.
 const std::vector<std::pair<const char*, int>> kRequired = {
-    {"txtZahler", 1},        {"txtBetrag", 5},        {"txtErsteZeile", 6},
-    {"txtZweitZeile", 7},    {"txtIBAN", 10},         {"txtBIC", 11},
-    {"txtMandat", 12},       {"txtArt", 14},          {"txtTyp", 15},
-    {"txtStatus", 16},       {"txtUnterschrift", 17}, {"txtStartdatum", 18},
-    {"txtLetzteVerwendung", 19}, {"txtAusfuehrungsdatum", 20},
+    {"txtZahler", 1},
+    {"txtBetrag", 5},
+    {"txtErsteZeile", 6},
+    {"txtZweitZeile", 7},
+    {"txtIBAN", 10},
+    {"txtBIC", 11},
+    {"txtMandat", 12},
+    {"txtArt", 14},
+    {"txtTyp", 15},
+    {"txtStatus", 16},
+    {"txtUnterschrift", 17},
+    {"txtStartdatum", 18},
+    {"txtLetzteVerwendung", 19},
+    {"txtAusfuehrungsdatum", 20},
 };
 
 const char* kIncomplete = "Die Angaben sind nicht vollständig\r\nFüllen Sie alle Felder aus!";
@@ -276,8 +285,8 @@ TEST_F(SettingsDialog, ShorterLinesShowWhatTheyHold) {
         bool error;
     };
     const Case cases[] = {
-        {9, "", "", "", false},        {11, "F5", "", "", false},
-        {12, "F5", "F10", "", false},  {15, "F5", "F10", "F12", true},
+        {9, "", "", "", false},          {11, "F5", "", "", false},
+        {12, "F5", "F10", "", false},    {15, "F5", "F10", "F12", true},
         {21, "F5", "F10", "F12", false},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,73 @@
+// The host's debit list view and its collection of removed ids, kept in JSON files so that
+// the command line can stand in for the host's window.
+//
+// View file:    {"items": [["ZAHLER", "KTO_NR", "BLZ", "BANK", "WAEHRUNG", "BETRAG",
+//                           "ERSTZEILE", "ZWEITZEILE", "object id or empty", "DupCheck",
+//                           "HerkunftsTabelle"], ...]}
+//               every item is an array of exactly eleven texts (columns 0 to 10); other
+//               top-level keys are kept as they are.
+// Removed file: ["object id", ...]
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/Host.h"
+
+namespace kmdta::app {
+
+// A file that does not hold the layout above; what() names the file and the fault.
+class JsonLayoutError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ListViewJson : public host::ListView {
+public:
+    static constexpr int kColumns = 11;
+
+    explicit ListViewJson(const std::string& file);  // reads the file
+    void Save() const;                               // writes the items back
+
+    int Count() const override { return static_cast<int>(items_.size()); }
+    host::ListItem& Item(int index) override;
+
+private:
+    class Row : public host::ListItem {
+    public:
+        explicit Row(std::vector<std::string> columns) : columns_(std::move(columns)) {}
+        std::string Text() const override { return columns_[0]; }
+        std::string SubItem(int column) const override;
+        void SetSubItem(int column, const std::string& text) override;
+        const std::vector<std::string>& Columns() const { return columns_; }
+
+    private:
+        std::vector<std::string> columns_;
+    };
+
+    std::string file_;
+    nlohmann::json doc_;
+    std::vector<Row> items_;
+};
+
+class CollectionJson : public host::Collection {
+public:
+    explicit CollectionJson(const std::string& file);  // reads the file
+    void Save() const;                                 // writes the remaining ids back
+
+    int Count() const override { return static_cast<int>(ids_.size()); }
+    host::Variant Item(int index) const override;
+    void Remove(int index) override;
+
+private:
+    std::string file_;
+    std::vector<std::string> ids_;
+};
+
+// Writes `doc` to `file` through a temporary file beside it, so that a failed write leaves
+// the old file whole.
+void WriteJsonFile(const std::string& file, const nlohmann::json& doc);
+
+}  // namespace kmdta::app

@@ -1,0 +1,218 @@
+// SaveDebitEntries on the embedded host: the worker on a list view in memory, and the
+// `kmdta save-entries` command on a database file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "common/CAddonError.h"
+#include "common/Globals.h"
+#include "debitlist/SaveDebitEntries.h"
+#include "hostdb/HostDb.h"
+
+namespace kmdta::debitlist {
+namespace {
+
+namespace fs = std::filesystem;
+
+class View : public host::ListView {
+public:
+    struct Row : host::ListItem {
+        std::vector<std::string> c;
+        std::string Text() const override { return c[0]; }
+        std::string SubItem(int i) const override { return c.at(static_cast<size_t>(i)); }
+        void SetSubItem(int i, const std::string& t) override { c.at(static_cast<size_t>(i)) = t; }
+    };
+    void Add(const std::string& zahler, const std::string& betrag, const std::string& oid = "") {
+        rows.push_back({});
+        rows.back().c = {zahler, "1",  "2", "Bank",          "EUR",       betrag,
+                         "Z1",   "Z2", oid, "dup-" + zahler, "Mitglieder"};
+    }
+    int Count() const override { return static_cast<int>(rows.size()); }
+    host::ListItem& Item(int i) override { return rows.at(static_cast<size_t>(i - 1)); }
+    std::vector<Row> rows;
+};
+
+class Ids : public host::Collection {
+public:
+    int Count() const override { return static_cast<int>(ids.size()); }
+    host::Variant Item(int i) const override {
+        return host::Variant(ids.at(static_cast<size_t>(i - 1)));
+    }
+    void Remove(int i) override { ids.erase(ids.begin() + (i - 1)); }
+    std::vector<std::string> ids;
+};
+
+class SaveDebitEntriesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("kmdta-save-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        file_ = (dir_ / "test.kdb").string();
+        hostdb::CreateDatabase(file_);
+        Open();
+    }
+    void TearDown() override {
+        gDB = nullptr;
+        app_.reset();
+        fs::remove_all(dir_);
+    }
+    void Open() {
+        gDB = nullptr;
+        app_ = hostdb::OpenApplication(file_, {true});
+        gDB = &app_->GetDatabase();
+    }
+    // (object id, ZAHLER, BETRAG as text) of every list record in storage order.
+    std::vector<std::vector<std::string>> Stored() {
+        auto t = gDB->GetTables().Item("KMDTA_Lastschriften");
+        t->SetIndex("");
+        std::vector<std::vector<std::string>> rows;
+        for (t->GoTop(); !t->Eof(); t->Skip()) {
+            auto& f = t->GetFields();
+            rows.push_back({t->Oid(), f.Item("ZAHLER").Value().ToText(),
+                            f.Item("BETRAG").Value().ToText(), f.Item("DupCheck").Value().ToText(),
+                            f.Item("HerkunftsTabelle").Value().ToText()});
+        }
+        return rows;
+    }
+
+    fs::path dir_;
+    std::string file_;
+    std::unique_ptr<host::Application> app_;
+};
+
+TEST_F(SaveDebitEntriesTest, NewItemsAreStoredInViewOrderWithTheirIdsWrittenBack) {
+    View view;
+    view.Add("Anna", "12,50");
+    view.Add("Bernd", "7");
+    view.Add("Clara", "0,99");
+    Ids none;
+    SaveDebitEntries(view, none);
+
+    const auto rows = Stored();
+    ASSERT_EQ(rows.size(), 3u);
+    const char* names[] = {"Anna", "Bernd", "Clara"};
+    const char* amounts[] = {"12,50", "7,00", "0,99"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i][1], names[i]);
+        EXPECT_EQ(rows[i][2], amounts[i]);
+        EXPECT_EQ(rows[i][3], std::string("dup-") + names[i]);
+        EXPECT_EQ(rows[i][4], "Mitglieder");
+        EXPECT_EQ(view.rows[i].c[8], rows[i][0]);
+        EXPECT_EQ(rows[i][0].size(), 38u);
+    }
+
+    SaveDebitEntries(view, none);  // stored already: nothing new
+    EXPECT_EQ(Stored().size(), 3u);
+}
+
+TEST_F(SaveDebitEntriesTest, AnyTextInTheIdColumnMeansStored) {
+    View view;
+    view.Add("Anna", "1", "kein gültiger Schlüssel");
+    Ids none;
+    SaveDebitEntries(view, none);
+    EXPECT_TRUE(Stored().empty());
+}
+
+TEST_F(SaveDebitEntriesTest, RemovedIdsAreDeletedAndTheCollectionEmptied) {
+    View view;
+    for (const char* n : {"Anna", "Bernd", "Clara"}) view.Add(n, "1");
+    Ids none;
+    SaveDebitEntries(view, none);
+    Ids removed;
+    removed.ids = {view.rows[0].c[8], view.rows[2].c[8]};
+    View empty;
+    SaveDebitEntries(empty, removed);
+    const auto rows = Stored();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], "Bernd");
+    EXPECT_TRUE(removed.ids.empty());
+}
+
+TEST_F(SaveDebitEntriesTest, AnUnknownIdStopsBeforeTheCollectionIsEmptied) {
+    View view;
+    view.Add("Anna", "1");
+    Ids none;
+    SaveDebitEntries(view, none);
+    Ids removed;
+    removed.ids = {view.rows[0].c[8], "{00000000-0000-0000-0000-000000000000}"};
+    View more;
+    more.Add("Bernd", "2");
+    EXPECT_THROW(SaveDebitEntries(more, removed), host::AutomationError);
+    EXPECT_TRUE(Stored().empty());      // the first deletion stays done
+    EXPECT_EQ(removed.ids.size(), 2u);  // the ids are kept
+    EXPECT_EQ(more.rows[0].c[8], "");   // nothing was stored
+}
+
+// ---- the command ----
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+int RunKmdta(const std::string& args) {
+    const std::string cmd =
+        Quote(std::string(KMDTA_BINARY_DIR) + "/kmdta") + " " + args + " --ui batch 2>/dev/null";
+    const int raw = std::system(cmd.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+nlohmann::json ReadJson(const fs::path& p) {
+    std::ifstream in(p);
+    return nlohmann::json::parse(in);
+}
+void WriteJson(const fs::path& p, const nlohmann::json& j) { std::ofstream(p) << j.dump(); }
+
+TEST_F(SaveDebitEntriesTest, CommandStoresTheViewFileAndEmptiesTheRemovedFile) {
+    app_.reset();  // the command opens the file itself
+    gDB = nullptr;
+    const fs::path view = dir_ / "view.json", removed = dir_ / "removed.json";
+    nlohmann::json items = nlohmann::json::array();
+    for (const char* n : {"Anna", "Bernd", "Clara"})
+        items.push_back({n, "1", "2", "Bank", "EUR", "3,50", "Z1", "Z2", "", "dup", "Mitglieder"});
+    WriteJson(view, {{"items", items}, {"note", "kept"}});
+
+    ASSERT_EQ(RunKmdta("save-entries " + Quote(file_) + " --view " + Quote(view.string())), 0);
+    nlohmann::json after = ReadJson(view);
+    EXPECT_EQ(after["note"], "kept");
+    Open();
+    auto rows = Stored();
+    ASSERT_EQ(rows.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(after["items"][i][8], rows[i][0]);
+        EXPECT_EQ(after["items"][i][0], rows[i][1]);
+    }
+    app_.reset();
+    gDB = nullptr;
+
+    // Again with the ids written back: nothing new; two of them removed.
+    WriteJson(removed, {rows[0][0], rows[1][0]});
+    ASSERT_EQ(RunKmdta("save-entries " + Quote(file_) + " --view " + Quote(view.string()) +
+                       " --removed " + Quote(removed.string())),
+              0);
+    EXPECT_EQ(ReadJson(removed), nlohmann::json::array());
+    Open();
+    rows = Stored();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], "Clara");
+    app_.reset();
+    gDB = nullptr;
+
+    // An id the host does not know: status 1, the removed file keeps its ids.
+    WriteJson(removed, {"{00000000-0000-0000-0000-000000000000}"});
+    EXPECT_EQ(RunKmdta("save-entries " + Quote(file_) + " --view " + Quote(view.string()) +
+                       " --removed " + Quote(removed.string())),
+              1);
+    EXPECT_EQ(ReadJson(removed).size(), 1u);
+
+    // A view file in another layout is a usage error and changes nothing.
+    WriteJson(view, {{"items", {{"nur", "drei", "Spalten"}}}});
+    EXPECT_EQ(RunKmdta("save-entries " + Quote(file_) + " --view " + Quote(view.string())), 2);
+}
+
+}  // namespace
+}  // namespace kmdta::debitlist
