@@ -1,0 +1,106 @@
+// The whole SEPA direct-debit run on 100,000 demo entries (every entry accepted and every
+// step done: marking, backup, archive, mandate date, confirmation, invoice booking), as the
+// program runs it: `kmdta demo --entries N`, then `kmdta sepa` as a process of its own.
+// Prints its wall time and peak memory and, when perf is installed, the share of the run's
+// CPU time spent in SQLite, in the payment library and elsewhere.
+//
+//   sepa_run_bench [ENTRIES]        (default 100000; targets: under 3 s, under 200 MB)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Child {
+    int status = -1;
+    double seconds = 0;
+    long maxRssKb = 0;
+};
+
+Child Run(const std::vector<std::string>& args) {
+    std::fflush(stdout);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (!std::getenv("SEPA_BENCH_VERBOSE")) {
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen("/dev/null", "w", stderr);
+        }
+        ::execvp(argv[0], argv.data());
+        std::_Exit(127);
+    }
+    Child c;
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    c.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    c.maxRssKb = usage.ru_maxrss;
+    return c;
+}
+
+std::string Capture(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Options meant for the Google Benchmark programs (--benchmark_...) are ignored.
+    const std::string entries = argc > 1 && argv[1][0] != '-' ? argv[1] : "100000";
+    const fs::path exe = fs::canonical("/proc/self/exe").parent_path() / "kmdta";
+    const fs::path dir = fs::temp_directory_path() / ("kmdta-sepa-bench-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+
+    const Child demo = Run({exe.string(), "demo", dir.string(), "--entries", entries});
+    if (demo.status != 0) {
+        std::cerr << "kmdta demo failed\n";
+        return 1;
+    }
+    const fs::path db = dir / "demo.kdb";
+    const fs::path pristine = dir / "pristine.kdb";
+    fs::copy_file(db, pristine);
+    std::printf("demo database with %s entries: %.2f s\n", entries.c_str(), demo.seconds);
+
+    const Child run = Run({exe.string(), "sepa", db.string(), "--ui", "batch"});
+    std::printf("sepa run: %.2f s wall, %.1f MB peak resident memory, exit status %d\n",
+                run.seconds, run.maxRssKb / 1024.0, run.status);
+
+    if (std::system("command -v perf >/dev/null 2>&1") == 0) {
+        fs::remove_all(dir / "AddOns");
+        fs::copy_file(pristine, db, fs::copy_options::overwrite_existing);
+        fs::remove(dir / "demo.kdb-wal");
+        fs::remove(dir / "demo.kdb-shm");
+        const std::string data = (dir / "perf.data").string();
+        const std::string record = "perf record -q -o '" + data + "' '" + exe.string() +
+                                   "' sepa '" + db.string() + "' --ui batch >/dev/null 2>&1";
+        std::fflush(stdout);
+        if (std::system(record.c_str()) == 0) {
+            std::printf("share of CPU time by shared object (perf):\n%s",
+                        Capture("perf report -q -i '" + data +
+                                "' --sort dso --stdio 2>/dev/null | head -8")
+                            .c_str());
+        }
+    }
+    fs::remove_all(dir);
+    return run.status == 0 ? 0 : 1;
+}
