@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     // Options meant for the Google Benchmark programs (--benchmark_...) are ignored.
     const std::string entries = argc > 1 && argv[1][0] != '-' ? argv[1] : "100000";
     const fs::path exe = fs::canonical("/proc/self/exe").parent_path() / "kmdta";
-    const fs::path dir = fs::temp_directory_path() / ("kmdta-sepa-bench-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("kmdta-sepa-bench-" + std::to_string(::getpid()));
     fs::remove_all(dir);
 
     const Child demo = Run({exe.string(), "demo", dir.string(), "--entries", entries});
@@ -95,10 +96,10 @@ int main(int argc, char** argv) {
                                    "' sepa '" + db.string() + "' --ui batch >/dev/null 2>&1";
         std::fflush(stdout);
         if (std::system(record.c_str()) == 0) {
-            std::printf("share of CPU time by shared object (perf):\n%s",
-                        Capture("perf report -q -i '" + data +
-                                "' --sort dso --stdio 2>/dev/null | head -8")
-                            .c_str());
+            std::printf(
+                "share of CPU time by shared object (perf):\n%s",
+                Capture("perf report -q -i '" + data + "' --sort dso --stdio 2>/dev/null | head -8")
+                    .c_str());
         }
     }
     fs::remove_all(dir);

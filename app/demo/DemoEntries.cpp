@@ -164,19 +164,19 @@ void AddSampleEntries(host::Database& db) {
             addressOids.push_back(adresse);
             const std::string nummer = "R-2024-" + std::to_string(1001 + i);
             const host::Currency betrag = host::Currency::FromCents(kCents[i]);
-            const std::string text = i % 2 ? "Notenmaterial und Probenwochenende" : "Instrumentenmiete";
-            const std::string rechnung =
-                Insert(*rechnungen, {{"Nummer", Variant(nummer)},
-                                     {"Datum", Variant(Days(-10))},
-                                     {"AdresseOid", Variant(adresse)},
-                                     {"Betrag", Variant(betrag)},
-                                     {"Text", Variant(text)}});
+            const std::string text =
+                i % 2 ? "Notenmaterial und Probenwochenende" : "Instrumentenmiete";
+            const std::string rechnung = Insert(*rechnungen, {{"Nummer", Variant(nummer)},
+                                                              {"Datum", Variant(Days(-10))},
+                                                              {"AdresseOid", Variant(adresse)},
+                                                              {"Betrag", Variant(betrag)},
+                                                              {"Text", Variant(text)}});
             std::string iban = p.iban;
             if (i + 1 == people.size()) std::swap(iban[10], iban[11]);  // a transposition
             AddEntry(*ls, {std::string(p.vorname) + " " + p.name, betrag, "Rechnung " + nummer,
-                           text, "Rechnungen", rechnung, "/" + nummer, iban, p.bic,
-                           i % 2 ? d1 : d2, p.usedBefore ? "F" : "E", mandat,
-                           host::Date::FromParts(2021, 3, 1), "Adressen", adresse, "L"});
+                           text, "Rechnungen", rechnung, "/" + nummer, iban, p.bic, i % 2 ? d1 : d2,
+                           p.usedBefore ? "F" : "E", mandat, host::Date::FromParts(2021, 3, 1),
+                           "Adressen", adresse, "L"});
         }
 
         // Members with their own mandates; one BIC is mistyped, one mandate is missing.
@@ -204,15 +204,16 @@ void AddSampleEntries(host::Database& db) {
             const std::string bic = m.bic ? m.bic : kBanks[m.bank].bic;
             const std::string holder = std::string(m.vorname) + " " + m.name;
             const host::Currency beitrag = host::Currency::FromCents(m.first ? 3000 : 6000);
-            std::vector<Value> values = {{"Mitgliedsnummer", Variant(nummer)},
-                                         {"Name", Variant(m.name)},
-                                         {"Vorname", Variant(m.vorname)},
-                                         {"Beitrag", Variant(beitrag)},
-                                         {"Kontoinhaber", Variant(holder)},
-                                         {"IBAN", Variant(iban)},
-                                         {"BIC", Variant(bic)},
-                                         {"Mandat", Variant(m.mandat)},
-                                         {"Unterschrift", Variant(host::Date::FromParts(2023, 1, 10))}};
+            std::vector<Value> values = {
+                {"Mitgliedsnummer", Variant(nummer)},
+                {"Name", Variant(m.name)},
+                {"Vorname", Variant(m.vorname)},
+                {"Beitrag", Variant(beitrag)},
+                {"Kontoinhaber", Variant(holder)},
+                {"IBAN", Variant(iban)},
+                {"BIC", Variant(bic)},
+                {"Mandat", Variant(m.mandat)},
+                {"Unterschrift", Variant(host::Date::FromParts(2023, 1, 10))}};
             if (!m.first)
                 values.push_back({"LetzterEinzug", Variant(host::Date::FromParts(2024, 1, 2))});
             const std::string oid = Insert(*mitglieder, values);
@@ -236,9 +237,10 @@ void AddSampleEntries(host::Database& db) {
         for (const auto& r : kRefunds) {
             const Person& p = people[r.person];
             const host::Currency betrag = host::Currency::FromCents(r.cents);
-            const std::string oid = Insert(*erstattungen, {{"AdresseOid", Variant(addressOids[r.person])},
-                                                           {"Betrag", Variant(betrag)},
-                                                           {"Grund", Variant(r.grund)}});
+            const std::string oid =
+                Insert(*erstattungen, {{"AdresseOid", Variant(addressOids[r.person])},
+                                       {"Betrag", Variant(betrag)},
+                                       {"Grund", Variant(r.grund)}});
             AddEntry(*ls, {std::string(p.vorname) + " " + p.name, betrag, "Erstattung", r.grund,
                            "Erstattungen", oid, "/Erstattung", p.iban, p.bic, d1, "E", "",
                            host::Date{}, "Adressen", addressOids[r.person], "G"});
@@ -253,8 +255,8 @@ void AddBulkEntries(host::Database& db, long count) {
         auto rechnungen = tables.Item("Rechnungen");
         auto ls = tables.Item("KMDTA_Lastschriften");
         const host::Date d1 = Days(5), d2 = Days(12);
-        static const char* const kNames[] = {"Becker", "Schulz", "Wagner", "Hofmann", "Neumann",
-                                             "Krüger", "Schmitt", "Weiß", "Brandt", "Vogel"};
+        static const char* const kNames[] = {"Becker", "Schulz",  "Wagner", "Hofmann", "Neumann",
+                                             "Krüger", "Schmitt", "Weiß",   "Brandt",  "Vogel"};
         const long addresses = std::clamp(count, 1L, 1000L);
         struct Payer {
             std::string oid, holder, iban, bic, mandat;
@@ -263,8 +265,15 @@ void AddBulkEntries(host::Database& db, long count) {
         std::vector<Payer> payers;
         for (long a = 0; a < addresses && a < count; ++a) {
             const Bank& bank = kBanks[a % std::size(kBanks)];
-            Person p{"Kunde", kNames[a % std::size(kNames)], "Hauptstraße 1", "30159", "Hannover",
-                     "DE", GermanIban(bank.blz, 3000000000LL + a), bank.bic, a % 3 != 0};
+            Person p{"Kunde",
+                     kNames[a % std::size(kNames)],
+                     "Hauptstraße 1",
+                     "30159",
+                     "Hannover",
+                     "DE",
+                     GermanIban(bank.blz, 3000000000LL + a),
+                     bank.bic,
+                     a % 3 != 0};
             const std::string mandat = "KD-" + std::to_string(10000 + a);
             payers.push_back({AddAddress(*adressen, p, mandat),
                               std::string(p.vorname) + " " + p.name, p.iban, p.bic, mandat,

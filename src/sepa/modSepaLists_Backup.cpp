@@ -23,9 +23,8 @@ void DeleteRecsInSIK(std::int32_t& eZahlInst) {
         host::TablePtr tblSik = gDB->GetTables().Item(kSik);
         tblSik->GoTop(host::KALDB_NAV_NOEVENTS);
         if (tblSik->Eof()) return;
-        auto prq = gDB->GetParser().CreateRequest(std::string(kSik) +
-                                                  "->ZahlungsinstrumenteKz = \"" +
-                                                  ZahlInstKz(eZahlInst) + "\"");
+        auto prq = gDB->GetParser().CreateRequest(
+            std::string(kSik) + "->ZahlungsinstrumenteKz = \"" + ZahlInstKz(eZahlInst) + "\"");
         tblSik->DeleteRecords(*prq, 0);
         tblSik->GoTop(0);
     } catch (...) {

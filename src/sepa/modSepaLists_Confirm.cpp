@@ -60,14 +60,12 @@ void GetConfirmationTables() {
         size_t n = 0;
         for (int i = 0; i < tables.Count(); ++i) {
             host::TablePtr tbl = tables.Item(i);
-            if (!tbl->HasProperties() || !tbl->GetProperties().Exists("KMDTA_SettingXml"))
-                continue;
+            if (!tbl->HasProperties() || !tbl->GetProperties().Exists("KMDTA_SettingXml")) continue;
             const std::string sValue =
                 tbl->GetProperties().Item("KMDTA_SettingXml").Value().ToText();
             // An empty value has no field at all, not one empty field.
             const std::vector<std::string> fields =
-                sValue.empty() ? std::vector<std::string>{}
-                               : debitlist::SplitTableSetting(sValue);
+                sValue.empty() ? std::vector<std::string>{} : debitlist::SplitTableSetting(sValue);
             ++n;
             arConfirmations.resize(n + 1);
             ConfirmationTable& entry = arConfirmations[n];
@@ -154,7 +152,8 @@ void SetConfirmationField(long lRow) {
                                                       "Objektvariable nicht festgelegt");
                       tblAny->GetFields().Item(entry->sField).SetValue(prq->Evaluate(0));
                   }});
-        Suspended(sZahler, "/SetConfirmationField:  (1)tblAny.Write KALDB_NAV_NOEVENTS    fehlgeschlagen",
+        Suspended(sZahler,
+                  "/SetConfirmationField:  (1)tblAny.Write KALDB_NAV_NOEVENTS    fehlgeschlagen",
                   {[&] { tblAny->Write(host::KALDB_NAV_NOEVENTS); }});
 
         if (!text::EqualsIgnoreCase(sSource, "Rechnungen")) return;
@@ -171,24 +170,25 @@ void SetConfirmationField(long lRow) {
             auto set = [&](const char* name, const host::Variant& value) {
                 zahlungen().GetFields().Item(name).SetValue(value);
             };
-            Suspended(
-                sZahler, "/SetConfirmationField:  tblAny.Insert (Rechnungszahlungen)   fehlgeschlagen",
-                {
-                    [&] { tblZahlungen = tables.Item("Rechnungszahlungen"); },
-                    [&] { zahlungen().SetRecord(zahlungen().DefaultRecord(0)); },
-                    [&] { set("Datum", vDatum); },
-                    [&] { set("Betrag", host::Variant(dBetrag)); },
-                    [&] { set("Zahldatum", vDatum); },
-                    [&] { set("Zahlungsart", host::Variant("Lastschrift")); },
-                    [&] { zahlungen().Insert(0); },
-                });
-        } else {
             Suspended(sZahler,
-                      "/SetConfirmationField:  (1)tblAny.Write KALDB_NAV_NOEVENTS    fehlgeschlagen",
+                      "/SetConfirmationField:  tblAny.Insert (Rechnungszahlungen)   fehlgeschlagen",
                       {
-                          [&] { tblAny->GetFields().Item("Bezahlt").SetValue(host::Variant(dBetrag)); },
-                          [&] { tblAny->Write(host::KALDB_NAV_NOEVENTS); },
+                          [&] { tblZahlungen = tables.Item("Rechnungszahlungen"); },
+                          [&] { zahlungen().SetRecord(zahlungen().DefaultRecord(0)); },
+                          [&] { set("Datum", vDatum); },
+                          [&] { set("Betrag", host::Variant(dBetrag)); },
+                          [&] { set("Zahldatum", vDatum); },
+                          [&] { set("Zahlungsart", host::Variant("Lastschrift")); },
+                          [&] { zahlungen().Insert(0); },
                       });
+        } else {
+            Suspended(
+                sZahler,
+                "/SetConfirmationField:  (1)tblAny.Write KALDB_NAV_NOEVENTS    fehlgeschlagen",
+                {
+                    [&] { tblAny->GetFields().Item("Bezahlt").SetValue(host::Variant(dBetrag)); },
+                    [&] { tblAny->Write(host::KALDB_NAV_NOEVENTS); },
+                });
         }
     } catch (...) {
         ShowError("SetConfirmationField");

@@ -59,8 +59,7 @@ std::string CreateFilename(const FileKind& kind, host::Date dtStart, host::Date 
         else
             sSuffix = "_Folge";
         std::string sName = NamePrefix(eZahlInst) + dtStart.Format("yyyy-MM-dd_hh-mm-ss") +
-                            " zum " + dtExecution.Format("yyyy-MM-dd") + sSuffix +
-                            kind.sExtension;
+                            " zum " + dtExecution.Format("yyyy-MM-dd") + sSuffix + kind.sExtension;
         // Two groups whose dates differ only in the time of day, started within the same
         // second, would otherwise write over the first file.
         if (files.FileExists(files.AddBackslash(sFolder) + sName))

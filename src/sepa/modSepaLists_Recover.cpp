@@ -38,9 +38,8 @@ bool RecoverSepaEntries(std::int32_t& eZahlInst) {
         mtblLs = tables.Item(kLs);
 
         const std::string sKz = ZahlInstKz(eZahlInst);
-        const RecoverTexts texts = (eZahlInst == 0 || eZahlInst == 1)
-                                       ? kRecoverTexts[eZahlInst]
-                                       : RecoverTexts{"", "", ""};
+        const RecoverTexts texts = (eZahlInst == 0 || eZahlInst == 1) ? kRecoverTexts[eZahlInst]
+                                                                      : RecoverTexts{"", "", ""};
 
         const long lInList = ReadLsLast(eZahlInst, false);
         if (lInList == kReadFailed) return false;

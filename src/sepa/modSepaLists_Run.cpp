@@ -59,7 +59,8 @@ std::string Summary(std::int32_t eZahlInst, const std::vector<std::string>& empt
         s += kCrLf + std::string("Diese ") + sWord +
              " verbleiben im unteren Bereich zum Nacharbeiten!";
     }
-    s += std::string(kCrLf) + kCrLf + "Überprüfen Sie bitte alle Begleitzettel auf Vollständigkeit!";
+    s +=
+        std::string(kCrLf) + kCrLf + "Überprüfen Sie bitte alle Begleitzettel auf Vollständigkeit!";
     return s;
 }
 
@@ -122,7 +123,8 @@ bool ReadLs(std::int32_t& eZahlInst, bool& bFromBackup) {
         host::Parser& parser = gDB->GetParser();
         std::vector<host::RequestPtr> requests;
         requests.reserve(kLsColumns);
-        for (const char* sRequest : kLsColumnRequests) requests.push_back(parser.CreateRequest(sRequest));
+        for (const char* sRequest : kLsColumnRequests)
+            requests.push_back(parser.CreateRequest(sRequest));
         auto filter = InstrumentFilter(tbl->Name(), eZahlInst);
         arLs = tbl->GetValues(requests, -1, 16, filter.get());
         return true;
@@ -141,7 +143,8 @@ long ReadLsLast(std::int32_t& eZahlInst, bool bFromBackup) {
 bool GetOnlyOneFileSetting() {
     try {
         CConfig config;
-        return config.CBoolean(host::Variant(modTools::ReadDatabaseSetting("KMDTA_OnlyOneFile", "")));
+        return config.CBoolean(
+            host::Variant(modTools::ReadDatabaseSetting("KMDTA_OnlyOneFile", "")));
     } catch (...) {
         ShowError("GetOnlyOneFileSetting");
         return false;

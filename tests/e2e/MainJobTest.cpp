@@ -76,8 +76,8 @@ TEST_F(MainJob, DemoThenSepaWritesValidFilesNotesAndBackupsAndRecoveryWaitsForAn
         const bool debit = name.rfind("Lastschriften vom ", 0) == 0;
         const std::string schema = std::string(KMDTA_SCHEMA_DIR) +
                                    (debit ? "/pain.008.001.08.xsd" : "/pain.001.001.09.xsd");
-        const Result lint = Shell("xmllint --noout --schema " + Quote(schema) + " " +
-                                  Quote(file.string()));
+        const Result lint =
+            Shell("xmllint --noout --schema " + Quote(schema) + " " + Quote(file.string()));
         EXPECT_EQ(lint.status, 0) << name << "\n" << lint.out;
         EXPECT_TRUE(fs::exists(base / "Sicherungen" / name)) << name;
         const std::string note = name.substr(0, name.size() - 4) + ".htm";

@@ -94,7 +94,8 @@ protected:
             props.Add(name, host::Variant(value));
     }
 
-    std::string Insert(host::Table& t, const std::vector<std::pair<const char*, host::Variant>>& v) {
+    std::string Insert(host::Table& t,
+                       const std::vector<std::pair<const char*, host::Variant>>& v) {
         t.SetRecord(t.DefaultRecord(0));
         for (const auto& [field, value] : v) t.GetFields().Item(field).SetValue(value);
         t.Insert(0);

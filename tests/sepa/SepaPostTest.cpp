@@ -14,13 +14,15 @@ class SepaPost : public SepaFixture {};
 TEST_F(SepaPost, BackupAndArchiveRowsAndTheBackupOfTheOtherInstrument) {
     // An older backup row of each instrument; the one of this instrument goes.
     auto sik = Table("KMDTA_LastschriftenSicherung");
-    Insert(*sik, {{"ZAHLER", host::Variant("alt L")}, {"ZahlungsinstrumenteKz", host::Variant("L")}});
-    Insert(*sik, {{"ZAHLER", host::Variant("alt G")}, {"ZahlungsinstrumenteKz", host::Variant("G")}});
+    Insert(*sik,
+           {{"ZAHLER", host::Variant("alt L")}, {"ZahlungsinstrumenteKz", host::Variant("L")}});
+    Insert(*sik,
+           {{"ZAHLER", host::Variant("alt G")}, {"ZahlungsinstrumenteKz", host::Variant("G")}});
     const auto ids = AddDebit({});
     // The same key archived before keeps its old row.
     const auto again = AddDebit({.vorname = "Bernd"});
-    Insert(*Table("KMDTA_LastschriftenArchiv"),
-           {{"DupCheck", host::Variant(again.source + "/R-1")}, {"ZAHLER", host::Variant("früher")}});
+    Insert(*Table("KMDTA_LastschriftenArchiv"), {{"DupCheck", host::Variant(again.source + "/R-1")},
+                                                 {"ZAHLER", host::Variant("früher")}});
     const auto entry = RowOf("KMDTA_Lastschriften", ids.entry);
 
     Run();
@@ -28,10 +30,10 @@ TEST_F(SepaPost, BackupAndArchiveRowsAndTheBackupOfTheOtherInstrument) {
     const auto backup = Rows("KMDTA_LastschriftenSicherung");
     ASSERT_EQ(backup.size(), 3u);
     EXPECT_EQ(backup[0].at("ZAHLER"), "alt G");
-    for (const char* f : {"ZAHLER", "WAEHRUNG", "BETRAG", "ERSTZEILE", "ZWEITZEILE",
-                          "HerkunftsTabelle", "DupCheck", "IBAN", "SWIFTBIC", "Ausfuehrungsdatum",
-                          "Lastschriftfolge", "Lastschriftart", "Mandat", "Unterschrift",
-                          "MandatTabelle", "MandatOid", "ZahlungsinstrumenteKz"})
+    for (const char* f :
+         {"ZAHLER", "WAEHRUNG", "BETRAG", "ERSTZEILE", "ZWEITZEILE", "HerkunftsTabelle", "DupCheck",
+          "IBAN", "SWIFTBIC", "Ausfuehrungsdatum", "Lastschriftfolge", "Lastschriftart", "Mandat",
+          "Unterschrift", "MandatTabelle", "MandatOid", "ZahlungsinstrumenteKz"})
         EXPECT_EQ(backup[1].at(f), entry.at(f)) << f;
     EXPECT_EQ(backup[1].at("BLZ"), "");
 
@@ -69,28 +71,40 @@ TEST_F(SepaPost, MandateDateConfirmationAndInvoiceBooking) {
 TEST_F(SepaPost, WithoutRechnungszahlungenTheInvoiceIsMarkedPaid) {
     // A database whose invoices have no payment table: a fresh one without it.
     TearDown();
-    dir_ = std::filesystem::temp_directory_path() / ("kmdta-sepa-nopay-" + std::to_string(::getpid()));
+    dir_ =
+        std::filesystem::temp_directory_path() / ("kmdta-sepa-nopay-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     file_ = (dir_ / "test.kdb").string();
     hostdb::CreateDatabase(file_);
     app_ = hostdb::OpenApplication(file_, {true});
     hostdb::AddTable(*app_, "Adressen",
-                     {{"Name", "text", ""}, {"Vorname", "text", ""}, {"Strasse", "text", ""},
-                      {"PLZ", "text", ""}, {"Ort", "text", ""}, {"Land", "text", "DE"},
-                      {"Kontoinhaber", "text", ""}, {"IBAN", "text", ""}, {"BIC", "text", ""},
-                      {"Mandat", "text", ""}, {"LetzteVerwendung", "date", ""}});
+                     {{"Name", "text", ""},
+                      {"Vorname", "text", ""},
+                      {"Strasse", "text", ""},
+                      {"PLZ", "text", ""},
+                      {"Ort", "text", ""},
+                      {"Land", "text", "DE"},
+                      {"Kontoinhaber", "text", ""},
+                      {"IBAN", "text", ""},
+                      {"BIC", "text", ""},
+                      {"Mandat", "text", ""},
+                      {"LetzteVerwendung", "date", ""}});
     hostdb::AddTable(*app_, "Rechnungen",
-                     {{"Nummer", "text", ""}, {"AdresseOid", "text", ""},
-                      {"Betrag", "currency", "0"}, {"Bezahlt", "currency", "0"},
+                     {{"Nummer", "text", ""},
+                      {"AdresseOid", "text", ""},
+                      {"Betrag", "currency", "0"},
+                      {"Bezahlt", "currency", "0"},
                       {"Lastschrift", "text", ""}});
     // The demo's settings need the demo's tables; here only the invoice setting matters.
-    hostdb::AddTable(*app_, "Mitglieder", {{"Name", "text", ""}, {"Beitrag", "currency", "0"},
-                                           {"LetzterEinzug", "date", ""},
-                                           {"BeitragEingezogen", "text", ""}});
-    hostdb::AddTable(*app_, "Erstattungen", {{"AdresseOid", "text", ""},
-                                             {"Betrag", "currency", "0"},
-                                             {"Ausgezahlt", "text", ""}});
+    hostdb::AddTable(*app_, "Mitglieder",
+                     {{"Name", "text", ""},
+                      {"Beitrag", "currency", "0"},
+                      {"LetzterEinzug", "date", ""},
+                      {"BeitragEingezogen", "text", ""}});
+    hostdb::AddTable(
+        *app_, "Erstattungen",
+        {{"AdresseOid", "text", ""}, {"Betrag", "currency", "0"}, {"Ausgezahlt", "text", ""}});
     demo::WriteDemoSettings(*app_);
     demo::WriteDemoBankData(dir_.string());
     auto script = std::make_unique<HookUI>();
@@ -122,8 +136,8 @@ TEST_F(SepaPost, LogLinesWhenLoggingIsOn) {
     Table("Mitglieder")->Delete(1);
 
     Run();
-    const auto logFile = dir_ / "Logs" / "KMDTA" /
-                         ("KMDTA_Fehler" + Date::Today().Format("yyyy_MM_dd") + ".txt");
+    const auto logFile =
+        dir_ / "Logs" / "KMDTA" / ("KMDTA_Fehler" + Date::Today().Format("yyyy_MM_dd") + ".txt");
     const std::string log = Read(logFile);
     EXPECT_EQ(log,
               "\r\nAnna Becker/SetConfirmationField:  Set prq = "

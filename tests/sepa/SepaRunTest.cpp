@@ -79,18 +79,20 @@ TEST_F(SepaRun, RefusedRecordsStayWithTheirReasonAndAnAllRefusedFileIsListedAsEm
         c.debit.datum = k0503;  // one group that the library refuses entirely
         entries.push_back(AddDebit(c.debit).entry);
     }
-    AddDebit({.datum = k0103});  // one accepted entry in its own file
+    AddDebit({.datum = k0103});             // one accepted entry in its own file
     AddDebit({.datum = k0103, .kz = "G"});  // the other instrument
 
     const std::string summary = Run();
     const auto xml = Files("Austauschdateien");
     ASSERT_EQ(xml.size(), 2u);
-    EXPECT_EQ(summary, "Es wurden 2 Austauschdateien erstellt.\r\n"
-                       "Die folgende(n) Datei(en) enthalten KEINE Daten:\r\n   " + xml[1] +
-                           "\r\n\r\n4 Lastschriften konnten wegen ungültiger Daten nicht erstellt "
-                           "werden.\r\nDiese Lastschriften verbleiben im unteren Bereich zum "
-                           "Nacharbeiten!\r\n\r\nÜberprüfen Sie bitte alle Begleitzettel auf "
-                           "Vollständigkeit!");
+    EXPECT_EQ(summary,
+              "Es wurden 2 Austauschdateien erstellt.\r\n"
+              "Die folgende(n) Datei(en) enthalten KEINE Daten:\r\n   " +
+                  xml[1] +
+                  "\r\n\r\n4 Lastschriften konnten wegen ungültiger Daten nicht erstellt "
+                  "werden.\r\nDiese Lastschriften verbleiben im unteren Bereich zum "
+                  "Nacharbeiten!\r\n\r\nÜberprüfen Sie bitte alle Begleitzettel auf "
+                  "Vollständigkeit!");
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto row = RowOf("KMDTA_Lastschriften", entries[i]);
         EXPECT_EQ(row.at("BANK"), cases[i].bank);
@@ -122,7 +124,8 @@ TEST_F(SepaRun, CreditTransfersCountOnlyTheirOwnEntriesAndLeaveDebitsAlone) {
 TEST_F(SepaRun, EmptyListAndListOfTheOtherInstrument) {
     EXPECT_EQ(Run(1), "");
     ASSERT_EQ(ui_->messages.size(), 1u);
-    EXPECT_EQ(ui_->messages[0].text, "z.Zt. sind keine Daten für den Lastschrifteinzug vorgesehen!");
+    EXPECT_EQ(ui_->messages[0].text,
+              "z.Zt. sind keine Daten für den Lastschrifteinzug vorgesehen!");
     EXPECT_EQ(ui_->messages[0].flags, 0);
     EXPECT_EQ(ui_->messages[0].title, "Kalmora Zahlungsverkehr");
 
@@ -134,9 +137,13 @@ TEST_F(SepaRun, EmptyListAndListOfTheOtherInstrument) {
 }
 
 TEST_F(SepaRun, ForeignAddressesCarryTheirPostalAddress) {
-    AddDebit({.vorname = "Franz", .name = "Gruber", .iban = "AT611904300234573201",
-              .bic = "BKAUATWWXXX", .land = "AT",
-              .strasse = "Mariahilfer Straße 120, Stiege 2, Tür 14, Hinterhaus", .plz = "1070",
+    AddDebit({.vorname = "Franz",
+              .name = "Gruber",
+              .iban = "AT611904300234573201",
+              .bic = "BKAUATWWXXX",
+              .land = "AT",
+              .strasse = "Mariahilfer Straße 120, Stiege 2, Tür 14, Hinterhaus",
+              .plz = "1070",
               .ort = "Wien"});
     AddDebit({.land = "de"});
     Run();
@@ -146,8 +153,8 @@ TEST_F(SepaRun, ForeignAddressesCarryTheirPostalAddress) {
     EXPECT_EQ(Count(text, "<PstlAdr>"), 1);
     EXPECT_NE(text.find("<Ctry>AT</Ctry>"), std::string::npos);
     // Street cut to 35 characters.
-    EXPECT_NE(text.find("<StrtNm>Mariahilfer Strasse 120, Stiege 2, T</StrtNm>"),
-              std::string::npos) << text;
+    EXPECT_NE(text.find("<StrtNm>Mariahilfer Strasse 120, Stiege 2, T</StrtNm>"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("<PstCd>1070</PstCd>"), std::string::npos);
     EXPECT_NE(text.find("<TwnNm>Wien</TwnNm>"), std::string::npos);
 }
@@ -182,9 +189,9 @@ TEST_F(SepaRun, EarlyEndAfterAFinishedFileRemovesItsEntries) {
 
     EXPECT_EQ(Run(), "");
     ASSERT_EQ(ui_->messages.size(), 1u);
-    EXPECT_EQ(ui_->messages[0].text,
-              "Die für die IBAN-Berechnung benötigte Datei\r\n" +
-                  (dir_ / "Bankdaten" / "BIC.DAT").string() + "\r\n wurde nicht gefunden!");
+    EXPECT_EQ(ui_->messages[0].text, "Die für die IBAN-Berechnung benötigte Datei\r\n" +
+                                         (dir_ / "Bankdaten" / "BIC.DAT").string() +
+                                         "\r\n wurde nicht gefunden!");
     EXPECT_EQ(Files("Austauschdateien").size(), 1u);
     const auto left = Rows("KMDTA_Lastschriften");
     ASSERT_EQ(left.size(), 1u);
