@@ -92,8 +92,13 @@ std::string S(const QString& s) { return s.toStdString(); }
 frmSettings::frmSettings(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::frmSettings>()) {
     ui->setupUi(this);
-    ui->lblRg1->hide();
-    ui->lblRg2->hide();
+    // The note for "Rechnungen" keeps its room while hidden, so the frames do not jump.
+    for (QLabel* l : {ui->lblRg1, ui->lblRg2}) {
+        QSizePolicy p = l->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        l->setSizePolicy(p);
+        l->hide();
+    }
     AlignColumns();
 
     for (const auto& e : kBoxes) {
