@@ -59,7 +59,8 @@ ExpressionEditorDialog::ExpressionEditorDialog(host::Database& db, const std::st
     setWindowTitle(caption);
 
     for (const char* op : kOperators) {
-        auto* b = new QPushButton(QString::fromUtf8(op).trimmed(), this);
+        // "&" marks a mnemonic in a button text; "&&" shows the operator itself.
+        auto* b = new QPushButton(QString::fromUtf8(op).trimmed().replace("&", "&&"), this);
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
         b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);

@@ -62,7 +62,9 @@ void EnsureQtApplication(bool offscreenWithoutDisplay) {
     static int argc = 1;
     static char name[] = "kmdta";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Never destroyed: objects Qt keeps in its own statics must not outlive it at exit.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
 }
 
 QtUserInteraction::QtUserInteraction() { EnsureQtApplication(); }
