@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "commands/Commands.h"
+#include "ui/QtUserInteraction.h"
 
 namespace {
 
@@ -52,8 +53,12 @@ int main(int argc, char** argv) {
         std::cout << "kmdta " << KMDTA_VERSION << "\n";
         return 0;
     }
-    for (const auto& c : kCommands)
-        if (c.name == name) return c.run(argc - 1, argv + 1);
+    for (const auto& c : kCommands) {
+        if (c.name != name) continue;
+        const int status = c.run(argc - 1, argv + 1);
+        kmdta::ui::ShutdownQtApplication();
+        return status;
+    }
     std::cerr << "kmdta: unknown command '" << name << "'\n\n";
     Usage(std::cerr);
     return 2;

@@ -44,6 +44,10 @@ QString DisplayText(const std::string& text) {
 
 }  // namespace
 
+namespace {
+QApplication* gOwnApplication = nullptr;  // made by EnsureQtApplication, not by a caller
+}  // namespace
+
 bool DisplayAvailable() {
     for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         if (!qEnvironmentVariableIsEmpty(var)) return true;
@@ -62,9 +66,14 @@ void EnsureQtApplication(bool offscreenWithoutDisplay) {
     static int argc = 1;
     static char name[] = "kmdta";
     static char* argv[] = {name, nullptr};
-    // Never destroyed: objects Qt keeps in its own statics must not outlive it at exit.
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
+    gOwnApplication = new QApplication(argc, argv);
+}
+
+void ShutdownQtApplication() {
+    // Before the exit handlers run: Qt's input devices and windows must go while the
+    // application object still exists.
+    delete gOwnApplication;
+    gOwnApplication = nullptr;
 }
 
 QtUserInteraction::QtUserInteraction() { EnsureQtApplication(); }

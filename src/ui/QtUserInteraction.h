@@ -18,6 +18,9 @@ bool DisplayAvailable();
 // display it is created on the offscreen platform when `offscreenWithoutDisplay` is set;
 // otherwise that is an error (AutomationError).
 void EnsureQtApplication(bool offscreenWithoutDisplay = false);
+// Destroys the application EnsureQtApplication made, if any; the program calls it before it
+// returns from main.
+void ShutdownQtApplication();
 
 class QtUserInteraction : public host::UserInteraction {
 public:
