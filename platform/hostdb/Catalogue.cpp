@@ -29,14 +29,14 @@ std::vector<int> ParsePositions(const std::string& s) {
 }  // namespace
 
 int TableDef::FieldIndex(std::string_view name) const {
-    auto it = fieldByKey.find(Fold(name));
+    auto it = fieldByKey.find(FoldedName(name).View());
     return it == fieldByKey.end() ? -1 : it->second;
 }
 
 const IndexDef* TableDef::FindIndex(std::string_view name) const {
-    const std::string key = Fold(name);
+    const FoldedName key(name);
     for (const auto& ix : indexes)
-        if (Fold(ix.name) == key) return &ix;
+        if (ix.nameKey == key.View()) return &ix;
     return nullptr;
 }
 
@@ -141,6 +141,7 @@ void Catalogue::Load(Connection& conn) {
         IndexDef ix;
         ix.id = is.Int(0);
         ix.name = is.Text(2);
+        ix.nameKey = Fold(ix.name);
         ix.fields = ParsePositions(is.Text(3));
         it->second->indexes.push_back(std::move(ix));
     }
@@ -148,7 +149,7 @@ void Catalogue::Load(Connection& conn) {
 }
 
 std::shared_ptr<TableDef> Catalogue::Find(std::string_view name) const {
-    auto it = byKey_.find(Fold(name));
+    auto it = byKey_.find(FoldedName(name).View());
     return it == byKey_.end() ? nullptr : it->second;
 }
 

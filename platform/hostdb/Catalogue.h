@@ -16,6 +16,7 @@
 
 #include "host/Variant.h"
 #include "hostdb/Codec.h"
+#include "hostdb/Names.h"
 #include "hostdb/Sql.h"
 
 namespace hostdb {
@@ -29,6 +30,7 @@ struct FieldDef {
 struct IndexDef {
     std::int64_t id = 0;
     std::string name;
+    std::string nameKey;      // the name folded
     std::vector<int> fields;  // positions of the key fields
     // "ORDER BY" list of this index, rid last; built from positions only.
     std::string orderBy;
@@ -41,7 +43,8 @@ struct TableDef {
     std::string display;
     std::vector<FieldDef> fields;
     std::vector<IndexDef> indexes;
-    std::unordered_map<std::string, int> fieldByKey;  // folded name -> position
+    // folded name -> position
+    std::unordered_map<std::string, int, NameKeyHash, std::equal_to<>> fieldByKey;
 
     std::string Physical() const { return "\"t" + std::to_string(id) + "\""; }
     int FieldIndex(std::string_view name) const;             // -1 when missing
@@ -77,7 +80,7 @@ public:
 private:
     static void Finish(TableDef& t);
     std::vector<std::shared_ptr<TableDef>> tables_;
-    std::unordered_map<std::string, std::shared_ptr<TableDef>> byKey_;
+    std::unordered_map<std::string, std::shared_ptr<TableDef>, NameKeyHash, std::equal_to<>> byKey_;
 };
 
 }  // namespace hostdb

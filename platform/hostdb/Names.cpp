@@ -11,20 +11,39 @@
 
 namespace hostdb {
 
-std::string Fold(std::string_view name) {
-    std::string out(name);
-    for (size_t i = 0; i < out.size(); ++i) {
+namespace {
+
+// Folds `size` bytes in place.
+void FoldInPlace(char* out, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
         unsigned char c = static_cast<unsigned char>(out[i]);
         if (c >= 'A' && c <= 'Z') {
             out[i] = static_cast<char>(c - 'A' + 'a');
-        } else if (c == 0xC3 && i + 1 < out.size()) {
+        } else if (c == 0xC3 && i + 1 < size) {
             // Ä Ö Ü (C3 84, C3 96, C3 9C) -> ä ö ü (C3 A4, C3 B6, C3 BC)
             unsigned char n = static_cast<unsigned char>(out[i + 1]);
             if (n == 0x84 || n == 0x96 || n == 0x9C) out[i + 1] = static_cast<char>(n + 0x20);
             ++i;
         }
     }
+}
+
+}  // namespace
+
+std::string Fold(std::string_view name) {
+    std::string out(name);
+    FoldInPlace(out.data(), out.size());
     return out;
+}
+
+FoldedName::FoldedName(std::string_view name) {
+    if (name.size() > sizeof buf_) {
+        long_ = Fold(name);
+        return;
+    }
+    std::copy(name.begin(), name.end(), buf_);
+    size_ = name.size();
+    FoldInPlace(buf_, size_);
 }
 
 bool IsValidName(std::string_view name) {

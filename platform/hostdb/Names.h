@@ -2,6 +2,8 @@
 // accepted into the catalogue, and the object ids of records.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,30 @@ namespace hostdb {
 // The key under which a name is looked up: ASCII letters and the German umlauts folded to
 // lower case, everything else kept.
 std::string Fold(std::string_view name);
+
+// The folded form of a name for one lookup, kept on the stack for names of ordinary
+// length, so that a lookup by name costs no allocation.
+class FoldedName {
+public:
+    explicit FoldedName(std::string_view name);
+    FoldedName(const FoldedName&) = delete;
+    FoldedName& operator=(const FoldedName&) = delete;
+    std::string_view View() const { return long_.empty() ? std::string_view(buf_, size_) : long_; }
+    operator std::string_view() const { return View(); }
+
+private:
+    char buf_[72];
+    std::size_t size_ = 0;
+    std::string long_;
+};
+
+// Hash and equality for maps keyed by folded names that are searched by string_view.
+struct NameKeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const {
+        return std::hash<std::string_view>{}(key);
+    }
+};
 
 // A name the host accepts for a table, field or index: a letter or "_" first, then
 // letters, digits or "_" (letters beyond ASCII allowed), at most 64 bytes. Everything
