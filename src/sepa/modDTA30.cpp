@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "host/AutomationError.h"
@@ -79,10 +80,30 @@ Functions BindAll(void* handle) {
     return f;
 }
 
+// The library file beside the program; the program's folder does not change while it runs.
+const std::string& DefaultPath() {
+    static const std::string path = [] {
+        char buf[4096];
+        const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n <= 0) return std::string(kFileName);
+        const std::filesystem::path exe(std::string(buf, static_cast<std::size_t>(n)));
+        return (exe.parent_path() / kFileName).string();
+    }();
+    return path;
+}
+
+// KMDTA_PAYLIB when set, else the library beside the program.
+std::string_view PathInForce() {
+    if (const char* env = std::getenv("KMDTA_PAYLIB"); env && *env) return env;
+    return DefaultPath();
+}
+
+// The functions of the library in force, loaded once for each library file (a call only
+// compares the path with the one loaded).
 const Functions& Lib() {
     static Library lib;
-    const std::string path = LibraryPath();
-    if (lib.handle && lib.path == path) return lib.f;
+    if (lib.handle && lib.path == PathInForce()) return lib.f;
+    const std::string path(PathInForce());
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         throw host::AutomationError(host::err::FileNotFound, kSource,
@@ -108,14 +129,7 @@ const Functions& Lib() {
 
 }  // namespace
 
-std::string LibraryPath() {
-    if (const char* env = std::getenv("KMDTA_PAYLIB"); env && *env) return env;
-    char buf[4096];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return kFileName;
-    const std::filesystem::path exe(std::string(buf, static_cast<std::size_t>(n)));
-    return (exe.parent_path() / kFileName).string();
-}
+std::string LibraryPath() { return std::string(PathInForce()); }
 
 std::int32_t sevDTA_Init(const std::string& sInit) { return Lib().init(sInit.c_str()); }
 
