@@ -50,6 +50,7 @@ std::shared_ptr<TableImpl> Core::Table(const std::shared_ptr<TableDef>& def) {
 }
 
 void Core::Begin() {
+    if (depth_ == 0) ++snapshot_;
     conn_.Exec("SAVEPOINT kal" + std::to_string(depth_));
     ++depth_;
 }
@@ -67,6 +68,7 @@ void Core::Rollback() {
         throw host::AutomationError(host::err::InvalidArgument, "hostdb",
                                     "Keine offene Transaktion");
     --depth_;
+    ++snapshot_;  // records read before may hold values that were just undone
     const std::string sp = "kal" + std::to_string(depth_);
     conn_.Exec("ROLLBACK TO " + sp + "; RELEASE " + sp);
     catalogue_.Load(conn_);  // a schema change may have been undone

@@ -3,6 +3,7 @@
 // one table object per host table.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,12 @@ public:
     void Commit();
     void Rollback();
     int Depth() const { return depth_; }
+    // Names the view of the file this connection reads: 0 outside a transaction, where
+    // another connection may change the file between two statements; inside one, a number
+    // that stays the same until the transaction ends or a rollback undoes changes. A record
+    // read under a non-zero number is still what is stored while the number is unchanged
+    // and no write of this connection touched it.
+    std::uint64_t ReadSnapshot() const { return depth_ > 0 ? snapshot_ : 0; }
 
     // err::NoRights unless the database was opened with database rights.
     void RequireRights() const;
@@ -51,6 +58,7 @@ private:
     bool rights_ = false;
     std::string user_;
     int depth_ = 0;
+    std::uint64_t snapshot_ = 0;
     std::unordered_map<std::int64_t, std::shared_ptr<TableImpl>> tables_;
 };
 

@@ -91,6 +91,12 @@ std::string Statement::Text(int col) const {
     return std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
 }
 
+std::string_view Statement::TextView(int col) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+    if (!p) return {};
+    return {p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))};
+}
+
 Connection::Connection(const std::string& file, bool create) {
     // The allocator's statistics cost a global mutex on every allocation; nothing here
     // reads them. Only possible before SQLite is first used in the process.

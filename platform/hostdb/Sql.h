@@ -39,6 +39,8 @@ public:
     std::int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
     double Real(int col) const { return sqlite3_column_double(stmt_, col); }
     std::string Text(int col) const;
+    // Valid until the statement steps, is reset or its row changes.
+    std::string_view TextView(int col) const;
 
     sqlite3_stmt* get() const { return stmt_; }
 

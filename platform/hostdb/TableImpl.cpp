@@ -1,5 +1,7 @@
 #include "hostdb/TableImpl.h"
 
+#include <cmath>
+
 #include "host/AutomationError.h"
 #include "hostdb/Codec.h"
 #include "hostdb/Core.h"
@@ -45,7 +47,42 @@ void BindKey(Statement& st, int pos, const Variant& v) {
     }
 }
 
+// The row a bulk read stands on; a field is read from the statement when a request first
+// asks for it, so rows are not copied field by field when a filter needs one field.
+class StatementRow final : public expr::RowValues {
+public:
+    StatementRow(const Statement& st, const TableDef& def, int firstColumn)
+        : st_(st),
+          def_(def),
+          first_(firstColumn),
+          values_(def.fields.size()),
+          have_(def.fields.size(), 0) {}
+    void Next() { std::fill(have_.begin(), have_.end(), 0); }
+    const Variant& Field(int index) const override {
+        const auto i = static_cast<size_t>(index);
+        if (!have_[i]) {
+            values_[i] = ReadField(st_, first_ + index, def_.fields[i].type);
+            have_[i] = 1;
+        }
+        return values_[i];
+    }
+
+private:
+    const Statement& st_;
+    const TableDef& def_;
+    int first_;
+    mutable std::vector<Variant> values_;
+    mutable std::vector<char> have_;
+};
+
 }  // namespace
+
+// SQLite stores a NaN as NULL; a buffer holding one is not what a new read would give.
+bool TableImpl::StoredAsBuffered() const {
+    for (const auto& v : values_)
+        if (v.type() == Variant::Type::Double && std::isnan(v.ToDouble())) return false;
+    return true;
+}
 
 // ---- fields ----
 
@@ -135,6 +172,8 @@ std::string TableImpl::Sql(Q q) const {
             return "SELECT 1" + from + " WHERE rid=? AND oid=?";
         case kCount:
             return "SELECT count(*)" + from;
+        case kScan:
+            return "SELECT rid,oid," + columns_ + from;
         case kKeys:
             return "SELECT " + (keys.empty() ? std::string("rid") : keys) + from +
                    " WHERE rid=? AND oid=?";
@@ -164,13 +203,22 @@ Statement& TableImpl::Stmt(Q q) const {
     return *slot;
 }
 
+bool TableImpl::BufferCurrent() const {
+    if (isNew_ || !loaded_ || loadedIn_ == 0 || loadedIn_ != core_.ReadSnapshot()) return false;
+    for (char d : dirty_)
+        if (d) return false;
+    return true;
+}
+
 void TableImpl::Position(std::int64_t rid, std::string oid) {
+    // Coming back to the record the buffer holds, unchanged: no need to read it again.
+    const bool keep = hasRow_ && rid == rid_ && oid == oid_ && BufferCurrent();
     rid_ = rid;
     oid_ = std::move(oid);
     hasRow_ = true;
     isNew_ = false;
-    loaded_ = false;
-    dirty_.assign(def_->fields.size(), 0);
+    loaded_ = keep;
+    if (!keep) dirty_.assign(def_->fields.size(), 0);
 }
 
 bool TableImpl::Take(Statement& st) {
@@ -197,6 +245,7 @@ void TableImpl::EnsureLoaded() const {
         values_[i] = ReadField(st, static_cast<int>(i), def_->fields[i].type);
     st.Reset();
     loaded_ = true;
+    loadedIn_ = core_.ReadSnapshot();
 }
 
 void TableImpl::GoTop(int) { Take(Stmt(kTop)); }
@@ -322,6 +371,7 @@ void TableImpl::Gone() const {
 void TableImpl::ReadRecord() {
     RequireRow();
     if (isNew_) return;  // a prepared record has nothing stored to reload
+    if (BufferCurrent()) return;
     loaded_ = false;
     EnsureLoaded();
     dirty_.assign(values_.size(), 0);
@@ -360,6 +410,7 @@ void TableImpl::SetRecord(const std::vector<Variant>& values) {
     values_ = std::move(converted);
     dirty_.assign(values_.size(), 1);
     isNew_ = true;
+    loaded_ = false;  // the buffer no longer holds the stored record
 }
 
 void TableImpl::Insert(int) {
@@ -373,6 +424,7 @@ void TableImpl::Insert(int) {
     st.Run();
     Position(core_.Conn().LastInsertRowid(), std::move(oid));
     loaded_ = true;  // the buffer is what was stored
+    loadedIn_ = StoredAsBuffered() ? core_.ReadSnapshot() : 0;
 }
 
 void TableImpl::Write(int flags) {
@@ -410,6 +462,7 @@ void TableImpl::Write(int flags) {
     st.Run();
     if (core_.Conn().Changes() == 0) Gone();
     dirty_.assign(values_.size(), 0);
+    if (!StoredAsBuffered()) loadedIn_ = 0;  // read it again next time
 }
 
 void TableImpl::Delete(int count) {
@@ -427,28 +480,28 @@ void TableImpl::Delete(int count) {
     }
 }
 
+// One pass in storage order: each record the filter accepts is deleted as the scan stands
+// on it (SQLite allows deleting the row a scan stands on). A failing filter undoes the
+// deletions made so far, so the table is changed completely or not at all.
 void TableImpl::DeleteRecords(host::Request& filter, int) {
     const RequestImpl& request = AsImpl(filter);
-    std::vector<std::pair<std::int64_t, std::string>> doomed;
-    {
-        auto& st = Stmt(kAll);
-        std::vector<Variant> row(def_->fields.size());
+    InTransaction(core_, [&] {
+        auto& scan = Stmt(kScan);
+        StatementRow row(scan, *def_, 2);
         const expr::EvalContext ctx{def_.get(), &row};
+        Statement* del = nullptr;
         try {
-            while (st.Step()) {
-                for (size_t i = 0; i < row.size(); ++i)
-                    row[i] = ReadField(st, static_cast<int>(i) + 2, def_->fields[i].type);
-                if (request.Eval(ctx).ToBool()) doomed.emplace_back(st.Int(0), st.Text(1));
+            while (scan.Step()) {
+                row.Next();
+                if (!request.Eval(ctx).ToBool()) continue;
+                if (!del) del = &Stmt(kDelete);
+                del->Bind(1, scan.Int(0)).Bind(2, scan.TextView(1)).Run();
             }
         } catch (...) {
-            st.Reset();
+            scan.Reset();
             throw;
         }
-        st.Reset();
-    }
-    if (doomed.empty()) return;
-    InTransaction(core_, [&] {
-        for (const auto& [rid, oid] : doomed) Stmt(kDelete).Bind(1, rid).Bind(2, oid).Run();
+        scan.Reset();
     });
     if (hasRow_ && !isNew_ && !KeysOf()) hasRow_ = loaded_ = false;
 }
@@ -461,12 +514,11 @@ host::ValueGrid TableImpl::GetValues(const std::vector<host::RequestPtr>& reques
 
     host::ValueGrid grid(static_cast<int>(columns.size()));
     auto& st = Stmt(kAll);
-    std::vector<Variant> row(def_->fields.size());
+    StatementRow row(st, *def_, 2);
     const expr::EvalContext ctx{def_.get(), &row};
     try {
         while ((maxRows < 0 || grid.Rows() < maxRows) && st.Step()) {
-            for (size_t i = 0; i < row.size(); ++i)
-                row[i] = ReadField(st, static_cast<int>(i) + 2, def_->fields[i].type);
+            row.Next();
             if (where && !where->Eval(ctx).ToBool()) continue;
             std::vector<Variant> values;
             values.reserve(columns.size());

@@ -92,6 +92,7 @@ private:
         kDelete,
         kExists,
         kCount,
+        kScan,  // storage order
         kKeys,
         kTop,
         kNext,
@@ -111,6 +112,10 @@ private:
     bool Take(Statement& st);
     void Position(std::int64_t rid, std::string oid);
     void EnsureLoaded() const;
+    // True when the buffer holds the stored record unchanged and nothing can have changed
+    // it in the file since it was read (see Core::ReadSnapshot).
+    bool BufferCurrent() const;
+    bool StoredAsBuffered() const;
     std::optional<std::vector<host::Variant>> KeysOf() const;  // of the current record
     bool StepFrom(const std::vector<host::Variant>& keys, std::int64_t rid, bool forward);
     void RequireRow() const;
@@ -125,9 +130,10 @@ private:
     mutable Statement* stmts_[kQueries] = {};
     mutable std::unordered_map<std::string, Statement*> updates_;  // by changed columns
 
-    bool hasRow_ = false;          // positioned on a stored record
-    bool isNew_ = false;           // buffer holds a record prepared by SetRecord
-    mutable bool loaded_ = false;  // values_ holds the stored record rid_
+    bool hasRow_ = false;                 // positioned on a stored record
+    bool isNew_ = false;                  // buffer holds a record prepared by SetRecord
+    mutable bool loaded_ = false;         // values_ holds the stored record rid_
+    mutable std::uint64_t loadedIn_ = 0;  // Core::ReadSnapshot() when values_ was read
     std::int64_t rid_ = 0;
     std::string oid_;
     mutable std::vector<host::Variant> values_;

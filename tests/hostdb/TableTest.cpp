@@ -185,6 +185,57 @@ TEST_F(TableTest, WriteStoresChangedFieldsAndReadRecordReloads) {
     EXPECT_EQ(t->GetFields().Item("BLZ").Value(), Variant("OK"));
 }
 
+// Within a transaction a record the table already holds unchanged is not read again; these
+// are the ways such a record could go stale.
+TEST_F(TableTest, ReadRecordAndFindOidNeverGiveAStaleRecord) {
+    const std::string oid = AddEntry("Meier", "L", "2024-03-05", "E");
+    auto& db = Db();
+    auto t = Table("KMDTA_Lastschriften");
+    auto zahler = [&] { return t->GetFields().Item("ZAHLER").Value().ToText(); };
+
+    // Changed by another connection between two transactions of this one.
+    db.BeginTransaction();
+    ASSERT_TRUE(t->FindOid(oid));
+    EXPECT_EQ(zahler(), "Meier");
+    db.CommitTransaction();
+    {
+        auto other = OpenApplication(file_, {true});
+        auto o = other->GetDatabase().GetTables().Item("KMDTA_Lastschriften");
+        ASSERT_TRUE(o->FindOid(oid));
+        o->GetFields().Item("ZAHLER").SetValue("Schulz");
+        o->Write();
+    }
+    db.BeginTransaction();
+    ASSERT_TRUE(t->FindOid(oid));
+    EXPECT_EQ(zahler(), "Schulz");
+
+    // Written, then undone by rolling back a nested transaction.
+    t->GetFields().Item("ZAHLER").SetValue("Lehmann");
+    t->Write();
+    db.BeginTransaction();
+    t->GetFields().Item("ZAHLER").SetValue("Krause");
+    t->Write();
+    db.RollbackTransaction();
+    t->ReadRecord();
+    EXPECT_EQ(zahler(), "Lehmann");
+
+    // Changed in the buffer but never written: dropped by ReadRecord and by FindOid.
+    t->GetFields().Item("ZAHLER").SetValue("ungespeichert");
+    t->ReadRecord();
+    EXPECT_EQ(zahler(), "Lehmann");
+    t->GetFields().Item("ZAHLER").SetValue("ungespeichert");
+    ASSERT_TRUE(t->FindOid(oid));
+    EXPECT_EQ(zahler(), "Lehmann");
+
+    // Replaced by a prepared record and stored as a new one.
+    t->SetRecord(t->DefaultRecord());
+    t->GetFields().Item("ZAHLER").SetValue("Neu");
+    t->Insert();
+    ASSERT_TRUE(t->FindOid(oid));
+    EXPECT_EQ(zahler(), "Lehmann");
+    db.CommitTransaction();
+}
+
 TEST_F(TableTest, IndexAusgabeKeepsEqualDateAndSequenceTypeTogether) {
     // Inserted out of order; "e" and "E" are one sequence type.
     AddEntry("A", "L", "2024-03-06", "F");

@@ -13,11 +13,20 @@ struct TableDef;
 
 namespace hostdb::expr {
 
+// The field values of the row a bulk read stands on, by field position.
+class RowValues {
+public:
+    virtual const host::Variant& Field(int index) const = 0;
+
+protected:
+    ~RowValues() = default;
+};
+
 // During a bulk read (GetValues, DeleteRecords) `readTable` is the table being read and
 // `row` the row being read; otherwise both are null.
 struct EvalContext {
     const TableDef* readTable = nullptr;
-    const std::vector<host::Variant>* row = nullptr;
+    const RowValues* row = nullptr;
 };
 
 class Node {

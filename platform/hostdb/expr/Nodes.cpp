@@ -12,12 +12,12 @@ FieldRef::FieldRef(std::shared_ptr<TableImpl> table, int field)
 
 host::Variant FieldRef::Eval(const EvalContext& ctx) const {
     if (ctx.readTable) {
-        if (ctx.readTable == def_) return (*ctx.row)[static_cast<size_t>(field_)];
+        if (ctx.readTable == def_) return ctx.row->Field(field_);
         if (cachedFor_ != ctx.readTable) {
             cachedField_ = ctx.readTable->FieldIndex(name_);
             cachedFor_ = ctx.readTable;
         }
-        if (cachedField_ >= 0) return (*ctx.row)[static_cast<size_t>(cachedField_)];
+        if (cachedField_ >= 0) return ctx.row->Field(cachedField_);
     }
     return table_->CurrentValue(field_);
 }
