@@ -29,7 +29,7 @@ std::vector<int> ParsePositions(const std::string& s) {
 }  // namespace
 
 int TableDef::FieldIndex(std::string_view name) const {
-    auto it = fieldByKey.find(FoldedName(name).View());
+    auto it = fieldByKey.find(NameKey{name});
     return it == fieldByKey.end() ? -1 : it->second;
 }
 
@@ -105,6 +105,7 @@ void Catalogue::Finish(TableDef& t) {
 void Catalogue::Load(Connection& conn) {
     // Definitions already handed out are updated in place, so that open tables see a new
     // index at once.
+    ++generation_;
     std::unordered_map<std::int64_t, std::shared_ptr<TableDef>> previous;
     for (auto& t : tables_) previous[t->id] = t;
     tables_.clear();
@@ -149,7 +150,7 @@ void Catalogue::Load(Connection& conn) {
 }
 
 std::shared_ptr<TableDef> Catalogue::Find(std::string_view name) const {
-    auto it = byKey_.find(FoldedName(name).View());
+    auto it = byKey_.find(NameKey{name});
     return it == byKey_.end() ? nullptr : it->second;
 }
 

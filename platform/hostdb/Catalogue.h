@@ -44,7 +44,7 @@ struct TableDef {
     std::vector<FieldDef> fields;
     std::vector<IndexDef> indexes;
     // folded name -> position
-    std::unordered_map<std::string, int, NameKeyHash, std::equal_to<>> fieldByKey;
+    std::unordered_map<std::string, int, NameKeyHash, NameKeyEqual> fieldByKey;
 
     std::string Physical() const { return "\"t" + std::to_string(id) + "\""; }
     int FieldIndex(std::string_view name) const;             // -1 when missing
@@ -66,6 +66,9 @@ public:
     static bool IsHostDatabase(Connection& conn);
 
     void Load(Connection& conn);
+    // Changes whenever the catalogue is loaded again (a table or index was added, or a
+    // change was rolled back).
+    std::uint64_t Generation() const { return generation_; }
 
     const std::vector<std::shared_ptr<TableDef>>& Tables() const { return tables_; }
     std::shared_ptr<TableDef> Find(std::string_view name) const;
@@ -80,7 +83,8 @@ public:
 private:
     static void Finish(TableDef& t);
     std::vector<std::shared_ptr<TableDef>> tables_;
-    std::unordered_map<std::string, std::shared_ptr<TableDef>, NameKeyHash, std::equal_to<>> byKey_;
+    std::uint64_t generation_ = 0;
+    std::unordered_map<std::string, std::shared_ptr<TableDef>, NameKeyHash, NameKeyEqual> byKey_;
 };
 
 }  // namespace hostdb

@@ -24,7 +24,18 @@ host::TablePtr TablesImpl::Item(std::string_view name) { return core_.Table(name
 bool TablesImpl::Exists(std::string_view name) const { return core_.Cat().Find(name) != nullptr; }
 
 host::RequestPtr ParserImpl::CreateRequest(std::string_view expression, int) {
-    return std::make_shared<RequestImpl>(std::string(expression), expr::Compile(expression, core_));
+    constexpr size_t kKept = 256;
+    std::string text(expression);
+    if (compiledFor_ != core_.Cat().Generation() || compiled_.size() >= kKept) {
+        compiled_.clear();
+        compiledFor_ = core_.Cat().Generation();
+    }
+    auto it = compiled_.find(text);
+    if (it == compiled_.end()) {
+        std::shared_ptr<const expr::Node> root = expr::Compile(expression, core_);
+        it = compiled_.emplace(text, std::move(root)).first;
+    }
+    return std::make_shared<RequestImpl>(std::move(text), it->second);
 }
 
 DatabaseImpl::DatabaseImpl(const std::string& file, bool create, bool rights)

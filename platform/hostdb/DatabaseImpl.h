@@ -1,13 +1,16 @@
 // The host objects above the tables: application, database, tables collection, parser.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "host/Host.h"
 #include "hostdb/Core.h"
 #include "hostdb/PersistVarsImpl.h"
 #include "hostdb/PropertiesImpl.h"
+#include "hostdb/expr/Node.h"
 
 namespace hostdb {
 
@@ -33,6 +36,11 @@ public:
 private:
     Core& core_;
     PersistVarsImpl vars_;
+    // Compiled trees by expression text, for the catalogue they were resolved against:
+    // a request made again from the same text (as a run does for every entry) is not
+    // compiled again. Failures are not kept; they are raised again each time.
+    std::unordered_map<std::string, std::shared_ptr<const expr::Node>> compiled_;
+    std::uint64_t compiledFor_ = 0;
 };
 
 class DatabaseImpl : public host::Database {

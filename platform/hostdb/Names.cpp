@@ -13,6 +13,13 @@ namespace hostdb {
 
 namespace {
 
+// The byte at `i` of a name and the number of bytes it stands for, folded.
+inline unsigned char FoldedAt(std::string_view s, std::size_t& i) {
+    const unsigned char c = static_cast<unsigned char>(s[i++]);
+    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
+    return c;
+}
+
 // Folds `size` bytes in place.
 void FoldInPlace(char* out, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
@@ -34,6 +41,38 @@ std::string Fold(std::string_view name) {
     std::string out(name);
     FoldInPlace(out.data(), out.size());
     return out;
+}
+
+// Both walk the name as Fold does: ASCII letters folded; after C3 the umlaut byte folded.
+std::size_t NameKeyHash::operator()(std::string_view name) const {
+    std::size_t h = 14695981039346656037ULL;
+    for (std::size_t i = 0; i < name.size();) {
+        const bool lead = static_cast<unsigned char>(name[i]) == 0xC3;
+        h = (h ^ FoldedAt(name, i)) * 1099511628211ULL;
+        if (lead && i < name.size()) {
+            unsigned char n = static_cast<unsigned char>(name[i++]);
+            if (n == 0x84 || n == 0x96 || n == 0x9C) n = static_cast<unsigned char>(n + 0x20);
+            h = (h ^ n) * 1099511628211ULL;
+        }
+    }
+    return h;
+}
+
+bool NameKeyEqual::operator()(NameKey a, std::string_view folded) const {
+    const std::string_view name = a.name;
+    if (name.size() != folded.size()) return false;  // folding keeps the length
+    for (std::size_t i = 0; i < name.size();) {
+        const std::size_t at = i;
+        const bool lead = static_cast<unsigned char>(name[i]) == 0xC3;
+        if (FoldedAt(name, i) != static_cast<unsigned char>(folded[at])) return false;
+        if (lead && i < name.size()) {
+            unsigned char n = static_cast<unsigned char>(name[i]);
+            if (n == 0x84 || n == 0x96 || n == 0x9C) n = static_cast<unsigned char>(n + 0x20);
+            if (n != static_cast<unsigned char>(folded[i])) return false;
+            ++i;
+        }
+    }
+    return true;
 }
 
 FoldedName::FoldedName(std::string_view name) {

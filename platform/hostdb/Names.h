@@ -29,12 +29,25 @@ private:
     std::string long_;
 };
 
-// Hash and equality for maps keyed by folded names that are searched by string_view.
+// A name as written, to search a map keyed by folded names: NameKeyHash and NameKeyEqual
+// fold it while they read it, so a lookup copies nothing.
+struct NameKey {
+    std::string_view name;
+};
+
+// Folding is idempotent, so a stored (folded) key and a name as written that folds to it
+// hash alike.
 struct NameKeyHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view key) const {
-        return std::hash<std::string_view>{}(key);
-    }
+    std::size_t operator()(std::string_view name) const;
+    std::size_t operator()(NameKey key) const { return (*this)(key.name); }
+};
+
+struct NameKeyEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+    bool operator()(NameKey a, std::string_view folded) const;
+    bool operator()(std::string_view folded, NameKey b) const { return (*this)(b, folded); }
 };
 
 // A name the host accepts for a table, field or index: a letter or "_" first, then

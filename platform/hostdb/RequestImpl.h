@@ -1,6 +1,7 @@
 // A compiled request of the host parser.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "host/Host.h"
@@ -10,7 +11,7 @@ namespace hostdb {
 
 class RequestImpl : public host::Request {
 public:
-    RequestImpl(std::string text, expr::NodePtr root)
+    RequestImpl(std::string text, std::shared_ptr<const expr::Node> root)
         : text_(std::move(text)), root_(std::move(root)) {}
     host::Variant Evaluate(int flags = 0) override;
     const std::string& Text() const override { return text_; }
@@ -18,7 +19,7 @@ public:
 
 private:
     std::string text_;
-    expr::NodePtr root_;
+    std::shared_ptr<const expr::Node> root_;  // compiled trees are shared (ParserImpl)
 };
 
 // The RequestImpl behind a host::Request; err::InvalidArgument for a foreign object.

@@ -119,6 +119,26 @@ TEST_F(ExpressionTest, BadExpressionsFailToCompileWithAClearError) {
     }
 }
 
+// The same text is compiled once and shared; what it names is resolved against the
+// catalogue as it is when the request is made.
+TEST_F(ExpressionTest, ARequestMadeAgainFollowsTheCatalogue) {
+    const char* text = "Neu->Name & \"!\"";
+    EXPECT_THROW(Db().GetParser().CreateRequest(text), host::AutomationError);
+    Db().BeginTransaction();
+    AddTable(*app_, "Neu", {{"Name", "text", "Erster"}});
+    auto first = Db().GetParser().CreateRequest(text);
+    auto again = Db().GetParser().CreateRequest(text);
+    auto t = Db().GetTables().Item("Neu");
+    t->SetRecord(t->DefaultRecord());
+    t->Insert();
+    EXPECT_EQ(first->Evaluate(), host::Variant("Erster!"));
+    t->GetFields().Item("Name").SetValue("Zweiter");
+    EXPECT_EQ(again->Evaluate(), host::Variant("Zweiter!"));
+    EXPECT_EQ(again->Text(), text);
+    Db().RollbackTransaction();  // the table is gone again
+    EXPECT_THROW(Db().GetParser().CreateRequest(text), host::AutomationError);
+}
+
 TEST_F(ExpressionTest, RunTimeErrors) {
     struct Case {
         const char* expression;
