@@ -77,7 +77,10 @@ void BindField(Statement& st, int pos, FieldType type, const Variant& value) {
     }
     switch (type) {
         case FieldType::Text:
-            st.Bind(pos, value.ToText());
+            if (const std::string* text = value.AsText())
+                st.Bind(pos, std::string_view(*text));  // no copy of a text already
+            else
+                st.Bind(pos, value.ToText());
             break;
         case FieldType::Number:
             st.Bind(pos, value.ToDouble());

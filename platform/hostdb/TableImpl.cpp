@@ -185,9 +185,15 @@ std::string TableImpl::Sql(Q q) const {
         case kPrev:
             return "SELECT rid,oid" + from + " WHERE " + lhs + "<" + rhs + " ORDER BY " +
                    OrderBy(true) + " LIMIT 1";
-        case kSeek:
+        case kSeek: {
+            // Rows with an equal first key are in the order of the other keys: ordering by
+            // those lets SQLite read the index in order instead of sorting the matches.
+            std::string rest;
+            if (ix)
+                for (size_t k = 1; k < ix->keyExprs.size(); ++k) rest += ix->keyExprs[k] + ",";
             return "SELECT rid,oid" + from + " WHERE " + (ix ? ix->keyExprs.front() : "rid") +
-                   "=? ORDER BY " + OrderBy(false) + " LIMIT 1";
+                   "=? ORDER BY " + rest + "rid LIMIT 1";
+        }
         case kAll:
             return "SELECT rid,oid," + columns_ + from + " ORDER BY " + OrderBy(false);
         case kQueries:
@@ -333,6 +339,8 @@ bool TableImpl::Seek(const Variant& key) {
 }
 
 bool TableImpl::FindOid(const std::string& oid, int) {
+    // The record the table holds unchanged in this transaction is still there.
+    if (hasRow_ && oid == oid_ && BufferCurrent()) return true;
     auto& st = Stmt(kRidByOid);
     st.Bind(1, oid);
     if (!st.Step()) {

@@ -233,6 +233,11 @@ TEST_F(TableTest, ReadRecordAndFindOidNeverGiveAStaleRecord) {
     t->Insert();
     ASSERT_TRUE(t->FindOid(oid));
     EXPECT_EQ(zahler(), "Lehmann");
+
+    // Deleted through a filter: no longer found.
+    auto filter = db.GetParser().CreateRequest("KMDTA_Lastschriften->ZAHLER = \"Lehmann\"");
+    t->DeleteRecords(*filter);
+    EXPECT_FALSE(t->FindOid(oid));
     db.CommitTransaction();
 }
 
