@@ -45,6 +45,22 @@ std::string_view FieldTypeName(FieldType type) {
     return "text";
 }
 
+bool HoldsFieldType(FieldType type, const Variant& value) {
+    switch (type) {
+        case FieldType::Text:
+            return value.type() == VT::Text;
+        case FieldType::Number:
+            return value.type() == VT::Double;
+        case FieldType::Currency:
+            return value.type() == VT::Currency;
+        case FieldType::Date:
+            return value.type() == VT::Date;
+        case FieldType::Boolean:
+            return value.type() == VT::Boolean;
+    }
+    return false;
+}
+
 Variant ConvertToField(FieldType type, const Variant& value) {
     switch (type) {
         case FieldType::Text:
@@ -78,7 +94,7 @@ void BindField(Statement& st, int pos, FieldType type, const Variant& value) {
     switch (type) {
         case FieldType::Text:
             if (const std::string* text = value.AsText())
-                st.Bind(pos, std::string_view(*text));  // no copy of a text already
+                st.BindRef(pos, *text);
             else
                 st.Bind(pos, value.ToText());
             break;

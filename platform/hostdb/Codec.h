@@ -23,7 +23,11 @@ std::string_view FieldTypeName(FieldType type);
 // Converts a value to what a field of `type` holds; err::TypeMismatch when it cannot.
 host::Variant ConvertToField(FieldType type, const host::Variant& value);
 
-// Binds a value already converted with ConvertToField.
+// True when ConvertToField would give `value` back unchanged.
+bool HoldsFieldType(FieldType type, const host::Variant& value);
+
+// Binds a value already converted with ConvertToField. A text is bound by reference, not
+// copied: the statement must run before `value` changes or goes away.
 void BindField(Statement& st, int pos, FieldType type, const host::Variant& value);
 host::Variant ReadField(const Statement& st, int col, FieldType type);
 

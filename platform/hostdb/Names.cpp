@@ -112,13 +112,23 @@ std::string NewOid() {
                                        .count());
     last = std::max<std::uint64_t>(last, ms & 0xFFFFFFFFFFFFULL);
     const std::uint64_t a = (last << 16) | (rng() & 0xFFFF), b = rng();
-    char buf[40];
-    // Version 4 layout: the version and variant nibbles are fixed.
-    std::snprintf(buf, sizeof buf, "{%08X-%04X-4%03X-%04X-%012llX}", static_cast<unsigned>(a >> 32),
-                  static_cast<unsigned>((a >> 16) & 0xFFFF), static_cast<unsigned>(a & 0x0FFF),
-                  static_cast<unsigned>(0x8000 | ((b >> 48) & 0x3FFF)),
-                  static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFULL));
-    return buf;
+    // {XXXXXXXX-XXXX-4XXX-YXXX-XXXXXXXXXXXX}: version 4 layout, the version and variant
+    // nibbles fixed.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out(38, '-');
+    auto put = [&](std::size_t at, std::uint64_t value, int digits) {
+        for (int d = digits - 1; d >= 0; --d, value >>= 4)
+            out[at + static_cast<std::size_t>(d)] = kHex[value & 0xF];
+    };
+    out[0] = '{';
+    put(1, a >> 32, 8);
+    put(10, (a >> 16) & 0xFFFF, 4);
+    out[15] = '4';
+    put(16, a & 0x0FFF, 3);
+    put(20, 0x8000 | ((b >> 48) & 0x3FFF), 4);
+    put(25, b & 0xFFFFFFFFFFFFULL, 12);
+    out[37] = '}';
+    return out;
 }
 
 std::string CurrentUserName() {

@@ -61,6 +61,13 @@ Statement& Statement::Bind(int pos, std::string_view v) {
     return *this;
 }
 
+Statement& Statement::BindRef(int pos, std::string_view v) {
+    const char* p = v.data() ? v.data() : "";
+    if (sqlite3_bind_text(stmt_, pos, p, static_cast<int>(v.size()), SQLITE_STATIC) != SQLITE_OK)
+        ThrowStorage(db_, "bind");
+    return *this;
+}
+
 Statement& Statement::BindNull(int pos) {
     if (sqlite3_bind_null(stmt_, pos) != SQLITE_OK) ThrowStorage(db_, "bind");
     return *this;

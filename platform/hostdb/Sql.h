@@ -26,6 +26,8 @@ public:
     Statement& Bind(int pos, std::int64_t v);
     Statement& Bind(int pos, double v);
     Statement& Bind(int pos, std::string_view v);
+    // Binds the text without copying it: it must stay unchanged until the statement has run.
+    Statement& BindRef(int pos, std::string_view v);
     Statement& BindNull(int pos);
 
     // True while a row is available; false when the statement is done.

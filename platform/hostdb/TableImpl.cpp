@@ -395,7 +395,10 @@ void TableImpl::SetCurrentValue(int field, const Variant& value) {
     RequireRow();
     EnsureLoaded();
     const auto i = static_cast<size_t>(field);
-    values_[i] = ConvertToField(def_->fields[i].type, value);
+    if (HoldsFieldType(def_->fields[i].type, value))
+        values_[i] = value;  // as converted already; reuses the buffer's storage
+    else
+        values_[i] = ConvertToField(def_->fields[i].type, value);
     dirty_[i] = 1;
 }
 

@@ -1,4 +1,5 @@
 // Tables, fields, records, navigation, indexes and object ids of the embedded host.
+#include <regex>
 #include <set>
 
 #include "host/AutomationError.h"
@@ -92,9 +93,9 @@ TEST_F(TableTest, DefaultRecordInsertAndObjectIds) {
         t->GetFields().Item("Name").SetValue("N" + std::to_string(i));
         t->Insert();
         const std::string oid = t->Oid();
-        ASSERT_EQ(oid.size(), 38u);
-        EXPECT_EQ(oid.front(), '{');
-        EXPECT_EQ(oid.back(), '}');
+        static const std::regex kGuid(
+            "\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
+        EXPECT_TRUE(std::regex_match(oid, kGuid)) << oid;
         oids.insert(oid);
     }
     EXPECT_EQ(oids.size(), 50u);
