@@ -9,12 +9,17 @@
 namespace hostdb {
 
 Core::Core(const std::string& file, bool create, bool rights)
-    : file_(file), conn_(file, create), user_(CurrentUserName()) {
+    : file_(file), conn_(file, create), user_(CurrentUserName()), checkpointer_(file) {
     conn_.Exec("PRAGMA journal_mode=WAL");
     conn_.Exec("PRAGMA synchronous=NORMAL");
     conn_.Exec("PRAGMA temp_store=MEMORY");
     conn_.Exec("PRAGMA cache_size=-65536");
-    conn_.Exec("PRAGMA mmap_size=268435456");
+    // No memory-mapped reads: the mapped file would count in the resident memory of a
+    // long run, and reads through the page cache are as fast here.
+    conn_.Exec("PRAGMA mmap_size=0");
+    // The log is copied into the file in the background after each transaction (Checkpointer);
+    // the connection itself does so only when the log has grown large all the same.
+    conn_.Exec("PRAGMA wal_autocheckpoint=20000");
     if (create) {
         InTransaction(*this, [&] { Catalogue::Initialise(conn_); });
     } else if (!Catalogue::IsHostDatabase(conn_)) {
@@ -61,6 +66,7 @@ void Core::Commit() {
                                     "Keine offene Transaktion");
     --depth_;
     conn_.Exec("RELEASE kal" + std::to_string(depth_));
+    if (depth_ == 0) checkpointer_.Poke();
 }
 
 void Core::Rollback() {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "hostdb/Catalogue.h"
+#include "hostdb/Checkpointer.h"
 #include "hostdb/Sql.h"
 
 namespace hostdb {
@@ -57,6 +58,9 @@ private:
     Catalogue catalogue_;
     bool rights_ = false;
     std::string user_;
+    // Declared after conn_: it closes its own connection first, so that the program's
+    // connection is the last one and leaves the file without a log behind it.
+    Checkpointer checkpointer_;
     int depth_ = 0;
     std::uint64_t snapshot_ = 0;
     std::unordered_map<std::int64_t, std::shared_ptr<TableImpl>> tables_;

@@ -315,5 +315,24 @@ TEST_F(TableTest, TransactionsNestAndRollBack) {
     EXPECT_THROW(db.CommitTransaction(), host::AutomationError);
 }
 
+// Committed transactions are copied into the file in the background while the program
+// goes on writing; closing leaves the file complete and without a log.
+TEST_F(TableTest, ManyTransactionsLeaveACompleteFileWithoutALog) {
+    auto& db = Db();
+    for (int n = 0; n < 40; ++n) {
+        db.BeginTransaction();
+        for (int i = 0; i < 25; ++i)
+            AddEntry("Z" + std::to_string(n * 25 + i), "L", "2024-03-05", "E");
+        db.CommitTransaction();
+    }
+    EXPECT_EQ(Table("KMDTA_Lastschriften")->RecordCount(), 1000);
+    Reopen(true);
+    EXPECT_EQ(Table("KMDTA_Lastschriften")->RecordCount(), 1000);
+    app_.reset();
+    EXPECT_FALSE(std::filesystem::exists(file_ + "-wal"));
+    Reopen(true);
+    EXPECT_EQ(Table("KMDTA_Lastschriften")->RecordCount(), 1000);
+}
+
 }  // namespace
 }  // namespace hostdb::test
