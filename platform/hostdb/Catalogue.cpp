@@ -29,6 +29,8 @@ std::vector<int> ParsePositions(const std::string& s) {
 }  // namespace
 
 int TableDef::FieldIndex(std::string_view name) const {
+    if (auto exact = fieldBySpelling.find(name); exact != fieldBySpelling.end())
+        return exact->second;
     auto it = fieldByKey.find(NameKey{name});
     return it == fieldByKey.end() ? -1 : it->second;
 }
@@ -89,8 +91,11 @@ bool Catalogue::IsHostDatabase(Connection& conn) {
 
 void Catalogue::Finish(TableDef& t) {
     t.fieldByKey.clear();
-    for (size_t i = 0; i < t.fields.size(); ++i)
+    t.fieldBySpelling.clear();
+    for (size_t i = 0; i < t.fields.size(); ++i) {
         t.fieldByKey.emplace(Fold(t.fields[i].name), static_cast<int>(i));
+        t.fieldBySpelling.emplace(t.fields[i].name, static_cast<int>(i));
+    }
     for (auto& ix : t.indexes) {
         ix.orderBy.clear();
         ix.keyExprs.clear();

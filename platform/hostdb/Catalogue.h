@@ -45,6 +45,8 @@ struct TableDef {
     std::vector<IndexDef> indexes;
     // folded name -> position
     std::unordered_map<std::string, int, NameKeyHash, NameKeyEqual> fieldByKey;
+    // field name exactly as declared -> position: most lookups spell the name so
+    std::unordered_map<std::string, int, SpellingHash, std::equal_to<>> fieldBySpelling;
 
     std::string Physical() const { return "\"t" + std::to_string(id) + "\""; }
     int FieldIndex(std::string_view name) const;             // -1 when missing

@@ -43,6 +43,18 @@ struct NameKeyHash {
     std::size_t operator()(NameKey key) const { return (*this)(key.name); }
 };
 
+// A cheap hash for names as written (length and three of their bytes), for a map that is
+// searched first with the exact spelling; a collision only costs a comparison.
+struct SpellingHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+        const std::size_t n = name.size();
+        if (n == 0) return 0;
+        const auto at = [&](std::size_t i) { return static_cast<unsigned char>(name[i]); };
+        return (n * 0x9E3779B97F4A7C15ULL) ^ (at(0) << 16) ^ (at(n / 2) << 8) ^ at(n - 1);
+    }
+};
+
 struct NameKeyEqual {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const { return a == b; }
