@@ -131,6 +131,18 @@ Variant ReadField(const Statement& st, int col, FieldType type) {
     return {};
 }
 
+void ReadFieldInto(const Statement& st, int col, FieldType type, Variant& out) {
+    if (type == FieldType::Text) {
+        const std::string_view text = st.TextView(col);  // empty for NULL
+        if (std::string* held = out.AsText())
+            held->assign(text);
+        else
+            out = Variant(std::string(text));
+        return;
+    }
+    out = ReadField(st, col, type);
+}
+
 void BindAny(Statement& st, int kindPos, int valuePos, const Variant& value) {
     st.Bind(kindPos, static_cast<std::int64_t>(value.type()));
     switch (value.type()) {

@@ -26,6 +26,9 @@ host::Variant ConvertToField(FieldType type, const host::Variant& value);
 // True when ConvertToField would give `value` back unchanged.
 bool HoldsFieldType(FieldType type, const host::Variant& value);
 
+// The same into `out`, keeping the storage of a text `out` already holds.
+void ReadFieldInto(const Statement& st, int col, FieldType type, host::Variant& out);
+
 // Binds a value already converted with ConvertToField. A text is bound by reference, not
 // copied: the statement must run before `value` changes or goes away.
 void BindField(Statement& st, int pos, FieldType type, const host::Variant& value);

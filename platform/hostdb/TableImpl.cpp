@@ -216,11 +216,11 @@ bool TableImpl::BufferCurrent() const {
     return true;
 }
 
-void TableImpl::Position(std::int64_t rid, std::string oid) {
+void TableImpl::Position(std::int64_t rid, std::string_view oid) {
     // Coming back to the record the buffer holds, unchanged: no need to read it again.
     const bool keep = hasRow_ && rid == rid_ && oid == oid_ && BufferCurrent();
     rid_ = rid;
-    oid_ = std::move(oid);
+    oid_.assign(oid);
     hasRow_ = true;
     isNew_ = false;
     loaded_ = keep;
@@ -233,7 +233,7 @@ bool TableImpl::Take(Statement& st) {
         hasRow_ = isNew_ = loaded_ = false;
         return false;
     }
-    Position(st.Int(0), st.Text(1));
+    Position(st.Int(0), st.TextView(1));
     st.Reset();
     return true;
 }
@@ -241,14 +241,14 @@ bool TableImpl::Take(Statement& st) {
 void TableImpl::EnsureLoaded() const {
     if (isNew_ || loaded_) return;
     auto& st = Stmt(kById);
-    st.Bind(1, rid_).Bind(2, oid_);
+    st.Bind(1, rid_).BindRef(2, oid_);
     if (!st.Step()) {
         st.Reset();
         Gone();
     }
     values_.resize(def_->fields.size());
     for (size_t i = 0; i < values_.size(); ++i)
-        values_[i] = ReadField(st, static_cast<int>(i), def_->fields[i].type);
+        ReadFieldInto(st, static_cast<int>(i), def_->fields[i].type, values_[i]);
     st.Reset();
     loaded_ = true;
     loadedIn_ = core_.ReadSnapshot();
@@ -258,7 +258,7 @@ void TableImpl::GoTop(int) { Take(Stmt(kTop)); }
 
 std::optional<std::vector<Variant>> TableImpl::KeysOf() const {
     auto& st = Stmt(kKeys);
-    st.Bind(1, rid_).Bind(2, oid_);
+    st.Bind(1, rid_).BindRef(2, oid_);
     if (!st.Step()) {
         st.Reset();
         return std::nullopt;
@@ -414,11 +414,20 @@ void TableImpl::SetRecord(const std::vector<Variant>& values) {
         throw AutomationError(err::InvalidArgument, "hostdb",
                               "Der Datensatz für '" + def_->name + "' braucht " +
                                   std::to_string(def_->fields.size()) + " Werte");
-    std::vector<Variant> converted;
-    converted.reserve(values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        converted.push_back(ConvertToField(def_->fields[i].type, values[i]));
-    values_ = std::move(converted);
+    bool asStored = values_.size() == values.size();
+    for (size_t i = 0; asStored && i < values.size(); ++i)
+        asStored = HoldsFieldType(def_->fields[i].type, values[i]);
+    if (asStored) {
+        // Nothing to convert (a DefaultRecord, say): assigned in place, so the texts of the
+        // buffer keep their storage for the values that follow.
+        for (size_t i = 0; i < values.size(); ++i) values_[i] = values[i];
+    } else {
+        std::vector<Variant> converted;
+        converted.reserve(values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            converted.push_back(ConvertToField(def_->fields[i].type, values[i]));
+        values_ = std::move(converted);
+    }
     dirty_.assign(values_.size(), 1);
     isNew_ = true;
     loaded_ = false;  // the buffer no longer holds the stored record
@@ -450,7 +459,7 @@ void TableImpl::Write(int flags) {
     if (changed.empty()) {
         // Nothing changed: the record must still be there.
         auto& st = Stmt(kExists);
-        st.Bind(1, rid_).Bind(2, oid_);
+        st.Bind(1, rid_).BindRef(2, oid_);
         const bool there = st.Step();
         st.Reset();
         if (!there) Gone();
@@ -469,7 +478,7 @@ void TableImpl::Write(int flags) {
     int pos = 1;
     for (size_t i = 0; i < dirty_.size(); ++i)
         if (dirty_[i]) BindField(st, pos++, def_->fields[i].type, values_[i]);
-    st.Bind(pos, rid_).Bind(pos + 1, oid_);
+    st.Bind(pos, rid_).BindRef(pos + 1, oid_);
     st.Run();
     if (core_.Conn().Changes() == 0) Gone();
     dirty_.assign(values_.size(), 0);
@@ -486,7 +495,7 @@ void TableImpl::Delete(int count) {
     for (int n = 0; n < count && hasRow_; ++n) {
         auto keys = KeysOf();
         if (!keys) Gone();
-        Stmt(kDelete).Bind(1, rid_).Bind(2, oid_).Run();
+        Stmt(kDelete).Bind(1, rid_).BindRef(2, oid_).Run();
         StepFrom(*keys, rid_, true);  // the next record becomes current, EOF after the last
     }
 }

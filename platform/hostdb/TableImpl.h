@@ -110,7 +110,7 @@ private:
     // Positions on the row (rid, oid) the statement stands on; false (EOF) when the
     // statement has no row. Resets the statement. Field values are read when first needed.
     bool Take(Statement& st);
-    void Position(std::int64_t rid, std::string oid);
+    void Position(std::int64_t rid, std::string_view oid);
     void EnsureLoaded() const;
     // True when the buffer holds the stored record unchanged and nothing can have changed
     // it in the file since it was read (see Core::ReadSnapshot).

@@ -89,6 +89,8 @@ public:
     host::Currency ToCurrency() const;
 
     const std::string* AsText() const { return std::get_if<std::string>(&v_); }
+    // The text held, to be changed in place (keeps its storage); nullptr for other types.
+    std::string* AsText() { return std::get_if<std::string>(&v_); }
 
     // Same type and value; texts compare exactly.
     friend bool operator==(const Variant& a, const Variant& b) { return a.v_ == b.v_; }
