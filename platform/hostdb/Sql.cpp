@@ -29,7 +29,8 @@ Statement::~Statement() {
     if (stmt_) sqlite3_finalize(stmt_);
 }
 
-Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
+Statement::Statement(Statement&& other) noexcept
+    : db_(other.db_), stmt_(other.stmt_), refs_(other.refs_) {
     other.stmt_ = nullptr;
 }
 
@@ -38,6 +39,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
         if (stmt_) sqlite3_finalize(stmt_);
         db_ = other.db_;
         stmt_ = other.stmt_;
+        refs_ = other.refs_;
         other.stmt_ = nullptr;
     }
     return *this;
@@ -65,6 +67,7 @@ Statement& Statement::BindRef(int pos, std::string_view v) {
     const char* p = v.data() ? v.data() : "";
     if (sqlite3_bind_text(stmt_, pos, p, static_cast<int>(v.size()), SQLITE_STATIC) != SQLITE_OK)
         ThrowStorage(db_, "bind");
+    refs_ = true;
     return *this;
 }
 
@@ -89,7 +92,12 @@ void Statement::Run() {
 
 void Statement::Reset() {
     sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+    // Texts bound by reference must not outlive the run; copied values are kept (every
+    // use binds all its parameters again), so their storage serves the next run.
+    if (refs_) {
+        sqlite3_clear_bindings(stmt_);
+        refs_ = false;
+    }
 }
 
 std::string Statement::Text(int col) const {

@@ -49,6 +49,7 @@ public:
 private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    bool refs_ = false;  // a text is bound by reference
 };
 
 class Connection {

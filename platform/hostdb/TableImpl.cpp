@@ -438,7 +438,7 @@ void TableImpl::Insert(int) {
     EnsureLoaded();
     auto& st = Stmt(kInsert);
     std::string oid = NewOid();
-    st.Bind(1, oid);
+    st.BindRef(1, oid);
     for (size_t i = 0; i < values_.size(); ++i)
         BindField(st, static_cast<int>(i) + 2, def_->fields[i].type, values_[i]);
     st.Run();
