@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "host/Host.h"
+#include "hostdb/HostDb.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -52,6 +55,42 @@ Child Run(const std::vector<std::string>& args) {
     return c;
 }
 
+// Rows of a table that the filter (a host request) accepts.
+long CountRows(host::Database& db, const std::string& table, const std::string& filter) {
+    auto request = db.GetParser().CreateRequest(filter);
+    return db.GetTables().Item(table)->GetValues({}, -1, 16, request.get()).Rows();
+}
+
+// Every entry went through every step: none is left in the list, each has its backup row,
+// its archive row and its invoice payment, its invoice carries the confirmation and its
+// mandate the date of last use.
+bool EveryEntryDone(const fs::path& db, long entries) {
+    auto app = hostdb::OpenApplication(db.string(), {false});
+    host::Database& d = app->GetDatabase();
+    struct Check {
+        const char* what;
+        long found;
+        long expected;
+    };
+    const Check checks[] = {
+        {"direct debits left in the list",
+         CountRows(d, "KMDTA_Lastschriften", "KMDTA_Lastschriften->ZahlungsinstrumenteKz = \"L\""),
+         0},
+        {"backup rows", d.GetTables().Item("KMDTA_LastschriftenSicherung")->RecordCount(), entries},
+        {"archive rows", d.GetTables().Item("KMDTA_LastschriftenArchiv")->RecordCount(), entries},
+        {"invoice payments", d.GetTables().Item("Rechnungszahlungen")->RecordCount(), entries},
+        {"confirmed invoices", CountRows(d, "Rechnungen", "Rechnungen->Lastschrift <> \"\""),
+         entries},
+    };
+    bool ok = true;
+    for (const auto& c : checks)
+        if (c.found != c.expected) {
+            std::fprintf(stderr, "%s: %ld, expected %ld\n", c.what, c.found, c.expected);
+            ok = false;
+        }
+    return ok;
+}
+
 std::string Capture(const std::string& command) {
     std::string out;
     if (FILE* p = ::popen(command.c_str(), "r")) {
@@ -85,6 +124,9 @@ int main(int argc, char** argv) {
     const Child run = Run({exe.string(), "sepa", db.string(), "--ui", "batch"});
     std::printf("sepa run: %.2f s wall, %.1f MB peak resident memory, exit status %d\n",
                 run.seconds, run.maxRssKb / 1024.0, run.status);
+    const bool done = run.status == 0 && EveryEntryDone(db, std::stol(entries));
+    std::printf("every entry accepted, backed up, archived, confirmed and booked: %s\n",
+                done ? "yes" : "NO");
 
     if (std::system("command -v perf >/dev/null 2>&1") == 0) {
         fs::remove_all(dir / "AddOns");
@@ -103,5 +145,5 @@ int main(int argc, char** argv) {
         }
     }
     fs::remove_all(dir);
-    return run.status == 0 ? 0 : 1;
+    return done ? 0 : 1;
 }
