@@ -32,6 +32,9 @@ void Checkpointer::Run() {
         return;
     }
     sqlite3_busy_timeout(db, 100);
+    // A connection learns that the file keeps a log only when it first reads; before that
+    // a checkpoint would do nothing.
+    sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return pending_ || stop_; });
