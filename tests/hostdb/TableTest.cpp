@@ -1,6 +1,8 @@
 // Tables, fields, records, navigation, indexes and object ids of the embedded host.
+#include <chrono>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "host/AutomationError.h"
 #include "hostdb/HostFixture.h"
@@ -319,6 +321,7 @@ TEST_F(TableTest, TransactionsNestAndRollBack) {
 // goes on writing; closing leaves the file complete and without a log.
 TEST_F(TableTest, ManyTransactionsLeaveACompleteFileWithoutALog) {
     auto& db = Db();
+    const auto before = std::filesystem::file_size(file_);
     for (int n = 0; n < 40; ++n) {
         db.BeginTransaction();
         for (int i = 0; i < 25; ++i)
@@ -326,6 +329,10 @@ TEST_F(TableTest, ManyTransactionsLeaveACompleteFileWithoutALog) {
         db.CommitTransaction();
     }
     EXPECT_EQ(Table("KMDTA_Lastschriften")->RecordCount(), 1000);
+    // While the connection stays open, the records reach the file itself.
+    for (int wait = 0; wait < 100 && std::filesystem::file_size(file_) == before; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GT(std::filesystem::file_size(file_), before);
     Reopen(true);
     EXPECT_EQ(Table("KMDTA_Lastschriften")->RecordCount(), 1000);
     app_.reset();
