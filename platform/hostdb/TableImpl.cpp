@@ -158,8 +158,8 @@ std::string TableImpl::Sql(Q q) const {
     switch (q) {
         case kById:
             return "SELECT " + columns_ + from + " WHERE rid=? AND oid=?";
-        case kRidByOid:
-            return "SELECT rid" + from + " WHERE oid=?";
+        case kByOid:
+            return "SELECT rid," + columns_ + from + " WHERE oid=?";
         case kInsert: {
             std::string marks;
             for (size_t i = 0; i < def_->fields.size(); ++i) marks += ",?";
@@ -341,15 +341,22 @@ bool TableImpl::Seek(const Variant& key) {
 bool TableImpl::FindOid(const std::string& oid, int) {
     // The record the table holds unchanged in this transaction is still there.
     if (hasRow_ && oid == oid_ && BufferCurrent()) return true;
-    auto& st = Stmt(kRidByOid);
-    st.Bind(1, oid);
+    // The record is read with its id: it is nearly always read next.
+    auto& st = Stmt(kByOid);
+    st.BindRef(1, oid);
     if (!st.Step()) {
         st.Reset();
         return false;  // the table stays where it was
     }
-    const std::int64_t rid = st.Int(0);
+    Position(st.Int(0), oid);
+    if (!loaded_) {
+        values_.resize(def_->fields.size());
+        for (size_t i = 0; i < values_.size(); ++i)
+            ReadFieldInto(st, static_cast<int>(i) + 1, def_->fields[i].type, values_[i]);
+        loaded_ = true;
+        loadedIn_ = core_.ReadSnapshot();
+    }
     st.Reset();
-    Position(rid, oid);
     return true;
 }
 

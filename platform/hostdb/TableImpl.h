@@ -87,7 +87,7 @@ private:
     // prepared again after SetIndex.
     enum Q {
         kById,
-        kRidByOid,
+        kByOid,
         kInsert,
         kDelete,
         kExists,
