@@ -2,7 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
+
 namespace hostdb {
+
+Checkpointer::Checkpointer(const std::string& file) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(file, ec);
+    file_ = ec ? file : absolute.string();
+}
 
 Checkpointer::~Checkpointer() {
     {

@@ -13,7 +13,9 @@ namespace hostdb {
 
 class Checkpointer {
 public:
-    explicit Checkpointer(std::string file) : file_(std::move(file)) {}
+    // `file` is made absolute here: the thread opens it later, when the working folder
+    // may have changed.
+    explicit Checkpointer(const std::string& file);
     ~Checkpointer();
     Checkpointer(const Checkpointer&) = delete;
     Checkpointer& operator=(const Checkpointer&) = delete;
