@@ -1,5 +1,6 @@
 // Inkasso5: the debit list back from the backup table of the last DTAUS run.
 #include "common/Globals.h"
+#include "debitlist/DebitRecord.h"
 #include "dtaus/CInkasso.h"
 #include "dtaus/CInkasso_Internal.h"
 #include "host/UserInteraction.h"
@@ -17,30 +18,6 @@ constexpr const char* kBackupEmpty =
 constexpr const char* kQuestion =
     "Möchten Sie die letzten Lastschriftdaten aus der Sicherung wiederherstellen?";
 constexpr const char* kQuestionTitle = "Wiederherstellen der Daten";
-
-// The fields a restored entry takes from its backup row, the account fields included.
-constexpr const char* kRestoredFields[] = {
-    "ZAHLER",
-    "KTO_NR",
-    "BLZ",
-    "BANK",
-    "WAEHRUNG",
-    "BETRAG",
-    "ERSTZEILE",
-    "ZWEITZEILE",
-    "HerkunftsTabelle",
-    "DupCheck",
-    "IBAN",
-    "SWIFTBIC",
-    "Ausfuehrungsdatum",
-    "Lastschriftfolge",
-    "Lastschriftart",
-    "Mandat",
-    "Unterschrift",
-    "MandatTabelle",
-    "MandatOid",
-    "ZahlungsinstrumenteKz",
-};
 
 }  // namespace
 
@@ -67,7 +44,8 @@ bool CInkasso::Inkasso5() {
         while (!tblSik->Eof()) {
             mtblLs->SetRecord(mtblLs->DefaultRecord(0));
             auto& to = mtblLs->GetFields();
-            for (const char* name : kRestoredFields)
+            // A restored entry takes every field of its backup row, the account fields too.
+            for (const auto& name : debitlist::AllDebitFields())
                 to.Item(name).SetValue(from.Item(name).Value());
             mtblLs->Insert(0);
             tblSik->Skip(1, KALDB_NAV_NOEVENTS);

@@ -1,6 +1,7 @@
 // The DTAUS file writer: exchange file and backup copy, archive, confirmations, backup
 // table and list, printouts, closing message.
 #include "common/Globals.h"
+#include "debitlist/DebitRecord.h"
 #include "dtaus/Amount.h"
 #include "dtaus/CInkasso.h"
 #include "dtaus/CInkasso_Internal.h"
@@ -28,11 +29,6 @@ constexpr const char* kDoneNoDM =
 constexpr const char* kDoneWithDM =
     "Die benötigten Unterlagen für die EURO-Positionen wurden gedruckt.\r\n\r\n"
     "Es folgt jetzt die Verarbeitung der DM-Positionen";
-
-constexpr const char* kArchiveFields[] = {
-    "ZAHLER",     "KTO_NR",           "BLZ",      "BANK", "WAEHRUNG", "BETRAG", "ERSTZEILE",
-    "ZWEITZEILE", "HerkunftsTabelle", "DupCheck",
-};
 
 }  // namespace
 
@@ -126,7 +122,8 @@ void CInkasso::ArchiveEntry() {
     if (mtblArchiv->Seek(from.Item("DupCheck").Value())) return;
     mtblArchiv->SetRecord(mtblArchiv->DefaultRecord(0));
     auto& to = mtblArchiv->GetFields();
-    for (const char* name : kArchiveFields) to.Item(name).SetValue(from.Item(name).Value());
+    for (const auto& name : debitlist::DtausArchiveFields())
+        to.Item(name).SetValue(from.Item(name).Value());
     mtblArchiv->Insert(0);
     mtblArchiv->GoTop(0);
 }

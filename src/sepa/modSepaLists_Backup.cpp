@@ -2,6 +2,7 @@
 // removal of transmitted entries from the list.
 #include "common/CFiles.h"
 #include "common/Globals.h"
+#include "debitlist/DebitRecord.h"
 #include "host/UserInteraction.h"
 #include "sepa/modSepaLists_Internal.h"
 
@@ -38,7 +39,7 @@ void LastschriftInSicherung(const std::string& sZahler) {
         sStep = ".Record = .DefaultRecord";
         mtblSik->SetRecord(mtblSik->DefaultRecord(0));
         sStep = ".Fields(\"ZAHLER\").Value = mtblLs.Fields(\"ZAHLER\").Value";
-        CopyFieldsFromLs(*mtblSik, kSikFields);
+        CopyFieldsFromLs(*mtblSik, debitlist::SepaBackupFields());
         sStep = ".Insert";
         mtblSik->Insert(0);
         sStep = ".GoTop";
@@ -64,7 +65,7 @@ void LastschriftInsArchiv() {
         mtblArchiv->SetIndex("DupCheck");
         if (mtblArchiv->Seek(host::Variant(sDupCheck))) return;
         mtblArchiv->SetRecord(mtblArchiv->DefaultRecord(0));
-        CopyFieldsFromLs(*mtblArchiv, kArchivFields);
+        CopyFieldsFromLs(*mtblArchiv, debitlist::SepaArchiveFields());
         mtblArchiv->Insert(0);
         mtblArchiv->GoTop(0);
     } catch (...) {

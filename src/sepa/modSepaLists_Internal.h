@@ -64,10 +64,8 @@ inline constexpr const char* kSik = "KMDTA_LastschriftenSicherung";
 inline constexpr const char* kArchiv = "KMDTA_LastschriftenArchiv";
 inline constexpr const char* kCrLf = "\r\n";
 
-// The fields copied into the backup (all 17) and into the archive (the first 15 and the
-// last one: MandatTabelle and MandatOid are never archived).
-extern const std::vector<std::string> kSikFields;
-extern const std::vector<std::string> kArchivFields;
+// The fields copied into the backup and the archive: debitlist::SepaBackupFields() and
+// debitlist::SepaArchiveFields().
 
 // ---- procedures ----------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // Puts the entries of the last SEPA run of one instrument back from the backup into the list.
 #include "common/Globals.h"
 #include "common/Text.h"
+#include "debitlist/DebitRecord.h"
 #include "host/UserInteraction.h"
 #include "sepa/modSepaLists_Internal.h"
 
@@ -68,7 +69,7 @@ bool RecoverSepaEntries(std::int32_t& eZahlInst) {
                 if (text::EqualsIgnoreCase(sikFields.Item("ZahlungsinstrumenteKz").Value().ToText(),
                                            sKz)) {
                     mtblLs->SetRecord(mtblLs->DefaultRecord(0));
-                    for (const auto& name : kSikFields)
+                    for (const auto& name : debitlist::SepaBackupFields())
                         lsFields.Item(name).SetValue(sikFields.Item(name).Value());
                     mtblLs->Insert(0);
                 }

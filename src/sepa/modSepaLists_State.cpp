@@ -34,32 +34,6 @@ std::string msAbsenderGlaeubigerID;
 
 std::vector<ConfirmationTable> arConfirmations(1);
 
-const std::vector<std::string> kSikFields = {
-    "ZAHLER",
-    "WAEHRUNG",
-    "BETRAG",
-    "ERSTZEILE",
-    "ZWEITZEILE",
-    "HerkunftsTabelle",
-    "DupCheck",
-    "IBAN",
-    "SWIFTBIC",
-    "Ausfuehrungsdatum",
-    "Lastschriftfolge",
-    "Lastschriftart",
-    "Mandat",
-    "Unterschrift",
-    "MandatTabelle",
-    "MandatOid",
-    "ZahlungsinstrumenteKz",
-};
-
-const std::vector<std::string> kArchivFields = {
-    "ZAHLER",           "WAEHRUNG",       "BETRAG", "ERSTZEILE",    "ZWEITZEILE",
-    "HerkunftsTabelle", "DupCheck",       "IBAN",   "SWIFTBIC",     "Ausfuehrungsdatum",
-    "Lastschriftfolge", "Lastschriftart", "Mandat", "Unterschrift", "ZahlungsinstrumenteKz",
-};
-
 namespace {
 bool mbInTransaction = false;
 }

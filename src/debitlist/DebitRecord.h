@@ -1,0 +1,55 @@
+// The twenty fields of a debit-list record, shared by the list, its backup and its
+// archive. Each copy step takes a subset of them, always in this order (the order in which
+// the recovery steps copy them).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kmdta::debitlist {
+
+enum class FieldUse {
+    Common,       // every path
+    Legacy,       // account number, bank code and bank name of the DTAUS path
+    Sepa,         // fields of the SEPA path
+    MandateLink,  // where the mandate record is; backed up, never archived
+};
+
+struct DebitField {
+    const char* name;
+    FieldUse use;
+};
+
+inline constexpr DebitField kDebitFields[] = {
+    {"ZAHLER", FieldUse::Common},
+    {"KTO_NR", FieldUse::Legacy},
+    {"BLZ", FieldUse::Legacy},
+    {"BANK", FieldUse::Legacy},
+    {"WAEHRUNG", FieldUse::Common},
+    {"BETRAG", FieldUse::Common},
+    {"ERSTZEILE", FieldUse::Common},
+    {"ZWEITZEILE", FieldUse::Common},
+    {"HerkunftsTabelle", FieldUse::Common},
+    {"DupCheck", FieldUse::Common},
+    {"IBAN", FieldUse::Sepa},
+    {"SWIFTBIC", FieldUse::Sepa},
+    {"Ausfuehrungsdatum", FieldUse::Sepa},
+    {"Lastschriftfolge", FieldUse::Sepa},
+    {"Lastschriftart", FieldUse::Sepa},
+    {"Mandat", FieldUse::Sepa},
+    {"Unterschrift", FieldUse::Sepa},
+    {"MandatTabelle", FieldUse::MandateLink},
+    {"MandatOid", FieldUse::MandateLink},
+    {"ZahlungsinstrumenteKz", FieldUse::Sepa},
+};
+
+// All twenty: the DTAUS recovery restores every field.
+const std::vector<std::string>& AllDebitFields();
+// The SEPA backup row and the SEPA recovery: all but the legacy account fields (17).
+const std::vector<std::string>& SepaBackupFields();
+// The SEPA archive row: the backup fields without the mandate link (15).
+const std::vector<std::string>& SepaArchiveFields();
+// The DTAUS archive row: the fields that are not the SEPA path's own (10).
+const std::vector<std::string>& DtausArchiveFields();
+
+}  // namespace kmdta::debitlist
