@@ -177,26 +177,23 @@ bool ParseDate(std::string_view text, Date& out) {
         auto p = probe.Split();
         return p.day == d && p.month == m;
     };
-    for (const char* fmt : {"%d.%d.%d %d:%d:%d%1s", "%d.%d.%d %d:%d%1s", "%d.%d.%d%1s"}) {
+    // Each form with the number of fields it must fill; %1s catches trailing rubbish.
+    struct Form {
+        const char* fmt;
+        int fields;
+        bool dayFirst;
+    };
+    static constexpr Form kForms[] = {
+        {"%d.%d.%d %d:%d:%d%1s", 6, true}, {"%d.%d.%d %d:%d%1s", 5, true},
+        {"%d.%d.%d%1s", 3, true},          {"%d-%d-%d %d:%d:%d%1s", 6, false},
+        {"%d-%d-%dT%d:%d:%d%1s", 6, false}, {"%d-%d-%d %d:%d%1s", 5, false},
+        {"%d-%d-%d%1s", 3, false},
+    };
+    for (const Form& f : kForms) {
         hh = mi = ss = 0;
-        n = std::sscanf(s.c_str(), fmt, &d, &m, &y, &hh, &mi, &ss, rest);
-        std::string_view f(fmt);
-        int expected = 3;
-        if (f.find(":%d:") != std::string_view::npos) expected = 6;
-        else if (f.find(":%d") != std::string_view::npos) expected = 5;
-        if (n == expected && valid()) {
-            out = Date::FromParts(y, m, d, hh, mi, ss);
-            return true;
-        }
-    }
-    for (const char* fmt : {"%d-%d-%d %d:%d:%d%1s", "%d-%d-%dT%d:%d:%d%1s", "%d-%d-%d %d:%d%1s", "%d-%d-%d%1s"}) {
-        hh = mi = ss = 0;
-        n = std::sscanf(s.c_str(), fmt, &y, &m, &d, &hh, &mi, &ss, rest);
-        std::string_view f(fmt);
-        int expected = 3;
-        if (f.find(":%d:") != std::string_view::npos) expected = 6;
-        else if (f.find(":%d") != std::string_view::npos) expected = 5;
-        if (n == expected && valid()) {
+        n = f.dayFirst ? std::sscanf(s.c_str(), f.fmt, &d, &m, &y, &hh, &mi, &ss, rest)
+                       : std::sscanf(s.c_str(), f.fmt, &y, &m, &d, &hh, &mi, &ss, rest);
+        if (n == f.fields && valid()) {
             out = Date::FromParts(y, m, d, hh, mi, ss);
             return true;
         }
