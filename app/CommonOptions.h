@@ -43,8 +43,13 @@ struct FrontEnd {
 std::unique_ptr<host::Application> OpenHost(const CommonOptions& options,
                                             std::string_view defaultUi, int& status);
 
-// --instrument of the SEPA commands: the payment instrument eZahlInst.
-inline const std::map<std::string, std::int32_t> kInstruments = {{"debits", 0}, {"transfers", 1}};
+// --instrument of the SEPA commands: the payment instrument eZahlInst (0 unless given).
+inline void AddInstrumentOption(CLI::App& cli, std::int32_t& eZahlInst) {
+    static const std::map<std::string, std::int32_t> kInstruments = {{"debits", 0},
+                                                                     {"transfers", 1}};
+    cli.add_option("--instrument", eZahlInst, "debits (default) or transfers")
+        ->transform(CLI::CheckedTransformer(kInstruments));
+}
 
 // 0 when the called method gave its result, 1 when it gave its empty/false result or failed.
 inline int ExitStatus(bool failed) { return failed ? 1 : 0; }

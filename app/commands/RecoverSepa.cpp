@@ -11,8 +11,7 @@ int RecoverSepa(int argc, char** argv) {
     CommonOptions options;
     AddCommonOptions(cli, options);
     std::int32_t eZahlInst = 0;
-    cli.add_option("--instrument", eZahlInst, "debits (default) or transfers")
-        ->transform(CLI::CheckedTransformer(kInstruments));
+    AddInstrumentOption(cli, eZahlInst);
     if (auto stop = Parse(cli, argc, argv)) return *stop;
 
     int status = 0;
