@@ -10,6 +10,11 @@ namespace hostdb {
 
 Core::Core(const std::string& file, bool create, bool rights)
     : file_(file), conn_(file, create), user_(CurrentUserName()), checkpointer_(file) {
+    // New files get 16 KiB pages: a SEPA run rewrites every page of the debit list once per
+    // exchange file, and larger pages make that fewer, larger writes to the log and
+    // shallower trees (of 4 to 64 KiB, 16 KiB ran a 100,000-entry run fastest). Only
+    // possible before the first table exists; older files keep their page size.
+    if (create) conn_.Exec("PRAGMA page_size=16384");
     conn_.Exec("PRAGMA journal_mode=WAL");
     conn_.Exec("PRAGMA synchronous=NORMAL");
     conn_.Exec("PRAGMA temp_store=MEMORY");

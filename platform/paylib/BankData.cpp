@@ -1,5 +1,7 @@
 #include "paylib/BankData.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -75,6 +77,14 @@ void MergeRecord(Map& banks, const BundesbankRecord& r) {
     }
 }
 
+// Size and time of last change of a file, in nanoseconds; "-" when it cannot be read.
+std::string FileStamp(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "-";
+    return std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec) + "/" + std::to_string(st.st_ino);
+}
+
 }  // namespace
 
 bool ParseBundesbankLine(std::string_view line, BundesbankRecord& out) {
@@ -120,11 +130,17 @@ bool BankData::LoadInfo(const std::string& path) {
 }
 
 bool BankData::Load(const std::string& folder) {
-    banks_.clear();
     const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    bool all = LoadBundesbank(base + "BLZ.DAT");
-    all = LoadBic(base + "BIC.DAT") && all;
-    all = LoadInfo(base + "BINFO.DAT") && all;
+    static constexpr const char* kFiles[] = {"BLZ.DAT", "BIC.DAT", "BINFO.DAT"};
+    std::string stamp;
+    for (const char* name : kFiles) stamp += FileStamp(base + name) + ";";
+    if (loadedFrom_ && loadedFrom_->folder == base && loadedFrom_->stamp == stamp)
+        return loadedFrom_->complete;
+    banks_.clear();
+    bool all = LoadBundesbank(base + kFiles[0]);
+    all = LoadBic(base + kFiles[1]) && all;
+    all = LoadInfo(base + kFiles[2]) && all;
+    loadedFrom_ = Source{base, std::move(stamp), all};
     return all;
 }
 

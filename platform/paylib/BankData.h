@@ -10,6 +10,7 @@
 // BLZ.DAT gives everything; BIC.DAT and BINFO.DAT, when present, take precedence.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,9 +36,13 @@ bool ParseBundesbankLine(std::string_view line, BundesbankRecord& out);
 class BankData {
 public:
     // Reads the three files of folder; false when the folder or one of them is missing
-    // (what could be read is kept).
+    // (what could be read is kept). Loading the folder loaded last again reads nothing as
+    // long as none of its files has changed (size and time of change).
     bool Load(const std::string& folder);
-    void Clear() { banks_.clear(); }
+    void Clear() {
+        banks_.clear();
+        loadedFrom_.reset();
+    }
     const BankInfo* Find(std::string_view blz) const;
     std::size_t Size() const { return banks_.size(); }
 
@@ -49,7 +54,14 @@ private:
     bool LoadBic(const std::string& path);
     bool LoadInfo(const std::string& path);
 
+    // What the last Load read: the folder, a stamp of its three files and its result.
+    struct Source {
+        std::string folder;
+        std::string stamp;
+        bool complete;
+    };
     std::unordered_map<std::string, BankInfo> banks_;
+    std::optional<Source> loadedFrom_;
 };
 
 // Writes BLZ.DAT (the valid records of source, unchanged), BIC.DAT and BINFO.DAT into

@@ -61,6 +61,27 @@ TEST(BankData, WritesAndReadsTheThreeFiles) {
     EXPECT_EQ(banks.Find("12030000")->bic, "BYLADEM1001");
 }
 
+// Loading the same folder again keeps what was read, unless a file has changed since.
+TEST(BankData, LoadingAgainSeesChangedFiles) {
+    ScratchDir dir;
+    std::ofstream(dir / "blz.txt", std::ios::binary) << BundesbankFile();
+    std::string error;
+    ASSERT_TRUE(paylib::WriteBankDataFiles(dir / "blz.txt", dir.path().string(), error)) << error;
+    paylib::BankData banks;
+    ASSERT_TRUE(banks.Load(dir.path().string()));
+    ASSERT_TRUE(banks.Load(dir.path().string()));
+    EXPECT_EQ(banks.Find("37050299")->bic, "COKSDE33XXX");
+
+    std::ofstream(dir / "BIC.DAT", std::ios::binary) << "37050299\tCOKSDE33\n";
+    ASSERT_TRUE(banks.Load(dir.path().string()));
+    EXPECT_EQ(banks.Find("37050299")->bic, "COKSDE33");
+
+    banks.Clear();
+    EXPECT_EQ(banks.Find("37050299"), nullptr);
+    ASSERT_TRUE(banks.Load(dir.path().string()));
+    EXPECT_EQ(banks.Find("37050299")->bic, "COKSDE33");
+}
+
 TEST(BankData, SourceWithoutRecordsIsRefused) {
     ScratchDir dir;
     std::ofstream(dir / "x.txt") << "nichts\n";
