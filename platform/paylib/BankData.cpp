@@ -134,6 +134,7 @@ bool BankData::Load(const std::string& folder) {
     static constexpr const char* kFiles[] = {"BLZ.DAT", "BIC.DAT", "BINFO.DAT"};
     std::string stamp;
     for (const char* name : kFiles) stamp += FileStamp(base + name) + ";";
+    active_ = true;
     if (loadedFrom_ && loadedFrom_->folder == base && loadedFrom_->stamp == stamp)
         return loadedFrom_->complete;
     banks_.clear();
@@ -145,6 +146,7 @@ bool BankData::Load(const std::string& folder) {
 }
 
 const BankInfo* BankData::Find(std::string_view blz) const {
+    if (!active_) return nullptr;
     auto it = banks_.find(std::string(blz));
     return it == banks_.end() ? nullptr : &it->second;
 }

@@ -37,14 +37,13 @@ class BankData {
 public:
     // Reads the three files of folder; false when the folder or one of them is missing
     // (what could be read is kept). Loading the folder loaded last again reads nothing as
-    // long as none of its files has changed (size and time of change).
+    // long as none of its files has changed (size, time of change, inode), even after Clear:
+    // a run loads the same folder for each of its files.
     bool Load(const std::string& folder);
-    void Clear() {
-        banks_.clear();
-        loadedFrom_.reset();
-    }
+    // No bank is known until the next Load.
+    void Clear() { active_ = false; }
     const BankInfo* Find(std::string_view blz) const;
-    std::size_t Size() const { return banks_.size(); }
+    std::size_t Size() const { return active_ ? banks_.size() : 0; }
 
     // The bank code of a German IBAN; empty for any other.
     static std::string_view BlzOfIban(std::string_view normalisedIban);
@@ -62,6 +61,7 @@ private:
     };
     std::unordered_map<std::string, BankInfo> banks_;
     std::optional<Source> loadedFrom_;
+    bool active_ = false;
 };
 
 // Writes BLZ.DAT (the valid records of source, unchanged), BIC.DAT and BINFO.DAT into
