@@ -39,11 +39,7 @@ constexpr long kEpochOffset = 25569;  // 1899-12-30 -> 1970-01-01
     throw AutomationError(err::TypeMismatch, "Variant", "Typen unverträglich");
 }
 
-std::string Two(int v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02d", v);
-    return b;
-}
+std::string Two(int v) { return ZeroPadded(v, 2); }
 
 }  // namespace
 
@@ -94,9 +90,7 @@ std::string Date::Format(std::string_view pattern) const {
     auto starts = [&](std::string_view tok) { return pattern.substr(i, tok.size()) == tok; };
     while (i < pattern.size()) {
         if (starts("yyyy")) {
-            char b[8];
-            std::snprintf(b, sizeof b, "%04d", p.year);
-            out += b;
+            out += ZeroPadded(p.year, 4);
             i += 4;
         } else if (starts("MM")) {
             out += Two(p.month), i += 2;
@@ -113,6 +107,15 @@ std::string Date::Format(std::string_view pattern) const {
         }
     }
     return out;
+}
+
+std::string ZeroPadded(int value, int width) {
+    const bool negative = value < 0;
+    const std::string digits = std::to_string(negative ? -static_cast<long long>(value) : value);
+    const long zeros = width - static_cast<long>(digits.size()) - (negative ? 1 : 0);
+    std::string out = negative ? "-" : "";
+    if (zeros > 0) out.append(static_cast<size_t>(zeros), '0');
+    return out + digits;
 }
 
 std::string FormatNumber(double value) {

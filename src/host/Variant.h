@@ -104,6 +104,8 @@ private:
 // German-locale number formatting and parsing shared by Variant and the expression
 // language. ParseNumber returns false when the text is not a number as a whole.
 std::string FormatNumber(double value);
+// value with at least width characters, zeros in front, as printf "%0*d" gives it.
+std::string ZeroPadded(int value, int width);
 std::string FormatCurrency(Currency value);
 bool ParseNumber(std::string_view text, double& out);
 // Parses "dd.mm.yyyy", "d.m.yyyy", "yyyy-mm-dd", each with an optional " hh:mm[:ss]".

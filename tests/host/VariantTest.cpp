@@ -47,6 +47,8 @@ TEST(Date, RoundTripsThroughPartsAndFormats) {
     EXPECT_EQ(p.minute, 59);
     EXPECT_EQ(p.second, 58);
     EXPECT_EQ(d.Format("yyyy-MM-dd_hh-mm-ss"), "2024-02-29_23-59-58");
+    EXPECT_EQ(Date::FromParts(987, 3, 1, 8, 5, 7).Format("dd.MM.yyyy hh:mm:ss"),
+              "01.03.0987 08:05:07");
     EXPECT_DOUBLE_EQ(Date::FromParts(1899, 12, 30).serial, 0.0);
     EXPECT_NE(Date::FromParts(2024, 3, 1, 8), Date::FromParts(2024, 3, 1, 9));
 }

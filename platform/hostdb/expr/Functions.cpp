@@ -14,11 +14,7 @@ namespace {
 using host::Variant;
 using Args = std::vector<Variant>;
 
-std::string Pad(int v, int width) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%0*d", width, v);
-    return b;
-}
+std::string Pad(int v, int width) { return host::ZeroPadded(v, width); }
 
 size_t Count(const Variant& v) {
     const auto n = v.ToLong();
