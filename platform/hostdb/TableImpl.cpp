@@ -89,7 +89,7 @@ bool TableImpl::StoredAsBuffered() const {
 std::string FieldImpl::Name() const {
     return table_.Def().fields[static_cast<size_t>(index_)].name;
 }
-Variant FieldImpl::Value() const { return table_.CurrentValue(index_); }
+const Variant& FieldImpl::Value() const { return table_.CurrentValue(index_); }
 void FieldImpl::SetValue(const Variant& value) { table_.SetCurrentValue(index_, value); }
 
 FieldsImpl::FieldsImpl(TableImpl& table) : table_(table) {

@@ -22,7 +22,7 @@ class FieldImpl : public host::Field {
 public:
     FieldImpl(TableImpl& table, int index) : table_(table), index_(index) {}
     std::string Name() const override;
-    host::Variant Value() const override;
+    const host::Variant& Value() const override;
     void SetValue(const host::Variant& value) override;
 
 private:

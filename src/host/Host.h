@@ -35,7 +35,8 @@ class Field {
 public:
     virtual ~Field() = default;
     virtual std::string Name() const = 0;
-    virtual Variant Value() const = 0;
+    // The current record's value, valid until the record changes or the table moves.
+    virtual const Variant& Value() const = 0;
     // Converts to the field's type; a value the type cannot take is err::TypeMismatch.
     virtual void SetValue(const Variant& value) = 0;
 };
