@@ -28,7 +28,7 @@ bool AtomicFile::Open(const std::string& finalPath) {
     return true;
 }
 
-bool AtomicFile::Commit(std::string_view content) {
+bool AtomicFile::Write(std::string_view content) {
     if (fd_ < 0) return false;
     const char* p = content.data();
     std::size_t left = content.size();
@@ -42,6 +42,11 @@ bool AtomicFile::Commit(std::string_view content) {
         p += n;
         left -= static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+bool AtomicFile::Commit() {
+    if (fd_ < 0) return false;
     const bool flushed = ::fsync(fd_) == 0;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
@@ -64,6 +69,15 @@ void AtomicFile::Discard() {
 bool WriteFileAtomically(const std::string& path, std::string_view content) {
     AtomicFile file;
     return file.Open(path) && file.Commit(content);
+}
+
+bool WriteFileAtomically(const std::string& path,
+                         const std::function<bool(const TextSink&)>& write) {
+    AtomicFile file;
+    if (!file.Open(path)) return false;
+    const TextSink sink = [&](std::string_view piece) { return file.Write(piece); };
+    const bool written = write(sink);
+    return written && file.Commit();
 }
 
 }  // namespace paylib

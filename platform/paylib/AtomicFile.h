@@ -2,8 +2,11 @@
 // in the same folder, flushed to disk and renamed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "paylib/ChunkedOut.h"
 
 namespace paylib {
 
@@ -17,8 +20,13 @@ public:
     // Creates the temporary file beside finalPath; false when the folder is missing or
     // not writable.
     bool Open(const std::string& finalPath);
-    // Writes content, flushes it and renames the temporary file to its final name.
-    bool Commit(std::string_view content);
+    // Appends to the temporary file; false (and every later Commit fails) when it cannot.
+    bool Write(std::string_view content);
+    // Flushes what was written to disk and renames the temporary file to its final name;
+    // false, leaving nothing behind, when a write failed or that is not possible.
+    bool Commit();
+    // Write and Commit in one step.
+    bool Commit(std::string_view content) { return Write(content) && Commit(); }
     // Removes the temporary file, if any.
     void Discard();
     bool IsOpen() const { return fd_ >= 0; }
@@ -31,5 +39,8 @@ private:
 
 // Open and Commit in one step.
 bool WriteFileAtomically(const std::string& path, std::string_view content);
+// The same for a text produced in pieces: write hands each piece to the sink it is given
+// and returns false when it failed.
+bool WriteFileAtomically(const std::string& path, const std::function<bool(const TextSink&)>& write);
 
 }  // namespace paylib

@@ -35,14 +35,14 @@ std::string_view BaseName(std::string_view path) {
 
 class Html {
 public:
-    std::string out;
+    explicit Html(const TextSink& sink) : chunks_(sink), out_(chunks_.Buffer()) {}
     Html& operator<<(std::string_view raw) {
-        out += raw;
+        out_ += raw;
         return *this;
     }
     // Text from data, always escaped.
     Html& Text(std::string_view text) {
-        AppendEscaped(out, text);
+        AppendEscaped(out_, text);
         return *this;
     }
     void Row(std::string_view label, std::string_view value) {
@@ -55,6 +55,12 @@ public:
         Text(text);
         *this << "</td>";
     }
+    void Spill() { chunks_.Spill(); }
+    bool Finish() { return chunks_.Finish(); }
+
+private:
+    ChunkedOut chunks_;
+    std::string& out_;
 };
 
 constexpr const char* kStyle =
@@ -71,7 +77,7 @@ constexpr const char* kStyle =
 
 }  // namespace
 
-std::string WriteHtmlNote(const SepaFile& file) {
+bool WriteHtmlNote(const SepaFile& file, const TextSink& sink) {
     const bool debits =
         file.instrument.value_or(Instrument::DirectDebit) == Instrument::DirectDebit;
     const std::string_view title =
@@ -79,8 +85,7 @@ std::string WriteHtmlNote(const SepaFile& file) {
     static const Group kNoGroup{};
     const Group& first = file.groups.empty() ? kNoGroup : file.groups.front();
 
-    Html h;
-    h.out.reserve(4096 + file.Count() * 400);
+    Html h(sink);
     h << "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\" />\n<title>" << title
       << "</title>\n<style>" << kStyle << "</style>\n</head>\n<body>\n<h1>" << title << "</h1>\n";
 
@@ -142,13 +147,14 @@ std::string WriteHtmlNote(const SepaFile& file) {
             h.Cell(r.purpose);
             h.Cell(CentsAsGerman(r.cents), true);
             h << "</tr>\n";
+            h.Spill();
         }
     }
     h << "</table>\n";
 
     h << "<div class=\"unterschrift\"><div>Ort, Datum</div><div>Unterschrift</div></div>\n"
       << "</body>\n</html>\n";
-    return std::move(h.out);
+    return h.Finish();
 }
 
 }  // namespace paylib

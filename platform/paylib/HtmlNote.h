@@ -4,10 +4,12 @@
 
 #include <string>
 
+#include "paylib/ChunkedOut.h"
 #include "paylib/Model.h"
 
 namespace paylib {
 
-std::string WriteHtmlNote(const SepaFile& file);
+// Writes the note of file to sink, in pieces; false when the sink refused one.
+bool WriteHtmlNote(const SepaFile& file, const TextSink& sink);
 
 }  // namespace paylib

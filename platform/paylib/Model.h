@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,7 +33,8 @@ struct Record {
     std::string purpose;  // may be empty
     std::string mandateId;
     std::string mandateDate;  // yyyy-MM-dd
-    std::optional<PostalAddress> address;
+    // Only foreign parties have one: a pointer keeps the records of a large file small.
+    std::unique_ptr<PostalAddress> address;
 };
 
 struct Group {

@@ -30,7 +30,7 @@ const Layout& LayoutOf(PainFormat f) { return kLayouts[static_cast<int>(f)]; }
 // byte has to reach the disk before the file is renamed to its name.
 class Xml {
 public:
-    explicit Xml(std::string& out) : out_(out) {}
+    explicit Xml(const TextSink& sink) : chunks_(sink), out_(chunks_.Buffer()) {}
     void Open(std::string_view tag, std::string_view attributes = {}) {
         out_ += '<';
         out_ += tag;
@@ -44,7 +44,10 @@ public:
         out_ += "</";
         out_ += tag;
         out_ += ">\n";
+        chunks_.Spill();
     }
+    bool Finish() { return chunks_.Finish(); }
+    void Raw(std::string_view text) { out_ += text; }
     void Leaf(std::string_view tag, std::string_view text) {
         out_ += '<';
         out_ += tag;
@@ -65,6 +68,7 @@ public:
     }
 
 private:
+    ChunkedOut chunks_;
     std::string& out_;
 };
 
@@ -109,7 +113,7 @@ void Address(Xml& x, const Layout& l, const PostalAddress& a) {
 }
 
 void Party(Xml& x, const Layout& l, std::string_view tag, const std::string& name,
-           const std::optional<PostalAddress>& address) {
+           const PostalAddress* address) {
     x.Open(tag);
     x.Leaf("Nm", name);
     if (address) Address(x, l, *address);
@@ -136,7 +140,7 @@ void Debit(Xml& x, const Layout& l, const Record& r) {
     x.Close("MndtRltdInf");
     x.Close("DrctDbtTx");
     Agent(x, l, "DbtrAgt", r.bic, true);
-    Party(x, l, "Dbtr", r.name, r.address);
+    Party(x, l, "Dbtr", r.name, r.address.get());
     Account(x, "DbtrAcct", r.iban);
     Remittance(x, r.purpose);
     x.Close("DrctDbtTxInf");
@@ -151,7 +155,7 @@ void Transfer(Xml& x, const Layout& l, const Record& r) {
     x.Amount("InstdAmt", r.cents);
     x.Close("Amt");
     Agent(x, l, "CdtrAgt", r.bic, false);
-    Party(x, l, "Cdtr", r.name, r.address);
+    Party(x, l, "Cdtr", r.name, r.address.get());
     Account(x, "CdtrAcct", r.iban);
     Remittance(x, r.purpose);
     x.Close("CdtTrfTxInf");
@@ -176,7 +180,7 @@ void PaymentInformation(Xml& x, const Layout& l, const Group& g) {
     x.Close("PmtTpInf");
     if (l.debits) {
         x.Leaf("ReqdColltnDt", g.executionDate);
-        Party(x, l, "Cdtr", g.holder, std::nullopt);
+        Party(x, l, "Cdtr", g.holder, nullptr);
         Account(x, "CdtrAcct", g.iban);
         Agent(x, l, "CdtrAgt", g.bic, true);
         x.Leaf("ChrgBr", "SLEV");
@@ -201,7 +205,7 @@ void PaymentInformation(Xml& x, const Layout& l, const Group& g) {
         } else {
             x.Leaf("ReqdExctnDt", g.executionDate);
         }
-        Party(x, l, "Dbtr", g.holder, std::nullopt);
+        Party(x, l, "Dbtr", g.holder, nullptr);
         Account(x, "DbtrAcct", g.iban);
         Agent(x, l, "DbtrAgt", g.bic, true);
         x.Leaf("ChrgBr", "SLEV");
@@ -214,12 +218,10 @@ void PaymentInformation(Xml& x, const Layout& l, const Group& g) {
 
 const char* FormatName(PainFormat format) { return LayoutOf(format).name; }
 
-std::string WritePain(const SepaFile& file) {
+bool WritePain(const SepaFile& file, const TextSink& sink) {
     const Layout& l = LayoutOf(file.format);
-    std::string out;
-    out.reserve(1024 + file.Count() * 600);
-    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    Xml x(out);
+    Xml x(sink);
+    x.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     const std::string attributes = std::string("xmlns=\"urn:iso:std:iso:20022:tech:xsd:") + l.name +
                                    "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
     x.Open("Document", attributes);
@@ -238,7 +240,7 @@ std::string WritePain(const SepaFile& file) {
         if (!g.records.empty()) PaymentInformation(x, l, g);
     x.Close(root);
     x.Close("Document");
-    return out;
+    return x.Finish();
 }
 
 }  // namespace paylib

@@ -77,7 +77,7 @@ bool IsShortCapitals(std::string_view s) {
 
 // The address for a record; nothing without a two-letter country. False when a line is
 // not representable.
-bool BuildAddress(const PendingAddress& in, std::optional<PostalAddress>& out) {
+bool BuildAddress(const PendingAddress& in, std::unique_ptr<PostalAddress>& out) {
     out.reset();
     const std::string country = Upper(in.country);
     if (country.size() != 2 || !std::isupper(static_cast<unsigned char>(country[0])) ||
@@ -88,7 +88,7 @@ bool BuildAddress(const PendingAddress& in, std::optional<PostalAddress>& out) {
     if (!Latin(in.line1, kStreetLength, a.street) || !Latin(in.line2, kAddressLineLength, a.line2))
         return false;
     SplitPostCodeAndTown(a.line2, a.postCode, a.town);
-    out = std::move(a);
+    out = std::make_unique<PostalAddress>(std::move(a));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PaylibTestSupport.h"
+#include "paylib/PainWriter.h"
 
 namespace paylib_test {
 namespace {
@@ -64,6 +65,47 @@ TEST(FileLifecycle, FileWithoutRecordsIsWrittenWithZeroCounts) {
     ASSERT_TRUE(doc.ok());
     EXPECT_EQ(doc.Str("//p:GrpHdr/p:NbOfTxs"), "0");
     EXPECT_EQ(doc.Count("//p:PmtInf"), 0);
+}
+
+// Files and notes are written in pieces of about a megabyte: one of several megabytes
+// comes out whole, and a piece the disk refuses fails the file instead of truncating it.
+TEST(FileLifecycle, LargeFileAndNoteAreWrittenWhole) {
+    ScratchDir dir;
+    const std::string file = dir / "f.xml";
+    constexpr int kRecords = 5000;
+    Session session;
+    const int32_t h = sevSEPA_CreateFile(file.c_str(), -1);
+    for (const char* date : {"01.03.2027", "05.03.2027"}) {
+        ASSERT_EQ(OpenGroup(h, "L", date, 0), 0);
+        for (int i = 0; i < kRecords / 2; ++i) ASSERT_EQ(AddDebit(h, "1.25"), 0);
+    }
+    ASSERT_EQ(sevSEPA_FileEnd(h), 0);
+    ASSERT_EQ(sevSEPA_CloseFile(h), 0);
+    ASSERT_GT(fs::file_size(file), 2u << 20);  // several pieces
+    EXPECT_EQ(SchemaErrors(file, "pain.008.001.08"), "");
+    PainDoc doc(file);
+    ASSERT_TRUE(doc.ok());
+    EXPECT_EQ(doc.Str("//p:GrpHdr/p:NbOfTxs"), std::to_string(kRecords));
+    EXPECT_EQ(doc.Count("//p:DrctDbtTxInf"), kRecords);
+    EXPECT_EQ(doc.Str("//p:GrpHdr/p:CtrlSum"), "6250.00");
+
+    const std::string note = dir / "n.htm";
+    ASSERT_EQ(sevSEPA_ExportHTML(note.c_str()), 0);
+    const std::string html = ReadAll(note);
+    std::size_t rows = 0;
+    for (auto at = html.find("<td>Max Mustermann</td>"); at != std::string::npos;
+         at = html.find("<td>Max Mustermann</td>", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, static_cast<std::size_t>(kRecords));
+    EXPECT_EQ(html.substr(html.size() - 8), "</html>\n");
+
+    int pieces = 0;
+    auto refuseSecond = [&](std::string_view) { return ++pieces < 2; };
+    paylib::SepaFile big;
+    big.groups.resize(1);
+    big.groups[0].records.resize(kRecords);
+    EXPECT_FALSE(paylib::WritePain(big, refuseSecond));
+    EXPECT_EQ(pieces, 2);  // nothing more is handed on after a refusal
 }
 
 TEST(Note, DescribesTheFileAndEscapesEverything) {
