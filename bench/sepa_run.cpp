@@ -4,11 +4,16 @@
 // Prints its wall time and peak memory and, when perf is installed, the share of the run's
 // CPU time spent in SQLite, in the payment library and elsewhere.
 //
-//   sepa_run_bench [ENTRIES]        (default 100000; targets: under 3 s, under 200 MB)
+//   sepa_run_bench [ENTRIES [RUNS]]   (default 100000 entries, 3 runs; targets: under 3 s,
+//                                      under 200 MB)
+//
+// Each run starts from the same copy of the demo database. On a shared machine the time
+// of one run varies by tens of percent, so the best and the median of the runs are shown.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +32,7 @@ namespace {
 struct Child {
     int status = -1;
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system, all threads
     long maxRssKb = 0;
 };
 
@@ -52,6 +58,8 @@ Child Run(const std::vector<std::string>& args) {
     c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     c.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     c.maxRssKb = usage.ru_maxrss;
+    auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    c.cpuSeconds = secs(usage.ru_utime) + secs(usage.ru_stime);
     return c;
 }
 
@@ -106,6 +114,7 @@ std::string Capture(const std::string& command) {
 int main(int argc, char** argv) {
     // Options meant for the Google Benchmark programs (--benchmark_...) are ignored.
     const std::string entries = argc > 1 && argv[1][0] != '-' ? argv[1] : "100000";
+    const int runs = argc > 2 && argv[2][0] != '-' ? std::max(1, std::atoi(argv[2])) : 3;
     const fs::path exe = fs::canonical("/proc/self/exe").parent_path() / "kmdta";
     const fs::path dir =
         fs::temp_directory_path() / ("kmdta-sepa-bench-" + std::to_string(::getpid()));
@@ -121,18 +130,35 @@ int main(int argc, char** argv) {
     fs::copy_file(db, pristine);
     std::printf("demo database with %s entries: %.2f s\n", entries.c_str(), demo.seconds);
 
-    const Child run = Run({exe.string(), "sepa", db.string(), "--ui", "batch"});
-    std::printf("sepa run: %.2f s wall, %.1f MB peak resident memory, exit status %d\n",
-                run.seconds, run.maxRssKb / 1024.0, run.status);
-    const bool done = run.status == 0 && EveryEntryDone(db, std::stol(entries));
-    std::printf("every entry accepted, backed up, archived, confirmed and booked: %s\n",
-                done ? "yes" : "NO");
-
-    if (std::system("command -v perf >/dev/null 2>&1") == 0) {
+    // Back to the database as the demo left it, without the files of an earlier run.
+    auto restore = [&] {
         fs::remove_all(dir / "AddOns");
         fs::copy_file(pristine, db, fs::copy_options::overwrite_existing);
         fs::remove(dir / "demo.kdb-wal");
         fs::remove(dir / "demo.kdb-shm");
+    };
+    std::vector<double> walls;
+    long peakKb = 0;
+    bool done = true;
+    for (int r = 1; r <= runs; ++r) {
+        if (r > 1) restore();
+        const Child run = Run({exe.string(), "sepa", db.string(), "--ui", "batch"});
+        std::printf(
+            "sepa run %d: %.2f s wall, %.2f s CPU, %.1f MB peak resident memory, exit status %d\n",
+            r, run.seconds, run.cpuSeconds, run.maxRssKb / 1024.0, run.status);
+        walls.push_back(run.seconds);
+        peakKb = std::max(peakKb, run.maxRssKb);
+        // Every run must have done every step, not only the fastest.
+        done = done && run.status == 0 && EveryEntryDone(db, std::stol(entries));
+    }
+    std::sort(walls.begin(), walls.end());
+    std::printf("sepa run: best %.2f s, median %.2f s wall; %.1f MB peak resident memory\n",
+                walls.front(), walls[walls.size() / 2], peakKb / 1024.0);
+    std::printf("every entry accepted, backed up, archived, confirmed and booked: %s\n",
+                done ? "yes" : "NO");
+
+    if (std::system("command -v perf >/dev/null 2>&1") == 0) {
+        restore();
         const std::string data = (dir / "perf.data").string();
         const std::string record = "perf record -q -o '" + data + "' '" + exe.string() +
                                    "' sepa '" + db.string() + "' --ui batch >/dev/null 2>&1";
