@@ -225,8 +225,9 @@ int32_t sevSEPA_FileEnd(int32_t handle) {
         f->ended = true;
         f->data.creationTime = TimeText("%Y-%m-%dT%H:%M:%S");
         f->data.creationTimeShown = TimeText("%d.%m.%Y %H:%M:%S");
-        f->written = WritePain(f->data, [&](std::string_view piece) { return f->out.Write(piece); }) &&
-                     f->out.Commit();
+        f->written =
+            WritePain(f->data, [&](std::string_view piece) { return f->out.Write(piece); }) &&
+            f->out.Commit();
         return f->written ? SEV_OK : SEV_WRITE_FAILED;
     });
 }
@@ -248,10 +249,9 @@ int32_t sevSEPA_CloseFile(int32_t handle) {
 int32_t sevSEPA_ExportHTML(const char* noteFile) {
     return Guarded(SEV_WRITE_FAILED, [&](State& s) -> std::int32_t {
         if (!s.lastClosed) return SEV_NOTHING_TO_EXPORT;
-        return WriteFileAtomically(PathArg(noteFile),
-                                   [&](const TextSink& sink) {
-                                       return WriteHtmlNote(*s.lastClosed, sink);
-                                   })
+        return WriteFileAtomically(
+                   PathArg(noteFile),
+                   [&](const TextSink& sink) { return WriteHtmlNote(*s.lastClosed, sink); })
                    ? SEV_OK
                    : SEV_WRITE_FAILED;
     });

@@ -41,6 +41,7 @@ private:
 bool WriteFileAtomically(const std::string& path, std::string_view content);
 // The same for a text produced in pieces: write hands each piece to the sink it is given
 // and returns false when it failed.
-bool WriteFileAtomically(const std::string& path, const std::function<bool(const TextSink&)>& write);
+bool WriteFileAtomically(const std::string& path,
+                         const std::function<bool(const TextSink&)>& write);
 
 }  // namespace paylib

@@ -139,7 +139,8 @@ std::string FormatCurrency(Currency value) {
     // Round the four stored decimals to two, half away from zero.
     std::int64_t cents = value.scaled >= 0 ? (value.scaled + 50) / 100 : (value.scaled - 50) / 100;
     const bool neg = cents < 0;
-    std::uint64_t a = neg ? static_cast<std::uint64_t>(-(cents + 1)) + 1 : static_cast<std::uint64_t>(cents);
+    std::uint64_t a =
+        neg ? static_cast<std::uint64_t>(-(cents + 1)) + 1 : static_cast<std::uint64_t>(cents);
     std::string s = std::to_string(a / 100) + "," + Two(static_cast<int>(a % 100));
     return neg ? "-" + s : s;
 }
@@ -187,8 +188,8 @@ bool ParseDate(std::string_view text, Date& out) {
         bool dayFirst;
     };
     static constexpr Form kForms[] = {
-        {"%d.%d.%d %d:%d:%d%1s", 6, true}, {"%d.%d.%d %d:%d%1s", 5, true},
-        {"%d.%d.%d%1s", 3, true},          {"%d-%d-%d %d:%d:%d%1s", 6, false},
+        {"%d.%d.%d %d:%d:%d%1s", 6, true},  {"%d.%d.%d %d:%d%1s", 5, true},
+        {"%d.%d.%d%1s", 3, true},           {"%d-%d-%d %d:%d:%d%1s", 6, false},
         {"%d-%d-%dT%d:%d:%d%1s", 6, false}, {"%d-%d-%d %d:%d%1s", 5, false},
         {"%d-%d-%d%1s", 3, false},
     };
@@ -212,12 +213,18 @@ bool Variant::IsNumeric() const {
 std::string Variant::ToText() const {
     switch (type()) {
         case Type::Empty:
-        case Type::Null: return {};
-        case Type::Boolean: return std::get<bool>(v_) ? "Wahr" : "Falsch";
-        case Type::Long: return std::to_string(std::get<std::int64_t>(v_));
-        case Type::Double: return FormatNumber(std::get<double>(v_));
-        case Type::Currency: return FormatCurrency(std::get<host::Currency>(v_));
-        case Type::Text: return std::get<std::string>(v_);
+        case Type::Null:
+            return {};
+        case Type::Boolean:
+            return std::get<bool>(v_) ? "Wahr" : "Falsch";
+        case Type::Long:
+            return std::to_string(std::get<std::int64_t>(v_));
+        case Type::Double:
+            return FormatNumber(std::get<double>(v_));
+        case Type::Currency:
+            return FormatCurrency(std::get<host::Currency>(v_));
+        case Type::Text:
+            return std::get<std::string>(v_);
         case Type::Date: {
             const auto& d = std::get<host::Date>(v_);
             return d.HasTime() ? d.Format("dd.MM.yyyy HH:mm:ss") : d.Format("dd.MM.yyyy");
@@ -229,12 +236,18 @@ std::string Variant::ToText() const {
 double Variant::ToDouble() const {
     switch (type()) {
         case Type::Empty:
-        case Type::Null: return 0.0;
-        case Type::Boolean: return std::get<bool>(v_) ? -1.0 : 0.0;
-        case Type::Long: return static_cast<double>(std::get<std::int64_t>(v_));
-        case Type::Double: return std::get<double>(v_);
-        case Type::Currency: return std::get<host::Currency>(v_).ToDouble();
-        case Type::Date: return std::get<host::Date>(v_).serial;
+        case Type::Null:
+            return 0.0;
+        case Type::Boolean:
+            return std::get<bool>(v_) ? -1.0 : 0.0;
+        case Type::Long:
+            return static_cast<double>(std::get<std::int64_t>(v_));
+        case Type::Double:
+            return std::get<double>(v_);
+        case Type::Currency:
+            return std::get<host::Currency>(v_).ToDouble();
+        case Type::Date:
+            return std::get<host::Date>(v_).serial;
         case Type::Text: {
             double d = 0;
             if (!ParseNumber(std::get<std::string>(v_), d)) TypeMismatch();
@@ -251,7 +264,8 @@ std::int64_t Variant::ToLong() const {
 
 bool Variant::ToBool() const {
     switch (type()) {
-        case Type::Boolean: return std::get<bool>(v_);
+        case Type::Boolean:
+            return std::get<bool>(v_);
         case Type::Text: {
             std::string s = std::get<std::string>(v_);
             for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -259,22 +273,27 @@ bool Variant::ToBool() const {
             if (s == "false" || s == "falsch") return false;
             return ToDouble() != 0.0;
         }
-        default: return ToDouble() != 0.0;
+        default:
+            return ToDouble() != 0.0;
     }
 }
 
 Date Variant::ToDate() const {
     switch (type()) {
-        case Type::Date: return std::get<host::Date>(v_);
+        case Type::Date:
+            return std::get<host::Date>(v_);
         case Type::Text: {
             Date d;
             if (!ParseDate(std::get<std::string>(v_), d)) TypeMismatch();
             return d;
         }
-        case Type::Empty: return Date{};
+        case Type::Empty:
+            return Date{};
         case Type::Null:
-        case Type::Boolean: TypeMismatch();
-        default: return Date{ToDouble()};
+        case Type::Boolean:
+            TypeMismatch();
+        default:
+            return Date{ToDouble()};
     }
 }
 

@@ -96,8 +96,7 @@ public:
     friend bool operator==(const Variant& a, const Variant& b) { return a.v_ == b.v_; }
 
 private:
-    std::variant<Empty, Null, bool, std::int64_t, double, host::Currency, std::string,
-                 host::Date>
+    std::variant<Empty, Null, bool, std::int64_t, double, host::Currency, std::string, host::Date>
         v_;
 };
 
