@@ -4,28 +4,33 @@
 
 #include <iostream>
 
-#include "hostdb/HostDb.h"
 #include "host/BatchUI.h"
 #include "host/TerminalUI.h"
+#include "hostdb/HostDb.h"
 #include "ui/QtUserInteraction.h"
 
 namespace kmdta::app {
 namespace {
 
-int YesNo(const CommonOptions& o) { return o.answer == "yes" ? host::answer::Yes : host::answer::No; }
+int YesNo(const CommonOptions& o) {
+    return o.answer == "yes" ? host::answer::Yes : host::answer::No;
+}
 
 const FrontEnd kFrontEnds[] = {
-    {"gui", [](const CommonOptions& o) -> std::unique_ptr<host::UserInteraction> {
+    {"gui",
+     [](const CommonOptions& o) -> std::unique_ptr<host::UserInteraction> {
          if (ui::DisplayAvailable()) return std::make_unique<ui::QtUserInteraction>();
          std::cerr << "kmdta: no display for --ui gui; messages go to the terminal.\n";
          if (isatty(STDIN_FILENO) && isatty(STDERR_FILENO))
              return std::make_unique<host::TerminalUI>();
          return std::make_unique<host::BatchUI>(YesNo(o));
      }},
-    {"terminal", [](const CommonOptions&) -> std::unique_ptr<host::UserInteraction> {
+    {"terminal",
+     [](const CommonOptions&) -> std::unique_ptr<host::UserInteraction> {
          return std::make_unique<host::TerminalUI>();
      }},
-    {"batch", [](const CommonOptions& o) -> std::unique_ptr<host::UserInteraction> {
+    {"batch",
+     [](const CommonOptions& o) -> std::unique_ptr<host::UserInteraction> {
          return std::make_unique<host::BatchUI>(YesNo(o));
      }},
 };

@@ -23,7 +23,8 @@ constexpr Command kCommands[] = {
     {"recover-dtaus", kmdta::app::RecoverDtaus, "put the entries of the last DTAUS run back"},
     {"settings", kmdta::app::Settings, "the settings dialog of the source tables"},
     {"db", kmdta::app::Db, "the host's own administration (create, add-table, import, ...)"},
-    {"bankdata", kmdta::app::BankData, "write BLZ.DAT, BIC.DAT and BINFO.DAT from a Bundesbank file"},
+    {"bankdata", kmdta::app::BankData,
+     "write BLZ.DAT, BIC.DAT and BINFO.DAT from a Bundesbank file"},
 };
 
 void Usage(std::ostream& out) {

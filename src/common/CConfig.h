@@ -11,7 +11,8 @@ class CConfig {
 public:
     CConfig();  // keeps its own reference to the current gDB
     bool CBoolean(const host::Variant& vValue) const;
-    std::string ReadDatabaseSetting(const std::string& psSetting, const std::string& psDefault) const;
+    std::string ReadDatabaseSetting(const std::string& psSetting,
+                                    const std::string& psDefault) const;
     std::string ReadTableSetting(host::Table& pTable, const std::string& psSetting,
                                  const std::string& psDefault) const;
 

@@ -14,7 +14,7 @@ namespace host {
 namespace mb {
 constexpr int OKOnly = 0;
 constexpr int YesNo = 4;
-constexpr int Critical = 16;     // stop icon
+constexpr int Critical = 16;  // stop icon
 constexpr int Question = 32;
 constexpr int Exclamation = 48;
 constexpr int Information = 64;
