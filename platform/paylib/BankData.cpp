@@ -77,7 +77,8 @@ void MergeRecord(Map& banks, const BundesbankRecord& r) {
     }
 }
 
-// Size and time of last change of a file, in nanoseconds; "-" when it cannot be read.
+// Size, time of last change (to the nanosecond) and inode of a file; "-" when it cannot be
+// read.
 std::string FileStamp(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return "-";
