@@ -1,4 +1,3 @@
-
 #include "CommonOptions.h"
 #include "commands/Commands.h"
 #include "entry/CKMDTA.h"

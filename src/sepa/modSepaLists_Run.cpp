@@ -31,7 +31,8 @@ void ShowProgress(long lEntriesDone) {
                         " Einträgen verarbeitet");
 }
 
-// Removes what finished files transmitted, as the normal end of a run does.
+// Removes from the list what the finished files transmitted; every end of a run does so,
+// an early one too.
 void RemoveTransmitted() {
     mtblLs->GoTop(0);
     DeleteTransmittedRecs();
@@ -252,8 +253,7 @@ std::string CreateFiles(std::int32_t& eZahlInst) {
         }
 
         CommitFileTransaction();
-        mtblLs->GoTop(0);
-        DeleteTransmittedRecs();
+        RemoveTransmitted();
         mtblLs->GoTop(0);
         const long nRemaining = RemainingEntries(eZahlInst);
         return Summary(eZahlInst, emptyFiles, nRemaining);
