@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${KMDTA_BENCH_BUILD:-build-bench}
+scripts/fetch-sqlite.sh || true  # without it the benchmarks measure the system SQLite
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 targets=$(sed -n 's/^add_executable(\([A-Za-z0-9_]*_bench\).*/\1/p' bench/CMakeLists.txt)
 if [ -z "$targets" ]; then

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsqlite3-dev libxml2-dev libxml2-utils
+  libsqlite3-dev tcl dpkg-dev libxml2-dev libxml2-utils
   qt6-base-dev libgl-dev fonts-dejavu-core
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -21,3 +21,6 @@ if ((${#missing[@]})); then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+# SQLite's amalgamation from Debian's source package (see there); without it the build uses
+# the system library, which works the same, only slower.
+"$(dirname "$0")/fetch-sqlite.sh" || true
