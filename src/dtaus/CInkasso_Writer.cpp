@@ -2,6 +2,7 @@
 // table and list, printouts, closing message.
 #include "common/Globals.h"
 #include "debitlist/DebitRecord.h"
+#include "debitlist/FieldCopy.h"
 #include "dtaus/Amount.h"
 #include "dtaus/CInkasso.h"
 #include "dtaus/CInkasso_Internal.h"
@@ -11,6 +12,9 @@
 
 namespace kmdta {
 namespace {
+
+// The fields copied from the current list record into a new archive row.
+debitlist::FieldCopy gArchiveFields(debitlist::DtausArchiveFields());
 
 constexpr const char* kWriterProcedure =
     "CInkasso.Euroverarbeitung, Fehler beim Erstellen der Austauschdatei!";
@@ -121,9 +125,7 @@ void CInkasso::ArchiveEntry() {
     auto& from = mtblLs->GetFields();
     if (mtblArchiv->Seek(from.Item("DupCheck").Value())) return;
     mtblArchiv->SetRecord(mtblArchiv->DefaultRecord(0));
-    auto& to = mtblArchiv->GetFields();
-    for (const auto& name : debitlist::DtausArchiveFields())
-        to.Item(name).SetValue(from.Item(name).Value());
+    gArchiveFields.Copy(mtblLs, mtblArchiv);
     mtblArchiv->Insert(0);
     mtblArchiv->GoTop(0);
 }

@@ -41,6 +41,8 @@ public:
     virtual void SetValue(const Variant& value) = 0;
 };
 
+// A Field reference stays valid, and stands for the same field, as long as its table object
+// lives.
 class Fields {
 public:
     virtual ~Fields() = default;

@@ -3,6 +3,7 @@
 #include "common/CFiles.h"
 #include "common/Globals.h"
 #include "debitlist/DebitRecord.h"
+#include "debitlist/FieldCopy.h"
 #include "host/UserInteraction.h"
 #include "sepa/modSepaLists_Internal.h"
 
@@ -10,12 +11,9 @@ namespace kmdta::modSepaLists {
 
 namespace {
 
-// Prepares a new row of `target` and copies the named fields from the current list record.
-void CopyFieldsFromLs(host::Table& target, const std::vector<std::string>& names) {
-    host::Fields& from = mtblLs->GetFields();
-    host::Fields& to = target.GetFields();
-    for (const auto& name : names) to.Item(name).SetValue(from.Item(name).Value());
-}
+// The fields copied from the current list record into a new backup or archive row.
+debitlist::FieldCopy gBackupFields(debitlist::SepaBackupFields());
+debitlist::FieldCopy gArchiveFields(debitlist::SepaArchiveFields());
 
 }  // namespace
 
@@ -39,7 +37,7 @@ void LastschriftInSicherung(const std::string& sZahler) {
         sStep = ".Record = .DefaultRecord";
         mtblSik->SetRecord(mtblSik->DefaultRecord(0));
         sStep = ".Fields(\"ZAHLER\").Value = mtblLs.Fields(\"ZAHLER\").Value";
-        CopyFieldsFromLs(*mtblSik, debitlist::SepaBackupFields());
+        gBackupFields.Copy(mtblLs, mtblSik);
         sStep = ".Insert";
         mtblSik->Insert(0);
         sStep = ".GoTop";
@@ -65,7 +63,7 @@ void LastschriftInsArchiv() {
         mtblArchiv->SetIndex("DupCheck");
         if (mtblArchiv->Seek(host::Variant(sDupCheck))) return;
         mtblArchiv->SetRecord(mtblArchiv->DefaultRecord(0));
-        CopyFieldsFromLs(*mtblArchiv, debitlist::SepaArchiveFields());
+        gArchiveFields.Copy(mtblLs, mtblArchiv);
         mtblArchiv->Insert(0);
         mtblArchiv->GoTop(0);
     } catch (...) {

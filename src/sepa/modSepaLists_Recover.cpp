@@ -2,6 +2,7 @@
 #include "common/Globals.h"
 #include "common/Text.h"
 #include "debitlist/DebitRecord.h"
+#include "debitlist/FieldCopy.h"
 #include "host/UserInteraction.h"
 #include "sepa/modSepaLists_Internal.h"
 
@@ -64,13 +65,12 @@ bool RecoverSepaEntries(std::int32_t& eZahlInst) {
         gDB->BeginTransaction();
         try {
             host::Fields& sikFields = mtblSik->GetFields();
-            host::Fields& lsFields = mtblLs->GetFields();
+            debitlist::FieldCopy entry(debitlist::SepaBackupFields());
             while (!mtblSik->Eof()) {
                 if (text::EqualsIgnoreCase(sikFields.Item("ZahlungsinstrumenteKz").Value().ToText(),
                                            sKz)) {
                     mtblLs->SetRecord(mtblLs->DefaultRecord(0));
-                    for (const auto& name : debitlist::SepaBackupFields())
-                        lsFields.Item(name).SetValue(sikFields.Item(name).Value());
+                    entry.Copy(mtblSik, mtblLs);
                     mtblLs->Insert(0);
                 }
                 mtblSik->Skip(1, host::KALDB_NAV_NOEVENTS);
