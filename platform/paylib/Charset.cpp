@@ -196,8 +196,13 @@ std::string CutTo(std::string text, std::size_t n) {
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
+    // Most texts have nothing to escape: copy the runs between the five characters whole.
+    constexpr std::string_view kSpecial = "&<>\"'";
+    for (;;) {
+        const size_t at = text.find_first_of(kSpecial);
+        out.append(text.substr(0, at));
+        if (at == std::string_view::npos) return;
+        switch (text[at]) {
             case '&':
                 out += "&amp;";
                 break;
@@ -210,12 +215,10 @@ void AppendEscaped(std::string& out, std::string_view text) {
             case '"':
                 out += "&quot;";
                 break;
-            case '\'':
-                out += "&apos;";
-                break;
             default:
-                out.push_back(c);
+                out += "&apos;";
         }
+        text.remove_prefix(at + 1);
     }
 }
 

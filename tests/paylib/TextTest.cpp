@@ -50,6 +50,23 @@ TEST(Charset, ConvertsOrRefuses) {
     }
 }
 
+TEST(Charset, EscapesTheFiveMarkupCharacters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"plain text", "plain text"},
+        {"&", "&amp;"},
+        {"<a href=\"x\">it's</a>", "&lt;a href=&quot;x&quot;&gt;it&apos;s&lt;/a&gt;"},
+        {"&&x&", "&amp;&amp;x&amp;"},
+        {"Müller & Söhne", "Müller &amp; Söhne"},
+    };
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(paylib::Escaped(in), out) << in;
+        std::string appended = "prefix:";
+        paylib::AppendEscaped(appended, in);
+        EXPECT_EQ(appended, std::string("prefix:") + out) << in;
+    }
+}
+
 }  // namespace
 
 namespace {
