@@ -16,9 +16,10 @@ std::string MakeIban(const std::string& country, const std::string& bban) {
         remainder = (value >= 10 ? remainder * 100 : remainder * 10) + value;
         remainder %= 97;
     }
-    char check[3];
-    std::snprintf(check, sizeof check, "%02d", 98 - remainder);
-    return country + check + bban;
+    const int check = 98 - remainder;  // 2 .. 98
+    const char digits[] = {static_cast<char>('0' + check / 10),
+                           static_cast<char>('0' + check % 10)};
+    return country + std::string(digits, 2) + bban;
 }
 
 std::string GermanIban(const std::string& blz, long long account) {
