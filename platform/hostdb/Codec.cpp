@@ -50,11 +50,11 @@ bool HoldsFieldType(FieldType type, const Variant& value) {
         case FieldType::Text:
             return value.type() == VT::Text;
         case FieldType::Number:
-            return value.type() == VT::Double;
+            return value.type() == VT::Double || value.type() == VT::Null;
         case FieldType::Currency:
-            return value.type() == VT::Currency;
+            return value.type() == VT::Currency || value.type() == VT::Null;
         case FieldType::Date:
-            return value.type() == VT::Date;
+            return value.type() == VT::Date || value.type() == VT::Null;
         case FieldType::Boolean:
             return value.type() == VT::Boolean;
     }
