@@ -7,24 +7,52 @@
 
 namespace kmdta::text {
 
+namespace {
+
+constexpr unsigned char kLatinLead = 0xC3;  // first byte of U+00C0 .. U+00FF in UTF-8
+
+unsigned char LowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+
+// The byte after kLatinLead: U+00C0 .. U+00DE (without the multiplication sign U+00D7)
+// become U+00E0 .. U+00FE.
+unsigned char LowerLatin(unsigned char d) {
+    return d >= 0x80 && d <= 0x9E && d != 0x97 ? d + 0x20 : d;
+}
+
+}  // namespace
+
 std::string Lower(std::string_view s) {
     std::string out(s);
     for (std::size_t i = 0; i < out.size(); ++i) {
-        auto c = static_cast<unsigned char>(out[i]);
-        if (c >= 'A' && c <= 'Z') {
-            out[i] = static_cast<char>(c + 32);
-        } else if (c == 0xC3 && i + 1 < out.size()) {
-            // U+00C0 .. U+00DE (without the multiplication sign U+00D7) -> +0x20
-            auto d = static_cast<unsigned char>(out[i + 1]);
-            if (d >= 0x80 && d <= 0x9E && d != 0x97) out[i + 1] = static_cast<char>(d + 0x20);
+        const auto c = static_cast<unsigned char>(out[i]);
+        if (c == kLatinLead && i + 1 < out.size()) {
             ++i;
+            out[i] = static_cast<char>(LowerLatin(static_cast<unsigned char>(out[i])));
+        } else {
+            out[i] = static_cast<char>(LowerAscii(c));
         }
     }
     return out;
 }
 
+// Lower(a) == Lower(b), without the two copies. Lowering keeps every byte in its place,
+// and a lead byte stays itself, so both strings have their lead bytes at the same places
+// as long as they agree.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && Lower(a) == Lower(b);
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x == kLatinLead || y == kLatinLead) {
+            if (x != y) return false;
+            if (++i < a.size() && LowerLatin(static_cast<unsigned char>(a[i])) !=
+                                      LowerLatin(static_cast<unsigned char>(b[i])))
+                return false;
+        } else if (LowerAscii(x) != LowerAscii(y)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::size_t Length(std::string_view s) {
