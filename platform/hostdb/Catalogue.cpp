@@ -115,6 +115,7 @@ void Catalogue::Load(Connection& conn) {
     for (auto& t : tables_) previous[t->id] = t;
     tables_.clear();
     byKey_.clear();
+    bySpelling_.clear();
     std::unordered_map<std::int64_t, std::shared_ptr<TableDef>> byId;
     Statement ts(conn.get(), "SELECT id, name, display FROM _kal_tables ORDER BY id");
     while (ts.Step()) {
@@ -127,6 +128,7 @@ void Catalogue::Load(Connection& conn) {
         byId[t->id] = t;
         tables_.push_back(t);
         byKey_[Fold(t->name)] = t;
+        bySpelling_[t->name] = t;
     }
     Statement fs(conn.get(),
                  "SELECT table_id, name, type, def_kind, def_value FROM _kal_fields "
@@ -155,6 +157,7 @@ void Catalogue::Load(Connection& conn) {
 }
 
 std::shared_ptr<TableDef> Catalogue::Find(std::string_view name) const {
+    if (auto exact = bySpelling_.find(name); exact != bySpelling_.end()) return exact->second;
     auto it = byKey_.find(NameKey{name});
     return it == byKey_.end() ? nullptr : it->second;
 }

@@ -87,6 +87,9 @@ private:
     std::vector<std::shared_ptr<TableDef>> tables_;
     std::uint64_t generation_ = 0;
     std::unordered_map<std::string, std::shared_ptr<TableDef>, NameKeyHash, NameKeyEqual> byKey_;
+    // The same by the name exactly as declared: most lookups spell it so.
+    std::unordered_map<std::string, std::shared_ptr<TableDef>, SpellingHash, std::equal_to<>>
+        bySpelling_;
 };
 
 }  // namespace hostdb
