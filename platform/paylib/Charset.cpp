@@ -196,30 +196,34 @@ std::string CutTo(std::string text, std::size_t n) {
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
-    // Most texts have nothing to escape: copy the runs between the five characters whole.
-    constexpr std::string_view kSpecial = "&<>\"'";
-    for (;;) {
-        const size_t at = text.find_first_of(kSpecial);
-        out.append(text.substr(0, at));
-        if (at == std::string_view::npos) return;
-        switch (text[at]) {
+    // Most texts have nothing to escape: the runs between the five characters go in whole.
+    size_t run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char* entity;
+        switch (text[i]) {
             case '&':
-                out += "&amp;";
+                entity = "&amp;";
                 break;
             case '<':
-                out += "&lt;";
+                entity = "&lt;";
                 break;
             case '>':
-                out += "&gt;";
+                entity = "&gt;";
                 break;
             case '"':
-                out += "&quot;";
+                entity = "&quot;";
+                break;
+            case '\'':
+                entity = "&apos;";
                 break;
             default:
-                out += "&apos;";
+                continue;
         }
-        text.remove_prefix(at + 1);
+        out.append(text.substr(run, i - run));
+        out += entity;
+        run = i + 1;
     }
+    out.append(text.substr(run));
 }
 
 std::string Escaped(std::string_view text) {
