@@ -59,7 +59,17 @@ std::shared_ptr<TableImpl> Core::Table(const std::shared_ptr<TableDef>& def) {
     return slot;
 }
 
+void Core::SettlePositions(bool mayFail) {
+    for (auto& [id, table] : tables_) {
+        if (mayFail)
+            table->Settle();
+        else
+            table->SettleOrForget();
+    }
+}
+
 void Core::Begin() {
+    SettlePositions(true);
     if (depth_ == 0) ++snapshot_;
     conn_.Exec("SAVEPOINT kal" + std::to_string(depth_));
     ++depth_;
@@ -69,6 +79,7 @@ void Core::Commit() {
     if (depth_ == 0)
         throw host::AutomationError(host::err::InvalidArgument, "hostdb",
                                     "Keine offene Transaktion");
+    SettlePositions(true);
     --depth_;
     conn_.Exec("RELEASE kal" + std::to_string(depth_));
     if (depth_ == 0) checkpointer_.Poke();
@@ -78,6 +89,7 @@ void Core::Rollback() {
     if (depth_ == 0)
         throw host::AutomationError(host::err::InvalidArgument, "hostdb",
                                     "Keine offene Transaktion");
+    SettlePositions(false);  // nothing may keep the rollback from happening
     --depth_;
     ++snapshot_;  // records read before may hold values that were just undone
     const std::string sp = "kal" + std::to_string(depth_);

@@ -33,7 +33,9 @@ public:
     std::shared_ptr<TableImpl> Table(std::string_view name);
     std::shared_ptr<TableImpl> Table(const std::shared_ptr<TableDef>& def);
 
-    // Nested transactions as savepoints: only the outermost Commit reaches the file.
+    // Nested transactions as savepoints: only the outermost Commit reaches the file. Each
+    // of the three first carries out the GoTop calls that tables put off (TableImpl::GoTop),
+    // so that none outlives the transaction it was made in.
     void Begin();
     void Commit();
     void Rollback();
@@ -53,6 +55,10 @@ public:
     void SetCompany(std::string_view key, std::string_view value);
 
 private:
+    // Settles every table's put-off GoTop; with `mayFail` false a table that cannot is left
+    // without a current record instead of throwing.
+    void SettlePositions(bool mayFail);
+
     std::string file_;
     Connection conn_;
     Catalogue catalogue_;

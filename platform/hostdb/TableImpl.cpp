@@ -219,6 +219,7 @@ bool TableImpl::BufferCurrent() const {
 void TableImpl::Position(std::int64_t rid, std::string_view oid) {
     // Coming back to the record the buffer holds, unchanged: no need to read it again.
     const bool keep = hasRow_ && rid == rid_ && oid == oid_ && BufferCurrent();
+    topPending_ = false;  // a new position replaces one put off
     rid_ = rid;
     oid_.assign(oid);
     hasRow_ = true;
@@ -230,7 +231,7 @@ void TableImpl::Position(std::int64_t rid, std::string_view oid) {
 bool TableImpl::Take(Statement& st) {
     if (!st.Step()) {
         st.Reset();
-        hasRow_ = isNew_ = loaded_ = false;
+        topPending_ = hasRow_ = isNew_ = loaded_ = false;
         return false;
     }
     Position(st.Int(0), st.TextView(1));
@@ -254,7 +255,45 @@ void TableImpl::EnsureLoaded() const {
     loadedIn_ = core_.ReadSnapshot();
 }
 
-void TableImpl::GoTop(int) { Take(Stmt(kTop)); }
+// Inside a transaction the move is put off until something needs the position: the SEPA
+// run goes to the top of its backup and archive after every insert and then prepares the
+// next insert, which takes a position of its own. Meanwhile the table has no current record
+// (hasRow_ false) and topPending_ is set.
+//
+// Invariant: a GoTop put off lands where it would have landed at once. It is carried out
+// (Settle) before anything can change the rows or the order it depends on: every use of the
+// position (RequireRow, Eof, Skip), Write and Delete, a change of index, and Begin, Commit
+// and Rollback (Core), so that it never leaves its transaction; DeleteRecords runs in a
+// transaction of its own. The only change that may pass it is an Insert of a prepared
+// record, which takes the new record's position when it succeeds and changes nothing when
+// it fails. Outside a transaction another connection may change the file at any time, so
+// there it moves at once.
+void TableImpl::GoTop(int) {
+    if (core_.Depth() == 0) {
+        Take(Stmt(kTop));
+        return;
+    }
+    topPending_ = true;
+    hasRow_ = isNew_ = loaded_ = false;
+}
+
+void TableImpl::Settle() {
+    if (!topPending_) return;
+    Take(Stmt(kTop));
+}
+
+void TableImpl::SettleOrForget() noexcept {
+    try {
+        Settle();
+    } catch (...) {
+        topPending_ = hasRow_ = isNew_ = loaded_ = false;
+    }
+}
+
+bool TableImpl::Eof() const {
+    const_cast<TableImpl*>(this)->Settle();  // table objects are never const themselves
+    return !hasRow_;
+}
 
 std::optional<std::vector<Variant>> TableImpl::KeysOf() const {
     auto& st = Stmt(kKeys);
@@ -313,6 +352,7 @@ void TableImpl::SetIndex(std::string_view name) {
         chosen = ix->name;
     }
     if (chosen == indexName_) return;
+    Settle();  // the top of the old order
     indexName_ = std::move(chosen);
     for (int q = kFirstOrdered; q < kQueries; ++q) stmts_[q] = nullptr;
 }
@@ -327,7 +367,7 @@ bool TableImpl::Seek(const Variant& key) {
     try {
         k = ConvertToField(def_->fields[field].type, key);
     } catch (const AutomationError&) {
-        hasRow_ = isNew_ = false;  // a key the field cannot hold matches no record
+        topPending_ = hasRow_ = isNew_ = false;  // a key the field cannot hold matches no record
         return false;
     }
     auto& st = Stmt(kSeek);
@@ -373,6 +413,8 @@ std::string TableImpl::Oid() const {
 }
 
 void TableImpl::RequireRow() const {
+    // A prepared record needs no position; everything else does.
+    if (!isNew_) const_cast<TableImpl*>(this)->Settle();
     if (!hasRow_ && !isNew_)
         throw AutomationError(err::NoCurrentRecord, "hostdb",
                               "Kein aktueller Datensatz in '" + def_->name + "'");

@@ -55,7 +55,7 @@ public:
 
     void GoTop(int flags = 0) override;
     void Skip(int count = 1, int flags = 0) override;
-    bool Eof() const override { return !hasRow_; }
+    bool Eof() const override;
     long RecordCount() const override;
     void SetIndex(std::string_view name) override;
     bool Seek(const host::Variant& key) override;
@@ -81,6 +81,11 @@ public:
     const host::Variant& CurrentValue(int field) const;
     void SetCurrentValue(int field, const host::Variant& value);
     const TableDef& Def() const { return *def_; }
+
+    // Carries out a GoTop that was put off (see GoTop); nothing when there is none.
+    void Settle();
+    // The same for a rollback: a GoTop that fails leaves the table without a record.
+    void SettleOrForget() noexcept;
 
 private:
     // The statements of this table, prepared once and kept; the order-dependent ones are
@@ -130,6 +135,7 @@ private:
     mutable Statement* stmts_[kQueries] = {};
     mutable std::unordered_map<std::string, Statement*> updates_;  // by changed columns
 
+    bool topPending_ = false;             // a GoTop put off; hasRow_ is false meanwhile
     bool hasRow_ = false;                 // positioned on a stored record
     bool isNew_ = false;                  // buffer holds a record prepared by SetRecord
     mutable bool loaded_ = false;         // values_ holds the stored record rid_

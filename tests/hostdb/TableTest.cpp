@@ -1,5 +1,6 @@
 // Tables, fields, records, navigation, indexes and object ids of the embedded host.
 #include <chrono>
+#include <functional>
 #include <regex>
 #include <set>
 #include <thread>
@@ -298,6 +299,113 @@ TEST_F(TableTest, DeleteMovesToTheNextRecord) {
         ADD_FAILURE();
     } catch (const host::AutomationError& e) {
         EXPECT_EQ(e.number(), host::err::NoCurrentRecord);
+    }
+}
+
+// Inside a transaction GoTop is carried out only when the position is needed. Each case
+// changes what the top would be after the GoTop; the table must still stand where an
+// immediate GoTop would have put it. The list holds C (07.03.) and B (06.03.), inserted in
+// that order: B is the top of "Ausgabe", C of the natural order.
+TEST_F(TableTest, AGoTopPutOffLandsWhereItWouldHaveLandedAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<std::string(host::TablePtr)> run;  // the record stood on
+        const char* expected;                            // "" = end of table
+    };
+    auto zahler = [](const host::TablePtr& t) {
+        return t->Eof() ? std::string() : t->GetFields().Item("ZAHLER").Value().ToText();
+    };
+    const Case cases[] = {
+        {"the top deleted through a filter",
+         [&](host::TablePtr t) {
+             Db().BeginTransaction();
+             t->GoTop();
+             t->DeleteRecords(
+                 *Db().GetParser().CreateRequest("KMDTA_Lastschriften->ZAHLER = \"B\""));
+             const std::string at = zahler(t);
+             Db().CommitTransaction();
+             return at;
+         },
+         ""},
+        {"another index chosen",
+         [&](host::TablePtr t) {
+             Db().BeginTransaction();
+             t->GoTop();
+             t->SetIndex("");
+             const std::string at = zahler(t);
+             Db().CommitTransaction();
+             return at;
+         },
+         "B"},
+        {"a new top from another connection after the commit",
+         [&](host::TablePtr t) {
+             Db().BeginTransaction();
+             t->GoTop();
+             Db().CommitTransaction();
+             {
+                 auto other = OpenApplication(file_, {true});
+                 auto o = other->GetDatabase().GetTables().Item("KMDTA_Lastschriften");
+                 o->SetRecord(o->DefaultRecord());
+                 o->GetFields().Item("ZAHLER").SetValue("A");
+                 o->GetFields().Item("ZahlungsinstrumenteKz").SetValue("L");
+                 o->GetFields().Item("Ausfuehrungsdatum").SetValue("2024-03-05");
+                 o->Insert();
+             }
+             return zahler(t);
+         },
+         "B"},
+        {"the new top rolled back",
+         [&](host::TablePtr t) {
+             Db().BeginTransaction();
+             const std::string oid = AddEntry("A", "L", "2024-03-05", "F");
+             t->GoTop();
+             Db().RollbackTransaction();
+             // Still on A, which is gone: its id is known, its values are not.
+             EXPECT_FALSE(t->Eof());
+             EXPECT_EQ(t->Oid(), oid);
+             try {
+                 t->ReadRecord();
+                 ADD_FAILURE() << "A is gone";
+             } catch (const host::AutomationError& e) {
+                 EXPECT_EQ(e.number(), host::err::RecordGone);
+             }
+             return std::string("A");
+         },
+         "A"},
+        {"a prepared record dropped",
+         [&](host::TablePtr t) {
+             Db().BeginTransaction();
+             t->GoTop();
+             t->SetRecord(t->DefaultRecord());
+             t->Delete(1);
+             const std::string at = zahler(t);
+             Db().CommitTransaction();
+             return at;
+         },
+         "B"},
+        {"a prepared record inserted",
+         [&](host::TablePtr t) {
+             Db().BeginTransaction();
+             t->GoTop();
+             t->SetRecord(t->DefaultRecord());
+             t->GetFields().Item("ZAHLER").SetValue("N");
+             t->Insert();
+             const std::string at = zahler(t);
+             Db().CommitTransaction();
+             return at;
+         },
+         "N"},
+    };
+    for (const auto& c : cases) {
+        app_.reset();
+        std::filesystem::remove(file_);
+        CreateDatabase(file_);
+        Reopen(true);
+        AddEntry("C", "L", "2024-03-07", "F");
+        AddEntry("B", "L", "2024-03-06", "F");
+        auto t = Table("KMDTA_Lastschriften");
+        t->SetIndex("Ausgabe");
+        EXPECT_EQ(c.run(t), c.expected) << c.name;
     }
 }
 
