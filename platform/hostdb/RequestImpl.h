@@ -16,6 +16,10 @@ public:
     host::Variant Evaluate(int flags = 0) override;
     const std::string& Text() const override { return text_; }
     host::Variant Eval(const expr::EvalContext& ctx) const;
+    // See expr::Node::RowFields.
+    void RowFields(const TableDef& table, std::vector<char>& used) const {
+        root_->RowFields(table, used);
+    }
 
 private:
     std::string text_;

@@ -47,21 +47,27 @@ void BindKey(Statement& st, int pos, const Variant& v) {
     }
 }
 
-// The row a bulk read stands on; a field is read from the statement when a request first
-// asks for it, so rows are not copied field by field when a filter needs one field.
+// The row a bulk read stands on. The statement selects rid, oid and only the fields the
+// requests can read (RowSelect); a field is read from it when a request first asks for it.
 class StatementRow final : public expr::RowValues {
 public:
-    StatementRow(const Statement& st, const TableDef& def, int firstColumn)
+    // columnOf[i]: the statement's column of field i, -1 when not selected.
+    StatementRow(const Statement& st, const TableDef& def, std::vector<int> columnOf)
         : st_(st),
           def_(def),
-          first_(firstColumn),
+          columnOf_(std::move(columnOf)),
           values_(def.fields.size()),
           have_(def.fields.size(), 0) {}
     void Next() { std::fill(have_.begin(), have_.end(), 0); }
     const Variant& Field(int index) const override {
         const auto i = static_cast<size_t>(index);
         if (!have_[i]) {
-            values_[i] = ReadField(st_, first_ + index, def_.fields[i].type);
+            // RowFields names every field a request reads from the row.
+            if (columnOf_[i] < 0)
+                throw AutomationError(
+                    err::Storage, "hostdb",
+                    "Interner Fehler: Feld " + def_.fields[i].name + " wurde nicht gelesen");
+            values_[i] = ReadField(st_, columnOf_[i], def_.fields[i].type);
             have_[i] = 1;
         }
         return values_[i];
@@ -70,10 +76,29 @@ public:
 private:
     const Statement& st_;
     const TableDef& def_;
-    int first_;
+    std::vector<int> columnOf_;
     mutable std::vector<Variant> values_;
     mutable std::vector<char> have_;
 };
+
+// "SELECT rid,oid,<the fields the requests read>" and where each field is in it.
+struct RowSelect {
+    std::string columns;
+    std::vector<int> columnOf;
+};
+
+RowSelect SelectFor(const TableDef& def, const std::vector<const RequestImpl*>& requests) {
+    std::vector<char> used(def.fields.size(), 0);
+    for (const auto* r : requests) r->RowFields(def, used);
+    RowSelect s{"SELECT rid,oid", std::vector<int>(def.fields.size(), -1)};
+    int column = 2;
+    for (size_t i = 0; i < used.size(); ++i) {
+        if (!used[i]) continue;
+        s.columns += "," + Column(static_cast<int>(i));
+        s.columnOf[i] = column++;
+    }
+    return s;
+}
 
 }  // namespace
 
@@ -172,8 +197,6 @@ std::string TableImpl::Sql(Q q) const {
             return "SELECT 1" + from + " WHERE rid=? AND oid=?";
         case kCount:
             return "SELECT count(*)" + from;
-        case kScan:
-            return "SELECT rid,oid," + columns_ + from;
         case kKeys:
             return "SELECT " + (keys.empty() ? std::string("rid") : keys) + from +
                    " WHERE rid=? AND oid=?";
@@ -194,8 +217,6 @@ std::string TableImpl::Sql(Q q) const {
             return "SELECT rid,oid" + from + " WHERE " + (ix ? ix->keyExprs.front() : "rid") +
                    "=? ORDER BY " + rest + "rid LIMIT 1";
         }
-        case kAll:
-            return "SELECT rid,oid," + columns_ + from + " ORDER BY " + OrderBy(false);
         case kQueries:
             break;
     }
@@ -555,8 +576,9 @@ void TableImpl::Delete(int count) {
 void TableImpl::DeleteRecords(host::Request& filter, int) {
     const RequestImpl& request = AsImpl(filter);
     InTransaction(core_, [&] {
-        auto& scan = Stmt(kScan);
-        StatementRow row(scan, *def_, 2);
+        RowSelect select = SelectFor(*def_, {&request});
+        auto& scan = core_.Conn().Cached(select.columns + " FROM " + def_->Physical());
+        StatementRow row(scan, *def_, std::move(select.columnOf));
         const expr::EvalContext ctx{def_.get(), &row};
         Statement* del = nullptr;
         try {
@@ -582,8 +604,12 @@ host::ValueGrid TableImpl::GetValues(const std::vector<host::RequestPtr>& reques
     const RequestImpl* where = filter ? &AsImpl(*filter) : nullptr;
 
     host::ValueGrid grid(static_cast<int>(columns.size()));
-    auto& st = Stmt(kAll);
-    StatementRow row(st, *def_, 2);
+    std::vector<const RequestImpl*> all = columns;
+    if (where) all.push_back(where);
+    RowSelect select = SelectFor(*def_, all);
+    auto& st = core_.Conn().Cached(select.columns + " FROM " + def_->Physical() + " ORDER BY " +
+                                   OrderBy(false));
+    StatementRow row(st, *def_, std::move(select.columnOf));
     const expr::EvalContext ctx{def_.get(), &row};
     try {
         while ((maxRows < 0 || grid.Rows() < maxRows) && st.Step()) {

@@ -97,13 +97,11 @@ private:
         kDelete,
         kExists,
         kCount,
-        kScan,  // storage order
         kKeys,
         kTop,
         kNext,
         kPrev,
         kSeek,
-        kAll,
         kQueries
     };
     static constexpr int kFirstOrdered = kKeys;

@@ -62,6 +62,39 @@ TEST_F(BulkTest, RequestsNamingTheListReadTheBackupRowWhenTheBackupIsRead) {
     EXPECT_EQ(g2.Get(1, 0), Variant("o"));
 }
 
+// A bulk read fetches only the fields its requests name; a field reached through any kind
+// of expression must still be read, and give what evaluating record by record gives.
+TEST_F(BulkTest, RequestsOfEveryKindReadTheirFieldsInABulkRead) {
+    AddEntry("Meier", "L", "2024-03-05", "E");
+    AddEntry("Schulz", "L", "2024-03-06", "F");
+    const char* texts[] = {
+        "KMDTA_Lastschriften->ZAHLER",
+        "-KMDTA_Lastschriften->BETRAG",
+        "KMDTA_Lastschriften->Lastschriftfolge + \"!\"",
+        "KMDTA_Lastschriften->ZAHLER = \"x\" OR KMDTA_Lastschriften->BLZ = \"\"",
+        "IIf(KMDTA_Lastschriften->Lastschriftfolge = \"E\", \"erst\", KMDTA_Lastschriften->IBAN)",
+        "Upper(KMDTA_Lastschriften->Ausfuehrungsdatum)",
+        "\"nur Text\"",
+    };
+    auto t = Table("KMDTA_Lastschriften");
+    std::vector<host::RequestPtr> requests;
+    for (const char* text : texts) requests.push_back(Db().GetParser().CreateRequest(text));
+    auto filter = Db().GetParser().CreateRequest("Len(KMDTA_Lastschriften->ZAHLER) > 0");
+    const auto grid = t->GetValues(requests, -1, 16, filter.get());
+    ASSERT_EQ(grid.Rows(), 2);
+    int row = 0;
+    for (t->GoTop(); !t->Eof(); t->Skip(), ++row)
+        for (size_t c = 0; c < requests.size(); ++c)
+            EXPECT_EQ(grid.Get(static_cast<int>(c), row), requests[c]->Evaluate()) << texts[c];
+
+    t->DeleteRecords(
+        *Db().GetParser().CreateRequest("IIf(KMDTA_Lastschriften->Lastschriftfolge = \"F\", "
+                                        "Len(KMDTA_Lastschriften->ZAHLER), 0) = 6"));
+    t->GoTop();
+    ASSERT_EQ(t->RecordCount(), 1);
+    EXPECT_EQ(t->GetFields().Item("ZAHLER").Value(), Variant("Meier"));
+}
+
 TEST_F(BulkTest, DeleteRecordsDeletesExactlyTheMatches) {
     for (const char* blz : {"OK", "", "ok", "OK", "OKAY"}) {
         AddEntry("x", "L", "2024-03-05", "E");

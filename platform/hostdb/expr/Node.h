@@ -33,6 +33,10 @@ class Node {
 public:
     virtual ~Node() = default;
     virtual host::Variant Eval(const EvalContext& ctx) const = 0;
+    // Marks in `used` (one entry per field of `table`) every field that Eval may read from
+    // a row of `table` during a bulk read (EvalContext::row), so that a bulk read can fetch
+    // just those.
+    virtual void RowFields(const TableDef& table, std::vector<char>& used) const = 0;
 };
 using NodePtr = std::unique_ptr<Node>;
 

@@ -22,6 +22,12 @@ host::Variant FieldRef::Eval(const EvalContext& ctx) const {
     return table_->CurrentValue(field_);
 }
 
+// The same choice of field as Eval makes for a row of `table`.
+void FieldRef::RowFields(const TableDef& table, std::vector<char>& used) const {
+    const int field = &table == def_ ? field_ : table.FieldIndex(name_);
+    if (field >= 0) used[static_cast<size_t>(field)] = 1;
+}
+
 host::Variant Unary::Eval(const EvalContext& ctx) const {
     const host::Variant v = operand_->Eval(ctx);
     return op_ == '-' ? Negate(v) : host::Variant(!v.ToBool());

@@ -20,6 +20,7 @@ class Literal : public Node {
 public:
     explicit Literal(host::Variant v) : value_(std::move(v)) {}
     host::Variant Eval(const EvalContext&) const override { return value_; }
+    void RowFields(const TableDef&, std::vector<char>&) const override {}
 
 private:
     host::Variant value_;
@@ -32,6 +33,7 @@ class FieldRef : public Node {
 public:
     FieldRef(std::shared_ptr<TableImpl> table, int field);
     host::Variant Eval(const EvalContext& ctx) const override;
+    void RowFields(const TableDef& table, std::vector<char>& used) const override;
 
 private:
     std::shared_ptr<TableImpl> table_;
@@ -46,6 +48,9 @@ class Unary : public Node {
 public:
     Unary(char op, NodePtr operand) : op_(op), operand_(std::move(operand)) {}
     host::Variant Eval(const EvalContext& ctx) const override;
+    void RowFields(const TableDef& table, std::vector<char>& used) const override {
+        operand_->RowFields(table, used);
+    }
 
 private:
     char op_;  // '-' or '!'
@@ -56,6 +61,10 @@ class Binary : public Node {
 public:
     Binary(BinaryOp op, NodePtr a, NodePtr b) : op_(op), a_(std::move(a)), b_(std::move(b)) {}
     host::Variant Eval(const EvalContext& ctx) const override;
+    void RowFields(const TableDef& table, std::vector<char>& used) const override {
+        a_->RowFields(table, used);
+        b_->RowFields(table, used);
+    }
 
 private:
     BinaryOp op_;
@@ -67,6 +76,10 @@ class Logical : public Node {
 public:
     Logical(bool isAnd, NodePtr a, NodePtr b) : and_(isAnd), a_(std::move(a)), b_(std::move(b)) {}
     host::Variant Eval(const EvalContext& ctx) const override;
+    void RowFields(const TableDef& table, std::vector<char>& used) const override {
+        a_->RowFields(table, used);
+        b_->RowFields(table, used);
+    }
 
 private:
     bool and_;
@@ -77,6 +90,11 @@ class IIf : public Node {
 public:
     IIf(NodePtr c, NodePtr a, NodePtr b) : c_(std::move(c)), a_(std::move(a)), b_(std::move(b)) {}
     host::Variant Eval(const EvalContext& ctx) const override;
+    void RowFields(const TableDef& table, std::vector<char>& used) const override {
+        c_->RowFields(table, used);
+        a_->RowFields(table, used);
+        b_->RowFields(table, used);
+    }
 
 private:
     NodePtr c_, a_, b_;
@@ -87,6 +105,9 @@ public:
     Call(const FunctionDef& fn, std::vector<NodePtr> args, Core& core)
         : fn_(fn), args_(std::move(args)), core_(core) {}
     host::Variant Eval(const EvalContext& ctx) const override;
+    void RowFields(const TableDef& table, std::vector<char>& used) const override {
+        for (const auto& a : args_) a->RowFields(table, used);
+    }
 
 private:
     const FunctionDef& fn_;
