@@ -195,30 +195,27 @@ std::string CutTo(std::string text, std::size_t n) {
     return text;
 }
 
+namespace {
+
+// The entity of each character that markup must not carry as is; nullptr for all others.
+constexpr auto kEntities = [] {
+    std::array<const char*, 256> e{};
+    e['&'] = "&amp;";
+    e['<'] = "&lt;";
+    e['>'] = "&gt;";
+    e['"'] = "&quot;";
+    e['\''] = "&apos;";
+    return e;
+}();
+
+}  // namespace
+
 void AppendEscaped(std::string& out, std::string_view text) {
     // Most texts have nothing to escape: the runs between the five characters go in whole.
     size_t run = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        const char* entity;
-        switch (text[i]) {
-            case '&':
-                entity = "&amp;";
-                break;
-            case '<':
-                entity = "&lt;";
-                break;
-            case '>':
-                entity = "&gt;";
-                break;
-            case '"':
-                entity = "&quot;";
-                break;
-            case '\'':
-                entity = "&apos;";
-                break;
-            default:
-                continue;
-        }
+        const char* entity = kEntities[static_cast<unsigned char>(text[i])];
+        if (!entity) continue;
         out.append(text.substr(run, i - run));
         out += entity;
         run = i + 1;
