@@ -29,8 +29,13 @@ std::vector<int> ParsePositions(const std::string& s) {
 }  // namespace
 
 int TableDef::FieldIndex(std::string_view name) const {
-    if (auto exact = fieldBySpelling.find(name); exact != fieldBySpelling.end())
-        return exact->second;
+    if (!spellingSlots.empty()) {
+        const size_t mask = spellingSlots.size() - 1;
+        for (size_t at = SpellingHash{}(name)&mask; spellingSlots[at] != 0; at = (at + 1) & mask) {
+            const size_t field = spellingSlots[at] - 1u;
+            if (fields[field].name == name) return static_cast<int>(field);
+        }
+    }
     auto it = fieldByKey.find(NameKey{name});
     return it == fieldByKey.end() ? -1 : it->second;
 }
@@ -91,10 +96,14 @@ bool Catalogue::IsHostDatabase(Connection& conn) {
 
 void Catalogue::Finish(TableDef& t) {
     t.fieldByKey.clear();
-    t.fieldBySpelling.clear();
+    size_t slots = 2;
+    while (slots < 2 * t.fields.size()) slots *= 2;
+    t.spellingSlots.assign(slots, 0);
     for (size_t i = 0; i < t.fields.size(); ++i) {
         t.fieldByKey.emplace(Fold(t.fields[i].name), static_cast<int>(i));
-        t.fieldBySpelling.emplace(t.fields[i].name, static_cast<int>(i));
+        size_t at = SpellingHash{}(t.fields[i].name) & (slots - 1);
+        while (t.spellingSlots[at] != 0) at = (at + 1) & (slots - 1);
+        t.spellingSlots[at] = static_cast<std::uint16_t>(i + 1);
     }
     for (auto& ix : t.indexes) {
         ix.orderBy.clear();

@@ -45,8 +45,10 @@ struct TableDef {
     std::vector<IndexDef> indexes;
     // folded name -> position
     std::unordered_map<std::string, int, NameKeyHash, NameKeyEqual> fieldByKey;
-    // field name exactly as declared -> position: most lookups spell the name so
-    std::unordered_map<std::string, int, SpellingHash, std::equal_to<>> fieldBySpelling;
+    // Field name exactly as declared -> position, as most lookups spell it: open addressing
+    // in a power-of-two table at most half full, each slot the position + 1 (0: empty). A
+    // lookup reads one slot and one name, where a node-based map chased pointers.
+    std::vector<std::uint16_t> spellingSlots;
 
     std::string Physical() const { return "\"t" + std::to_string(id) + "\""; }
     int FieldIndex(std::string_view name) const;             // -1 when missing
