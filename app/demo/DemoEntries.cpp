@@ -112,19 +112,20 @@ void AddEntry(host::Table& ls, const Entry& e) {
 }
 
 std::string AddAddress(host::Table& adressen, const Person& p, const std::string& mandat) {
-    std::vector<Value> values = {{"Name", Variant(p.name)},
-                                 {"Vorname", Variant(p.vorname)},
-                                 {"Strasse", Variant(p.strasse)},
-                                 {"PLZ", Variant(p.plz)},
-                                 {"Ort", Variant(p.ort)},
-                                 {"Land", Variant(p.land)},
-                                 {"Kontoinhaber", Variant(std::string(p.vorname) + " " + p.name)},
-                                 {"IBAN", Variant(p.iban)},
-                                 {"BIC", Variant(p.bic)},
-                                 {"Mandat", Variant(mandat)},
-                                 {"Unterschrift", Variant(host::Date::FromParts(2021, 3, 1))}};
-    if (p.usedBefore)
-        values.push_back({"LetzteVerwendung", Variant(host::Date::FromParts(2024, 1, 15))});
+    std::vector<Value> values = {
+        {"Name", Variant(p.name)},
+        {"Vorname", Variant(p.vorname)},
+        {"Strasse", Variant(p.strasse)},
+        {"PLZ", Variant(p.plz)},
+        {"Ort", Variant(p.ort)},
+        {"Land", Variant(p.land)},
+        {"Kontoinhaber", Variant(std::string(p.vorname) + " " + p.name)},
+        {"IBAN", Variant(p.iban)},
+        {"BIC", Variant(p.bic)},
+        {"Mandat", Variant(mandat)},
+        {"Unterschrift", Variant(host::Date::FromParts(2021, 3, 1))},
+        {"LetzteVerwendung",
+         p.usedBefore ? Variant(host::Date::FromParts(2024, 1, 15)) : Variant()}};
     return Insert(adressen, values);
 }
 
@@ -213,9 +214,9 @@ void AddSampleEntries(host::Database& db) {
                 {"IBAN", Variant(iban)},
                 {"BIC", Variant(bic)},
                 {"Mandat", Variant(m.mandat)},
-                {"Unterschrift", Variant(host::Date::FromParts(2023, 1, 10))}};
-            if (!m.first)
-                values.push_back({"LetzterEinzug", Variant(host::Date::FromParts(2024, 1, 2))});
+                {"Unterschrift", Variant(host::Date::FromParts(2023, 1, 10))},
+                {"LetzterEinzug",
+                 m.first ? Variant() : Variant(host::Date::FromParts(2024, 1, 2))}};
             const std::string oid = Insert(*mitglieder, values);
             AddEntry(*ls, {holder, beitrag, "Mitgliedsbeitrag", "Mitglied " + nummer, "Mitglieder",
                            oid, "/Beitrag", iban, bic, m.first ? d2 : d1, m.first ? "E" : "F",

@@ -291,7 +291,9 @@ TEST_F(DtausRun, FailuresTakeTheWritersErrorPath) {
         EXPECT_EQ(ui_->messages[0].title, kWriterTitle);
         EXPECT_EQ(ui_->messages[1].text, kAdvice);
         EXPECT_EQ(ui_->messages[1].flags, host::mb::OKOnly);
-        if (c.fileComplete) EXPECT_EQ(Read(EuroFile()), ExpectedFile());
+        if (c.fileComplete) {
+            EXPECT_EQ(Read(EuroFile()), ExpectedFile());
+        }
         EXPECT_EQ(Count("KMDTA_Lastschriften"), c.listLeft);
     }
 }
