@@ -1,29 +1,15 @@
 // FieldCopy on the embedded host: the fields it looked up once must keep following the
 // records the two tables stand on, and a missing field must fail every time.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "debitlist/FieldCopy.h"
-#include "hostdb/HostDb.h"
+#include "hostdb/HostFixture.h"
 
 namespace kmdta::debitlist {
 namespace {
 
-namespace fs = std::filesystem;
-
-class FieldCopyTest : public ::testing::Test {
+class FieldCopyTest : public hostdb::test::HostFixture {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("kmdta-fieldcopy-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        file_ = (dir_ / "test.kdb").string();
-        hostdb::CreateDatabase(file_);
-        app_ = hostdb::OpenApplication(file_, {true});
+        HostFixture::SetUp();
         hostdb::AddTable(*app_, "Quelle",
                          {{"A", "text", ""}, {"B", "number", ""}, {"C", "text", ""}});
         hostdb::AddTable(*app_, "Ziel",
@@ -38,23 +24,12 @@ protected:
             t->Insert();
         }
     }
-    void TearDown() override {
-        app_.reset();
-        fs::remove_all(dir_);
-    }
-    host::TablePtr Table(const std::string& name) {
-        return app_->GetDatabase().GetTables().Item(name);
-    }
     // Copies the current record of Quelle into a new record of `target` and stores it.
     void CopyInto(FieldCopy& copy, const host::TablePtr& target) {
         target->SetRecord(target->DefaultRecord());
         copy.Copy(Table("Quelle"), target);
         target->Insert();
     }
-
-    fs::path dir_;
-    std::string file_;
-    std::unique_ptr<host::Application> app_;
 };
 
 const std::vector<std::string> kAB{"A", "B"};
@@ -108,8 +83,7 @@ TEST_F(FieldCopyTest, ADatabaseOpenedAgainIsLookedUpAgain) {
     CopyInto(copy, Table("Ziel"));
     source.reset();
     // New table objects: the fields found in the old ones must not be used.
-    app_.reset();
-    app_ = hostdb::OpenApplication(file_, {true});
+    Reopen(true);
     source = Table("Quelle");
     source->GoTop();
     source->Skip(1);
