@@ -2,7 +2,7 @@
 // step done: marking, backup, archive, mandate date, confirmation, invoice booking), as the
 // program runs it: `kmdta demo --entries N`, then `kmdta sepa` as a process of its own.
 // Prints its wall time and peak memory and, when perf is installed, the share of the run's
-// CPU time spent in SQLite, in the payment library and elsewhere.
+// CPU time spent in SQLite, in the program, in the payment library, the kernel and libc.
 //
 //   sepa_run_bench [ENTRIES [RUNS]]   (default 100000 entries, 3 runs; targets: under 3 s,
 //                                      under 200 MB)
@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,42 @@ std::string Capture(const std::string& command) {
     return out;
 }
 
+// Where the CPU time of a run went, from perf's lines "  9.44%  kmdta  [.] symbol". SQLite
+// is compiled into the program; its functions are the C names there (the program's own
+// code is C++ in namespaces).
+void PrintShares(const std::string& report) {
+    struct Share {
+        const char* what;
+        double percent = 0;
+    };
+    Share shares[] = {{"SQLite"}, {"the program"}, {"payment library"},
+                      {"kernel"}, {"C library"},   {"other"}};
+    enum { kSqlite, kProgram, kPaylib, kKernel, kLibc, kOther };
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        double percent = 0;
+        char dso[256] = {}, kind[8] = {};
+        int used = 0;
+        if (std::sscanf(line.c_str(), " %lf%% %255s %7s %n", &percent, dso, kind, &used) < 3)
+            continue;
+        const std::string_view d(dso), symbol(line.c_str() + used);
+        int at = kOther;
+        if (d == "kmdta")
+            at = symbol.find("::") == std::string_view::npos && symbol != "main" ? kSqlite
+                                                                                 : kProgram;
+        else if (d.find("sevdta") != std::string_view::npos)
+            at = kPaylib;
+        else if (d.find("kernel") != std::string_view::npos)
+            at = kKernel;
+        else if (d.rfind("libc.so", 0) == 0)
+            at = kLibc;
+        shares[at].percent += percent;
+    }
+    std::printf("share of CPU time (perf):");
+    for (const auto& s : shares) std::printf("  %s %.1f %%", s.what, s.percent);
+    std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,12 +200,9 @@ int main(int argc, char** argv) {
         const std::string record = "perf record -q -o '" + data + "' '" + exe.string() +
                                    "' sepa '" + db.string() + "' --ui batch >/dev/null 2>&1";
         std::fflush(stdout);
-        if (std::system(record.c_str()) == 0) {
-            std::printf(
-                "share of CPU time by shared object (perf):\n%s",
-                Capture("perf report -q -i '" + data + "' --sort dso --stdio 2>/dev/null | head -8")
-                    .c_str());
-        }
+        if (std::system(record.c_str()) == 0)
+            PrintShares(Capture("perf report -q -i '" + data +
+                                "' --sort dso,sym -g none --stdio 2>/dev/null"));
     }
     fs::remove_all(dir);
     return done ? 0 : 1;
