@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the SQLite amalgamation (sqlite3.c, sqlite3.h, sqlite_cfg.h) that the build compiles into kmdta,
-# from Debian's own source package of the installed SQLite, Debian's fixes applied:
+# Makes the SQLite amalgamation (sqlite3.c, sqlite3.h, sqlite_cfg.h) that the build
+# compiles into kmdta, from Debian's own source package of the installed SQLite, with
+# Debian's fixes applied:
 #
 #   scripts/fetch-sqlite.sh [DEST]        (default: .deps/sqlite)
 #
@@ -19,7 +20,8 @@ if [ -z "$version" ]; then
   echo "fetch-sqlite: libsqlite3-0 is not installed; the build uses the system SQLite." >&2
   exit 1
 fi
-if [ -f "$dest/sqlite3.c" ] && [ -f "$dest/sqlite_cfg.h" ] && [ "$(cat "$dest/VERSION.debian" 2>/dev/null)" = "$version" ]; then
+if [ -f "$dest/sqlite3.c" ] && [ -f "$dest/sqlite_cfg.h" ] &&
+  [ "$(cat "$dest/VERSION.debian" 2>/dev/null)" = "$version" ]; then
   exit 0  # already made from this version
 fi
 
