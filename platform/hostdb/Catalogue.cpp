@@ -26,12 +26,17 @@ std::vector<int> ParsePositions(const std::string& s) {
     return out;
 }
 
+// The search for a name in TableDef::spellingSlots (a power of two in size) starts at
+// FirstSlot and goes on slot by slot, wrapping round, until an empty one.
+size_t FirstSlot(std::string_view name, size_t slots) { return SpellingHash{}(name) & (slots - 1); }
+size_t NextSlot(size_t at, size_t slots) { return (at + 1) & (slots - 1); }
+
 }  // namespace
 
 int TableDef::FieldIndex(std::string_view name) const {
-    if (!spellingSlots.empty()) {
-        const size_t mask = spellingSlots.size() - 1;
-        for (size_t at = SpellingHash{}(name)&mask; spellingSlots[at] != 0; at = (at + 1) & mask) {
+    const size_t slots = spellingSlots.size();
+    if (slots > 0) {
+        for (size_t at = FirstSlot(name, slots); spellingSlots[at] != 0; at = NextSlot(at, slots)) {
             const size_t field = spellingSlots[at] - 1u;
             if (fields[field].name == name) return static_cast<int>(field);
         }
@@ -101,8 +106,8 @@ void Catalogue::Finish(TableDef& t) {
     t.spellingSlots.assign(slots, 0);
     for (size_t i = 0; i < t.fields.size(); ++i) {
         t.fieldByKey.emplace(Fold(t.fields[i].name), static_cast<int>(i));
-        size_t at = SpellingHash{}(t.fields[i].name) & (slots - 1);
-        while (t.spellingSlots[at] != 0) at = (at + 1) & (slots - 1);
+        size_t at = FirstSlot(t.fields[i].name, slots);
+        while (t.spellingSlots[at] != 0) at = NextSlot(at, slots);
         t.spellingSlots[at] = static_cast<std::uint16_t>(i + 1);
     }
     for (auto& ix : t.indexes) {
