@@ -81,9 +81,9 @@ private:
     mutable std::vector<char> have_;
 };
 
-// "SELECT rid,oid,<the fields the requests read>" and where each field is in it.
+// "SELECT rid,oid,<the fields the requests read> FROM <table>" and where each field is in it.
 struct RowSelect {
-    std::string columns;
+    std::string sql;
     std::vector<int> columnOf;
 };
 
@@ -94,9 +94,10 @@ RowSelect SelectFor(const TableDef& def, const std::vector<const RequestImpl*>& 
     int column = 2;
     for (size_t i = 0; i < used.size(); ++i) {
         if (!used[i]) continue;
-        s.columns += "," + Column(static_cast<int>(i));
+        s.sql += "," + Column(static_cast<int>(i));
         s.columnOf[i] = column++;
     }
+    s.sql += " FROM " + def.Physical();
     return s;
 }
 
@@ -577,7 +578,7 @@ void TableImpl::DeleteRecords(host::Request& filter, int) {
     const RequestImpl& request = AsImpl(filter);
     InTransaction(core_, [&] {
         RowSelect select = SelectFor(*def_, {&request});
-        auto& scan = core_.Conn().Cached(select.columns + " FROM " + def_->Physical());
+        auto& scan = core_.Conn().Cached(select.sql);
         StatementRow row(scan, *def_, std::move(select.columnOf));
         const expr::EvalContext ctx{def_.get(), &row};
         Statement* del = nullptr;
@@ -607,8 +608,7 @@ host::ValueGrid TableImpl::GetValues(const std::vector<host::RequestPtr>& reques
     std::vector<const RequestImpl*> all = columns;
     if (where) all.push_back(where);
     RowSelect select = SelectFor(*def_, all);
-    auto& st = core_.Conn().Cached(select.columns + " FROM " + def_->Physical() + " ORDER BY " +
-                                   OrderBy(false));
+    auto& st = core_.Conn().Cached(select.sql + " ORDER BY " + OrderBy(false));
     StatementRow row(st, *def_, std::move(select.columnOf));
     const expr::EvalContext ctx{def_.get(), &row};
     try {
