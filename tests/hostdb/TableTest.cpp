@@ -315,28 +315,26 @@ TEST_F(TableTest, AGoTopPutOffLandsWhereItWouldHaveLandedAtOnce) {
     auto zahler = [](const host::TablePtr& t) {
         return t->Eof() ? std::string() : t->GetFields().Item("ZAHLER").Value().ToText();
     };
+    // GoTop in a transaction, then `change`; the record stood on before the commit.
+    auto afterGoTop = [&](const host::TablePtr& t, const std::function<void()>& change) {
+        Db().BeginTransaction();
+        t->GoTop();
+        change();
+        const std::string at = zahler(t);
+        Db().CommitTransaction();
+        return at;
+    };
     const Case cases[] = {
         {"the top deleted through a filter",
          [&](host::TablePtr t) {
-             Db().BeginTransaction();
-             t->GoTop();
-             t->DeleteRecords(
-                 *Db().GetParser().CreateRequest("KMDTA_Lastschriften->ZAHLER = \"B\""));
-             const std::string at = zahler(t);
-             Db().CommitTransaction();
-             return at;
+             return afterGoTop(t, [&] {
+                 t->DeleteRecords(
+                     *Db().GetParser().CreateRequest("KMDTA_Lastschriften->ZAHLER = \"B\""));
+             });
          },
          ""},
         {"another index chosen",
-         [&](host::TablePtr t) {
-             Db().BeginTransaction();
-             t->GoTop();
-             t->SetIndex("");
-             const std::string at = zahler(t);
-             Db().CommitTransaction();
-             return at;
-         },
-         "B"},
+         [&](host::TablePtr t) { return afterGoTop(t, [&] { t->SetIndex(""); }); }, "B"},
         {"a new top from another connection after the commit",
          [&](host::TablePtr t) {
              Db().BeginTransaction();
@@ -374,25 +372,19 @@ TEST_F(TableTest, AGoTopPutOffLandsWhereItWouldHaveLandedAtOnce) {
          "A"},
         {"a prepared record dropped",
          [&](host::TablePtr t) {
-             Db().BeginTransaction();
-             t->GoTop();
-             t->SetRecord(t->DefaultRecord());
-             t->Delete(1);
-             const std::string at = zahler(t);
-             Db().CommitTransaction();
-             return at;
+             return afterGoTop(t, [&] {
+                 t->SetRecord(t->DefaultRecord());
+                 t->Delete(1);
+             });
          },
          "B"},
         {"a prepared record inserted",
          [&](host::TablePtr t) {
-             Db().BeginTransaction();
-             t->GoTop();
-             t->SetRecord(t->DefaultRecord());
-             t->GetFields().Item("ZAHLER").SetValue("N");
-             t->Insert();
-             const std::string at = zahler(t);
-             Db().CommitTransaction();
-             return at;
+             return afterGoTop(t, [&] {
+                 t->SetRecord(t->DefaultRecord());
+                 t->GetFields().Item("ZAHLER").SetValue("N");
+                 t->Insert();
+             });
          },
          "N"},
     };
