@@ -280,8 +280,12 @@ void AddBulkEntries(host::Database& db, long count) {
                               std::string(p.vorname) + " " + p.name, p.iban, p.bic, mandat,
                               !p.usedBefore});
         }
+        // Two billing runs, as a firm makes them: the first half of the invoices is
+        // collected on one date, the second half on the other. Within a run, first and
+        // follow-up debits come mixed, in the order of the customers.
         for (long i = 0; i < count; ++i) {
             const Payer& payer = payers[static_cast<size_t>(i % addresses)];
+            const host::Date datum = i < count / 2 ? d1 : d2;
             const std::string nummer = "R-" + std::to_string(100000 + i);
             const host::Currency betrag = host::Currency::FromCents(1000 + (i % 9000));
             const std::string rechnung = Insert(*rechnungen, {{"Nummer", Variant(nummer)},
@@ -289,10 +293,10 @@ void AddBulkEntries(host::Database& db, long count) {
                                                               {"AdresseOid", Variant(payer.oid)},
                                                               {"Betrag", Variant(betrag)},
                                                               {"Text", Variant("Abonnement")}});
-            AddEntry(*ls, {payer.holder, betrag, "Rechnung " + nummer, "Abonnement", "Rechnungen",
-                           rechnung, "/" + nummer, payer.iban, payer.bic, i % 2 ? d1 : d2,
-                           payer.first ? "E" : "F", payer.mandat, host::Date::FromParts(2021, 3, 1),
-                           "Adressen", payer.oid, "L"});
+            AddEntry(*ls,
+                     {payer.holder, betrag, "Rechnung " + nummer, "Abonnement", "Rechnungen",
+                      rechnung, "/" + nummer, payer.iban, payer.bic, datum, payer.first ? "E" : "F",
+                      payer.mandat, host::Date::FromParts(2021, 3, 1), "Adressen", payer.oid, "L"});
         }
     });
 }

@@ -9,7 +9,8 @@ namespace kmdta::demo {
 // follow-up debits on two dates, foreign addresses, credit transfers, and a few entries the
 // payment library refuses.
 void AddSampleEntries(host::Database& db);
-// `count` valid direct debits from as many invoices, on two dates, first and follow-up.
+// `count` valid direct debits from as many invoices: two billing runs, one per date, each
+// with first and follow-up debits.
 void AddBulkEntries(host::Database& db, long count);
 
 }  // namespace kmdta::demo
