@@ -4,15 +4,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${KMDTA_BENCH_BUILD:-build-bench}
-scripts/fetch-sqlite.sh || true  # without it the benchmarks measure the system SQLite
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 targets=$(sed -n 's/^add_executable(\([A-Za-z0-9_]*_bench\).*/\1/p' bench/CMakeLists.txt)
 if [ -z "$targets" ]; then
   echo "No benchmark in bench/CMakeLists.txt." >&2
   exit 1
 fi
+# The release build as users get it: profile-guided, with SQLite compiled in.
 # shellcheck disable=SC2086
-cmake --build "$build" --parallel 2 --target $targets
+scripts/build-release.sh "$build" $targets
 for t in $targets; do
   echo "== $t"
   "$build/$t" "$@"
