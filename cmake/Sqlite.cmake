@@ -1,8 +1,9 @@
 # SQLite compiled into the program from an amalgamation (see scripts/fetch-sqlite.sh), as the
 # target SQLite::SQLite3 that find_package(SQLite3) would give.
 #
-# Against Debian's library this keeps its hardening (secure delete) and drops what the host
-# database never uses; above all it has the lookaside allocator, which Debian leaves out.
+# Against Debian's library this drops what the host database never uses; above all it has
+# the lookaside allocator, which Debian leaves out. How deleted content is overwritten is set
+# by the host database itself (secure_delete in hostdb/Core.cpp), the same with either library.
 foreach(f sqlite3.c sqlite3.h sqlite_cfg.h)
   if(NOT EXISTS "${kmdta_sqlite_dir}/${f}")
     message(FATAL_ERROR "No ${f} in ${kmdta_sqlite_dir} (scripts/fetch-sqlite.sh makes it)")
@@ -16,7 +17,6 @@ target_compile_definitions(kmdta_sqlite PRIVATE
   _HAVE_SQLITE_CONFIG_H          # sqlite_cfg.h: pread/pwrite, fdatasync and the like
   SQLITE_THREADSAFE=1            # the background checkpoint has a connection of its own
   SQLITE_DEFAULT_MEMSTATUS=0     # no global mutex around every allocation
-  SQLITE_SECURE_DELETE           # deleted bank data is overwritten, as in Debian's build
   SQLITE_OMIT_DEPRECATED
   SQLITE_OMIT_SHARED_CACHE
   SQLITE_OMIT_LOAD_EXTENSION

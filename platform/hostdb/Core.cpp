@@ -19,6 +19,12 @@ Core::Core(const std::string& file, bool create, bool rights)
     conn_.Exec("PRAGMA synchronous=NORMAL");
     conn_.Exec("PRAGMA temp_store=MEMORY");
     conn_.Exec("PRAGMA cache_size=-65536");
+    // Deleted records are overwritten with zeros in every page that stays in use, so no
+    // bank data of a deleted record is left among the live records. A page that falls empty
+    // goes to the free list as it is, until it is used again: zeroing it would write the
+    // whole page once more to the log and to the file. At the end of a SEPA run that is the
+    // whole debit list, whose records the archive of the same file keeps anyway.
+    conn_.Exec("PRAGMA secure_delete=FAST");
     // No memory-mapped reads: the mapped file would count in the resident memory of a
     // long run, and reads through the page cache are as fast here.
     conn_.Exec("PRAGMA mmap_size=0");

@@ -1,6 +1,8 @@
 // Tables, fields, records, navigation, indexes and object ids of the embedded host.
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <thread>
@@ -300,6 +302,26 @@ TEST_F(TableTest, DeleteMovesToTheNextRecord) {
     } catch (const host::AutomationError& e) {
         EXPECT_EQ(e.number(), host::err::NoCurrentRecord);
     }
+}
+
+// A deleted record leaves none of its texts in the file while its page stays in use; the
+// records around it are untouched. (Looked for in the file after closing, when the log has
+// been copied into it.)
+TEST_F(TableTest, ADeletedRecordLeavesNoTraceInThePagesStillInUse) {
+    AddEntry("Erster Zahler", "L", "2024-03-05", "E");
+    const std::string gone = AddEntry("Geloeschter Zahler", "L", "2024-03-05", "E");
+    AddEntry("Letzter Zahler", "L", "2024-03-05", "E");
+    auto t = Table("KMDTA_Lastschriften");
+    t->GotoOid(gone);
+    t->Delete(1);
+    t.reset();
+    app_.reset();
+    std::ifstream in(file_, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("Erster Zahler"), std::string::npos);
+    EXPECT_NE(bytes.find("Letzter Zahler"), std::string::npos);
+    EXPECT_EQ(bytes.find("Geloeschter Zahler"), std::string::npos);
+    EXPECT_EQ(bytes.find(gone), std::string::npos);
 }
 
 // Inside a transaction GoTop is carried out only when the position is needed. Each case
