@@ -571,9 +571,11 @@ void TableImpl::Delete(int count) {
     }
 }
 
-// One pass in storage order: each record the filter accepts is deleted as the scan stands
-// on it (SQLite allows deleting the row a scan stands on). A failing filter undoes the
-// deletions made so far, so the table is changed completely or not at all.
+// The filter answers for every record before anything is deleted, so a failing filter
+// changes nothing. When it accepts every record of the table (the end of a SEPA run that
+// sent the whole list), the table is emptied in one statement: SQLite then hands its pages
+// to the free list without writing each of them to the log once more, as deleting record
+// by record does. The result is the same either way; so is the next record's rid (1).
 void TableImpl::DeleteRecords(host::Request& filter, int) {
     const RequestImpl& request = AsImpl(filter);
     InTransaction(core_, [&] {
@@ -581,19 +583,28 @@ void TableImpl::DeleteRecords(host::Request& filter, int) {
         auto& scan = core_.Conn().Cached(select.sql);
         StatementRow row(scan, *def_, std::move(select.columnOf));
         const expr::EvalContext ctx{def_.get(), &row};
-        Statement* del = nullptr;
+        std::vector<std::pair<std::int64_t, std::string>> accepted;
+        bool all = true;
         try {
             while (scan.Step()) {
                 row.Next();
-                if (!request.Eval(ctx).ToBool()) continue;
-                if (!del) del = &Stmt(kDelete);
-                del->Bind(1, scan.Int(0)).Bind(2, scan.TextView(1)).Run();
+                if (request.Eval(ctx).ToBool())
+                    accepted.emplace_back(scan.Int(0), scan.Text(1));
+                else
+                    all = false;
             }
         } catch (...) {
             scan.Reset();
             throw;
         }
         scan.Reset();
+        if (accepted.empty()) return;
+        if (all) {
+            core_.Conn().Exec("DELETE FROM " + def_->Physical());
+            return;
+        }
+        auto& del = Stmt(kDelete);
+        for (const auto& [rid, oid] : accepted) del.Bind(1, rid).BindRef(2, oid).Run();
     });
     if (hasRow_ && !isNew_ && !KeysOf()) hasRow_ = loaded_ = false;
 }

@@ -113,6 +113,28 @@ TEST_F(BulkTest, DeleteRecordsDeletesExactlyTheMatches) {
     EXPECT_EQ(left, "|OKAY|");
 }
 
+// A filter that accepts every record empties the table at once: the table's own records
+// go, the current record with them, and nothing of any other table.
+TEST_F(BulkTest, DeleteRecordsAcceptingEveryRecordEmptiesOnlyThatTable) {
+    AddEntry("a", "L", "2024-03-05", "E");
+    const std::string b = AddEntry("b", "L", "2024-03-06", "F");
+    AddEntry("kept", "L", "2024-03-05", "E", "KMDTA_LastschriftenArchiv");
+    auto t = Table("KMDTA_Lastschriften");
+    t->GotoOid(b);
+    t->DeleteRecords(*Db().GetParser().CreateRequest("KMDTA_Lastschriften->ZAHLER <> \"\""));
+    EXPECT_EQ(t->RecordCount(), 0);
+    EXPECT_THROW(t->GetFields().Item("ZAHLER").Value(), host::AutomationError);
+    EXPECT_FALSE(t->FindOid(b));
+    EXPECT_EQ(Table("KMDTA_LastschriftenArchiv")->RecordCount(), 1);
+    const std::string c = AddEntry("c", "L", "2024-03-07", "E");
+    t->GoTop();
+    ASSERT_FALSE(t->Eof());
+    EXPECT_EQ(t->Oid(), c);
+    Reopen(true);
+    EXPECT_EQ(Table("KMDTA_Lastschriften")->RecordCount(), 1);
+    EXPECT_EQ(Table("KMDTA_LastschriftenArchiv")->RecordCount(), 1);
+}
+
 TEST_F(BulkTest, DeleteRecordsWithAFailingFilterDeletesNothing) {
     AddEntry("a", "L", "2024-03-05", "E");
     AddEntry("b", "L", "2024-03-05", "E");
