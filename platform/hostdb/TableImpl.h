@@ -123,6 +123,8 @@ private:
     bool StepFrom(const std::vector<host::Variant>& keys, std::int64_t rid, bool forward);
     void RequireRow() const;
     [[noreturn]] void Gone() const;
+    // Deletes every record but those with the given rids, which stay exactly as they are.
+    void EmptyKeeping(const std::vector<std::int64_t>& staying);
 
     Core& core_;
     std::shared_ptr<TableDef> def_;

@@ -1,4 +1,6 @@
 // GetValues and DeleteRecords: filters in the host language, index order, column -2.
+#include <set>
+
 #include "host/AutomationError.h"
 #include "hostdb/HostFixture.h"
 
@@ -133,6 +135,64 @@ TEST_F(BulkTest, DeleteRecordsAcceptingEveryRecordEmptiesOnlyThatTable) {
     Reopen(true);
     EXPECT_EQ(Table("KMDTA_Lastschriften")->RecordCount(), 1);
     EXPECT_EQ(Table("KMDTA_LastschriftenArchiv")->RecordCount(), 1);
+}
+
+// Records go one by one while many stay, by emptying the table and putting the others back
+// when few do. Either way the records that stay keep their ids, their order and every value
+// (of each field type, empty ones too), and a new record comes after them.
+TEST_F(BulkTest, RecordsThatStayKeepIdsOrderAndValuesWhicheverWayTheOthersGo) {
+    struct Case {
+        const char* table;
+        std::set<int> staying;  // of the records 0 .. 5
+    };
+    const Case cases[] = {
+        {"WenigeBleiben", {1, 4}}, {"VieleBleiben", {0, 2, 3, 5}}, {"KeinerBleibt", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const std::string n = c.table;
+        AddTable(*app_, n,
+                 {{"Name", "text", ""},
+                  {"Zahl", "number", ""},
+                  {"Betrag", "currency", ""},
+                  {"Tag", "date", ""},
+                  {"Ja", "boolean", ""}});
+        auto t = Table(n);
+        for (int i = 0; i < 6; ++i) {
+            t->SetRecord(t->DefaultRecord());
+            auto& f = t->GetFields();
+            f.Item("Name").SetValue((c.staying.count(i) ? "bleibt " : "geht ") +
+                                    std::string(i % 2 ? "Müßig" : ""));
+            if (i != 2) f.Item("Zahl").SetValue(Variant(i * 1.25 - 3));
+            if (i != 3) f.Item("Betrag").SetValue(Variant(host::Currency::FromCents(i * 1001)));
+            if (i != 4) f.Item("Tag").SetValue(Variant(host::Date::FromParts(2024, 2, 20 + i)));
+            f.Item("Ja").SetValue(Variant(i % 3 == 0));
+            t->Insert();
+        }
+        std::vector<host::RequestPtr> columns;
+        for (const char* field : {"Name", "Zahl", "Betrag", "Tag", "Ja"})
+            columns.push_back(Db().GetParser().CreateRequest(n + "->" + field));
+        const auto before = t->GetValues(columns, -1, 16, nullptr);
+        // The table stands on a record that stays, and goes on standing on it.
+        const std::string current = c.staying.empty() ? "" : before.Oid(*c.staying.begin());
+        if (!current.empty()) t->GotoOid(current);
+        t->DeleteRecords(*Db().GetParser().CreateRequest("Left(" + n + "->Name, 4) = \"geht\""));
+        const auto after = t->GetValues(columns, -1, 16, nullptr);
+        ASSERT_EQ(after.Rows(), static_cast<int>(c.staying.size()));
+        if (!current.empty()) EXPECT_EQ(t->Oid(), current);
+        int row = 0;
+        for (const int i : c.staying) {
+            EXPECT_EQ(after.Oid(row), before.Oid(i));
+            for (int col = 0; col < after.Columns(); ++col)
+                EXPECT_EQ(after.Get(col, row), before.Get(col, i)) << "record " << i;
+            ++row;
+        }
+        t->SetRecord(t->DefaultRecord());
+        t->GetFields().Item("Name").SetValue("neu");
+        t->Insert();
+        const std::string added = t->Oid();
+        const auto last = t->GetValues(columns, -1, 16, nullptr);
+        EXPECT_EQ(last.Oid(last.LastRow()), added);
+    }
 }
 
 TEST_F(BulkTest, DeleteRecordsWithAFailingFilterDeletesNothing) {
