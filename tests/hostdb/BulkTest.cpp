@@ -178,7 +178,9 @@ TEST_F(BulkTest, RecordsThatStayKeepIdsOrderAndValuesWhicheverWayTheOthersGo) {
         t->DeleteRecords(*Db().GetParser().CreateRequest("Left(" + n + "->Name, 4) = \"geht\""));
         const auto after = t->GetValues(columns, -1, 16, nullptr);
         ASSERT_EQ(after.Rows(), static_cast<int>(c.staying.size()));
-        if (!current.empty()) EXPECT_EQ(t->Oid(), current);
+        if (!current.empty()) {
+            EXPECT_EQ(t->Oid(), current);
+        }
         int row = 0;
         for (const int i : c.staying) {
             EXPECT_EQ(after.Oid(row), before.Oid(i));
