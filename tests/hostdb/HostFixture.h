@@ -41,7 +41,12 @@ protected:
     std::string AddEntry(const std::string& zahler, const std::string& kz, const std::string& date,
                          const std::string& folge,
                          const std::string& table = "KMDTA_Lastschriften") {
-        auto t = Table(table);
+        return AddEntryTo(Table(table), zahler, kz, date, folge);
+    }
+    // The same through a table object of any connection.
+    static std::string AddEntryTo(const host::TablePtr& t, const std::string& zahler,
+                                  const std::string& kz, const std::string& date,
+                                  const std::string& folge) {
         t->SetRecord(t->DefaultRecord());
         auto& f = t->GetFields();
         f.Item("ZAHLER").SetValue(zahler);

@@ -364,12 +364,8 @@ TEST_F(TableTest, AGoTopPutOffLandsWhereItWouldHaveLandedAtOnce) {
              Db().CommitTransaction();
              {
                  auto other = OpenApplication(file_, {true});
-                 auto o = other->GetDatabase().GetTables().Item("KMDTA_Lastschriften");
-                 o->SetRecord(o->DefaultRecord());
-                 o->GetFields().Item("ZAHLER").SetValue("A");
-                 o->GetFields().Item("ZahlungsinstrumenteKz").SetValue("L");
-                 o->GetFields().Item("Ausfuehrungsdatum").SetValue("2024-03-05");
-                 o->Insert();
+                 AddEntryTo(other->GetDatabase().GetTables().Item("KMDTA_Lastschriften"), "A",
+                            "L", "2024-03-05", "F");
              }
              return zahler(t);
          },
