@@ -16,7 +16,10 @@ Core::Core(const std::string& file, bool create, bool rights)
     // possible before the first table exists; older files keep their page size.
     if (create) conn_.Exec("PRAGMA page_size=16384");
     conn_.Exec("PRAGMA journal_mode=WAL");
-    conn_.Exec("PRAGMA synchronous=NORMAL");
+    // A commit reaches the disk before it returns: a payment run renames its exchange files
+    // to their final names only after the commit that takes their entries out of the list,
+    // and that order must hold across a power cut too.
+    conn_.Exec("PRAGMA synchronous=FULL");
     conn_.Exec("PRAGMA temp_store=MEMORY");
     conn_.Exec("PRAGMA cache_size=-65536");
     // Deleted records are overwritten with zeros in every page that stays in use, so no
@@ -43,12 +46,7 @@ Core::Core(const std::string& file, bool create, bool rights)
 
 Core::~Core() {
     tables_.clear();
-    if (depth_ > 0) {
-        try {
-            conn_.Exec("ROLLBACK");
-        } catch (...) {
-        }
-    }
+    if (depth_ > 0) conn_.RollbackIfOpen();
 }
 
 std::shared_ptr<TableImpl> Core::Table(std::string_view name) {
@@ -74,21 +72,45 @@ void Core::SettlePositions(bool mayFail) {
     }
 }
 
+// The outermost transaction takes the write lock at once (BEGIN IMMEDIATE), waiting for
+// another writer as long as the busy timeout allows: a transaction that began as a reader
+// could not wait for the lock later and would fail in the middle of its work. Inner levels
+// are savepoints.
 void Core::Begin() {
     SettlePositions(true);
-    if (depth_ == 0) ++snapshot_;
-    conn_.Exec("SAVEPOINT kal" + std::to_string(depth_));
+    if (depth_ == 0) {
+        ++snapshot_;
+        conn_.Exec("BEGIN IMMEDIATE");
+    } else {
+        conn_.Exec("SAVEPOINT kal" + std::to_string(depth_));
+    }
     ++depth_;
 }
 
+// A failing outermost commit (disk full, file gone read-only) undoes the whole
+// transaction before it raises its error: afterwards nothing of it is in the file and no
+// transaction is open.
 void Core::Commit() {
     if (depth_ == 0)
         throw host::AutomationError(host::err::InvalidArgument, "hostdb",
                                     "Keine offene Transaktion");
     SettlePositions(true);
-    --depth_;
-    conn_.Exec("RELEASE kal" + std::to_string(depth_));
-    if (depth_ == 0) checkpointer_.Poke();
+    if (depth_ > 1) {
+        --depth_;
+        conn_.Exec("RELEASE kal" + std::to_string(depth_));
+        return;
+    }
+    try {
+        conn_.Exec("COMMIT");
+    } catch (...) {
+        depth_ = 0;
+        ++snapshot_;
+        conn_.RollbackIfOpen();
+        catalogue_.Load(conn_);
+        throw;
+    }
+    depth_ = 0;
+    checkpointer_.Poke();
 }
 
 void Core::Rollback() {
@@ -98,8 +120,12 @@ void Core::Rollback() {
     SettlePositions(false);  // nothing may keep the rollback from happening
     --depth_;
     ++snapshot_;  // records read before may hold values that were just undone
-    const std::string sp = "kal" + std::to_string(depth_);
-    conn_.Exec("ROLLBACK TO " + sp + "; RELEASE " + sp);
+    if (depth_ == 0) {
+        conn_.RollbackIfOpen();
+    } else {
+        const std::string sp = "kal" + std::to_string(depth_);
+        conn_.Exec("ROLLBACK TO " + sp + "; RELEASE " + sp);
+    }
     catalogue_.Load(conn_);  // a schema change may have been undone
 }
 
@@ -124,6 +150,40 @@ void Core::SetCompany(std::string_view key, std::string_view value) {
             "INSERT INTO _kal_company(key, value) VALUES(?, ?) "
             "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
         .Bind(1, key)
+        .Bind(2, value)
+        .Run();
+}
+
+}  // namespace hostdb
+
+namespace hostdb {
+
+// The journal lives in a table of its own, made on its first write; a file that never had
+// one simply has no entry.
+std::string Core::Journal(std::string_view name) {
+    auto& probe =
+        conn_.Cached("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '_kal_journal'");
+    const bool exists = probe.Step();
+    probe.Reset();
+    if (!exists) return {};
+    Statement st(conn_.get(), "SELECT value FROM _kal_journal WHERE name = ?");
+    st.Bind(1, name);
+    std::string value;
+    if (st.Step()) value = st.Text(0);
+    return value;
+}
+
+void Core::SetJournal(std::string_view name, std::string_view value) {
+    conn_.Exec(
+        "CREATE TABLE IF NOT EXISTS _kal_journal(name TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    if (value.empty()) {
+        Statement(conn_.get(), "DELETE FROM _kal_journal WHERE name = ?").Bind(1, name).Run();
+        return;
+    }
+    Statement(conn_.get(),
+              "INSERT INTO _kal_journal(name, value) VALUES(?, ?) "
+              "ON CONFLICT(name) DO UPDATE SET value = excluded.value")
+        .Bind(1, name)
         .Bind(2, value)
         .Run();
 }

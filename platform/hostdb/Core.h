@@ -54,6 +54,10 @@ public:
     std::optional<std::string> Company(std::string_view key);
     void SetCompany(std::string_view key, std::string_view value);
 
+    // The journal of interrupted work (host::Database::ReadJournal).
+    std::string Journal(std::string_view name);
+    void SetJournal(std::string_view name, std::string_view value);
+
 private:
     // Settles every table's put-off GoTop; with `mayFail` false a table that cannot is left
     // without a current record instead of throwing.

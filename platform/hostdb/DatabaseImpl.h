@@ -55,6 +55,10 @@ public:
     void BeginTransaction() override { core_.Begin(); }
     void CommitTransaction() override { core_.Commit(); }
     void RollbackTransaction() override { core_.Rollback(); }
+    std::string ReadJournal(std::string_view name) override { return core_.Journal(name); }
+    void WriteJournal(std::string_view name, std::string_view value) override {
+        core_.SetJournal(name, value);
+    }
 
     Core& GetCore() { return core_; }
     ParserImpl& Parser() { return parser_; }

@@ -130,7 +130,14 @@ Connection::Connection(const std::string& file, bool create) {
             host::err::FileNotFound, "hostdb",
             "Die Datenbank '" + file + "' kann nicht geöffnet werden: " + msg);
     }
-    sqlite3_busy_timeout(db_, 5000);
+    // Another program writing the same file (a payment run's file, an import) holds the
+    // lock for as long as one transaction takes; a writer here waits for it rather than fail.
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+}
+
+void Connection::RollbackIfOpen() noexcept {
+    if (db_ && !sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 Connection::~Connection() {

@@ -52,6 +52,9 @@ private:
     bool refs_ = false;  // a text is bound by reference
 };
 
+// How long a statement waits for another connection's write lock before it fails.
+inline constexpr int kBusyTimeoutMs = 120000;
+
 class Connection {
 public:
     explicit Connection(const std::string& file, bool create);
@@ -60,6 +63,9 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     void Exec(std::string_view sql);
+    // Ends an open transaction without its changes; quiet when none is open or the
+    // rollback itself fails (SQLite has then ended the transaction already).
+    void RollbackIfOpen() noexcept;
     // A prepared statement kept for the life of the connection (callers may keep the
     // reference), reset before it is handed out. SQL given here is built by this library from
     // catalogue positions, never from names or values.

@@ -39,17 +39,27 @@ bool CInkasso::Inkasso5() {
             return false;
 
         mtblLs->SetIndex("");
-        tblSik->GoTop(0);
-        auto& from = tblSik->GetFields();
-        while (!tblSik->Eof()) {
-            mtblLs->SetRecord(mtblLs->DefaultRecord(0));
-            auto& to = mtblLs->GetFields();
-            // A restored entry takes every field of its backup row, the account fields too.
-            for (const auto& name : debitlist::AllDebitFields())
-                to.Item(name).SetValue(from.Item(name).Value());
-            mtblLs->Insert(0);
-            tblSik->Skip(1, KALDB_NAV_NOEVENTS);
+        // The whole backup comes back or, after a failure or an interruption, none of it:
+        // a list half restored would refuse the next restore.
+        gDB->BeginTransaction();
+        try {
+            tblSik->GoTop(0);
+            auto& from = tblSik->GetFields();
+            while (!tblSik->Eof()) {
+                mtblLs->SetRecord(mtblLs->DefaultRecord(0));
+                auto& to = mtblLs->GetFields();
+                // A restored entry takes every field of its backup row, the account fields
+                // too.
+                for (const auto& name : debitlist::AllDebitFields())
+                    to.Item(name).SetValue(from.Item(name).Value());
+                mtblLs->Insert(0);
+                tblSik->Skip(1, KALDB_NAV_NOEVENTS);
+            }
+        } catch (...) {
+            gDB->RollbackTransaction();
+            throw;
         }
+        gDB->CommitTransaction();
         return true;
     } catch (const std::exception& e) {
         dtaus::ShowError("CInkasso.Inkasso5", e);

@@ -1,5 +1,6 @@
 // The DTAUS file writer: exchange file and backup copy, archive, confirmations, backup
 // table and list, printouts, closing message.
+#include "common/FileUnit.h"
 #include "common/Globals.h"
 #include "debitlist/DebitRecord.h"
 #include "debitlist/FieldCopy.h"
@@ -12,6 +13,8 @@
 
 namespace kmdta {
 namespace {
+
+constexpr std::int32_t kDeviceIO = 57;
 
 // The fields copied from the current list record into a new archive row.
 debitlist::FieldCopy gArchiveFields(debitlist::DtausArchiveFields());
@@ -36,15 +39,25 @@ constexpr const char* kDoneWithDM =
 
 }  // namespace
 
+// The exchange file, its backup copy and the database changes of the run (archive,
+// confirmations, the list moved into the backup table) form one unit of work
+// (common/FileUnit.h): the files are written under temporary names, the changes in one
+// transaction that also records the renames, and the files get their final names only
+// after its commit. The printouts follow the commit.
 void CInkasso::Euroverarbeitung() {
     using namespace host;
     miChoice = dtaus::AskPostRunChoice(msEUROFile);
     if (miChoice == dtaus::choice::Cancelled) return;
 
     std::unique_ptr<dtaus::DtausFile> fEuro, fSik;
+    FileUnit unit;
+    bool bInTransaction = false;
     try {
-        fEuro = std::make_unique<dtaus::DtausFile>(msEUROFile);
-        fSik = std::make_unique<dtaus::DtausFile>(msBackupFile + "EURO");
+        fEuro = std::make_unique<dtaus::DtausFile>(unit.Add(msEUROFile));
+        fSik = std::make_unique<dtaus::DtausFile>(unit.Add(msBackupFile + "EURO"));
+
+        gDB->BeginTransaction();
+        bInTransaction = true;
 
         const std::string sA = dtaus::ARecord(mAuftraggeber, Date::Now());
         fEuro->Put(sA);
@@ -61,14 +74,40 @@ void CInkasso::Euroverarbeitung() {
 
         if (mlDMCount == 0) RefreshBackupAndEmptyList();
 
-        PrintLists();
+        std::string sReason;
+        if (!unit.Seal(sReason))
+            throw AutomationError(kDeviceIO, "CInkasso.Euroverarbeitung",
+                                  "Die Austauschdatei kann nicht gespeichert werden: " + sReason);
+        unit.Record(*gDB);
+        bInTransaction = false;
+        gDB->CommitTransaction();  // a failing commit has undone the transaction
+        if (!unit.Publish(*gDB, sReason))
+            throw AutomationError(kDeviceIO, "CInkasso.Euroverarbeitung",
+                                  "Die Austauschdatei kann nicht umbenannt werden: " + sReason +
+                                      " Sie erhält ihren Namen beim nächsten Start eines Laufs.");
+    } catch (const std::exception& e) {
+        if (bInTransaction) {
+            try {
+                gDB->RollbackTransaction();
+            } catch (...) {
+            }
+        }
+        fEuro.reset();
+        fSik.reset();
+        unit.Discard();
+        dtaus::ShowError(kWriterProcedure, e);
+        UI().MsgBox(kWriterAdvice, mb::OKOnly, "");
+        return;
+    }
 
+    // The file is out; a printout that fails is reported as before, with the way back
+    // through the backup.
+    try {
+        PrintLists();
         UI().MsgBox(mlDMCount == 0 ? kDoneNoDM : kDoneWithDM, mb::Information, gAddonName);
         mbCompleted = true;
     } catch (const std::exception& e) {
         dtaus::ShowError(kWriterProcedure, e);
-        fEuro.reset();
-        fSik.reset();
         UI().MsgBox(kWriterAdvice, mb::OKOnly, "");
     }
 }

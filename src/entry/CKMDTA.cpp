@@ -4,6 +4,7 @@
 
 #include "common/CAddonError.h"
 #include "common/Globals.h"
+#include "common/RunGuard.h"
 #include "common/modTools.h"
 #include "debitlist/SaveDebitEntries.h"
 #include "dtaus/CInkasso.h"
@@ -69,6 +70,8 @@ std::string CKMDTA::CreateSepaLists(host::Application& oApp, std::int32_t eZahlI
     }
     std::string result;
     Run("CreateSepaLists", oApp, [&] {
+        RunGuard guard;
+        if (!guard.Begin()) return false;
         result = modSepaLists::CreateSepaFiles(eZahlInst);
         return !result.empty();
     });
@@ -78,6 +81,8 @@ std::string CKMDTA::CreateSepaLists(host::Application& oApp, std::int32_t eZahlI
 bool CKMDTA::RecoverSepaLastEntries(host::Application& oApp, std::int32_t eZahlInst) {
     bool result = false;
     Run("RecoverSepaLastEntries", oApp, [&] {
+        RunGuard guard;
+        if (!guard.Begin()) return false;
         result = modSepaLists::RecoverSepaEntries(eZahlInst);
         return result;
     });
@@ -96,6 +101,8 @@ void CKMDTA::SaveDebitEntries(host::Application& oApp, host::ListView& pLvw,
 void CKMDTA::CreateLists(host::Application& oApp) {
     const long shown = Err().ShownCount();
     Run("CreateLists", oApp, [&] {
+        RunGuard guard;
+        if (!guard.Begin()) return false;
         CInkasso inkasso;
         inkasso.Inkasso2();
         return inkasso.Completed() && Err().ShownCount() == shown;
@@ -105,6 +112,8 @@ void CKMDTA::CreateLists(host::Application& oApp) {
 bool CKMDTA::RecoverLastEntries(host::Application& oApp) {
     bool result = false;
     Run("RecoverLastEntries", oApp, [&] {
+        RunGuard guard;
+        if (!guard.Begin()) return false;
         CInkasso inkasso;
         result = inkasso.Inkasso5();
         return result;

@@ -197,10 +197,21 @@ public:
     virtual std::string DatabaseFileName() const = 0;
 
     // Groups writes: everything between Begin and Commit reaches the file together or, after
-    // Rollback or a crash, not at all. Nested calls count; only the outermost commits.
+    // Rollback or a crash, not at all. Nested calls count; only the outermost commits, and
+    // its Commit returns only when the changes are on disk. The outermost Begin waits for
+    // another program's write to end. A Commit that fails has undone the transaction before
+    // it raises its error: no transaction is open afterwards.
     virtual void BeginTransaction() = 0;
     virtual void CommitTransaction() = 0;
     virtual void RollbackTransaction() = 0;
+
+    // The add-on's journal of work that must be finished after an interruption: named
+    // texts in the database file itself, read from storage on every call and written within
+    // the current transaction, so that they commit or vanish together with it. They are no
+    // settings and need no database rights. An empty text removes the name; a name never
+    // written reads as an empty text.
+    virtual std::string ReadJournal(std::string_view name) = 0;
+    virtual void WriteJournal(std::string_view name, std::string_view value) = 0;
 };
 
 // The host's expression editor dialog. Edit returns true when the user confirmed;

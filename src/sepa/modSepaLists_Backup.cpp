@@ -71,12 +71,14 @@ void LastschriftInsArchiv() {
     }
 }
 
-void CopyXmlToSik(const std::string& sSource, const std::string& sDestination) {
+bool CopyXmlToSik(const std::string& sSource, const std::string& sDestination) {
     try {
         CFiles files;
         files.SaveCopyOfFile(sSource, sDestination);
+        return true;
     } catch (...) {
         ShowError("CopyXmlToSik");
+        return false;
     }
 }
 

@@ -81,7 +81,7 @@ std::string CreateFiles(std::int32_t& eZahlInst);
 
 // Payment library
 bool InitSevDll();
-bool CreateXml();
+bool CreateXml(const std::string& sFile);
 void CloseSevDll();
 
 // File names
@@ -100,7 +100,8 @@ bool AddRec(long lRow, std::int32_t eZahlInst);
 void DeleteRecsInSIK(std::int32_t& eZahlInst);
 void LastschriftInSicherung(const std::string& sZahler);
 void LastschriftInsArchiv();
-void CopyXmlToSik(const std::string& sSource, const std::string& sDestination);
+// False, after its error was shown, when the copy cannot be made.
+bool CopyXmlToSik(const std::string& sSource, const std::string& sDestination);
 void DeleteTransmittedRecs();
 
 // Confirmation
@@ -131,5 +132,34 @@ std::string CommaToPoint(std::string text);
 void BeginFileTransaction();
 void CommitFileTransaction();
 void RollbackFileTransaction();
+bool InFileTransaction();
+
+// ---- one exchange file as a unit of work (modSepaLists_Unit.cpp) --------------------------
+
+// Set when the open file's unit can no longer be committed as it is: an accepted entry
+// whose marking or post-processing failed, or a write the database refused. The driver
+// then abandons the file.
+extern bool mbUnitBroken;
+// Why AddNewGroup could not open its group; empty after an error it has shown itself.
+extern std::string msGroupRefusal;
+
+enum class FileOutcome {
+    Written,  // committed, the files under their final names
+    Empty,    // no entry accepted: no file, refusal texts committed
+    Failed,   // undone (or, after the commit, waiting for its renames); the user was told
+};
+
+// Starts the unit of the file named msXmlFile, msHtmFile, msSikFile; returns the temporary
+// name under which the library is to write the exchange file.
+std::string BeginFileUnit();
+// Ends, writes, commits and publishes the unit of the open library file.
+FileOutcome FinishFileUnit(bool bFileHasData);
+// Undoes the open unit: the library file discarded, the transaction rolled back, the
+// temporary files removed, the refusal texts written again.
+void AbandonFileUnit();
+// Remembers a refusal text written in the open unit.
+void NoteRefusal(const std::string& sOid, const std::string& sReason);
+// The library's reason for refusing to open a group ("" for 0).
+std::string FileInitResultText(std::int32_t lCode);
 
 }  // namespace kmdta::modSepaLists

@@ -88,8 +88,8 @@ bool InitSevDll() {
     }
 }
 
-bool CreateXml() {
-    mlFileHandle = modDTA30::sevSEPA_CreateFile(msXmlFile, -1);
+bool CreateXml(const std::string& sFile) {
+    mlFileHandle = modDTA30::sevSEPA_CreateFile(sFile, -1);
     if (mlFileHandle < 1) {
         Msg("XML-Datei konnte nicht erstellt werden!", host::mb::Exclamation);
         return false;

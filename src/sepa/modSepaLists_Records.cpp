@@ -64,6 +64,7 @@ bool AddNewGroup(host::Date dtExecution, const std::string& sSequence, std::int3
             lSequence = 1;
         } else {
             Log("AddNewGroup: Lastschriftfolge ist nicht E oder F");
+            msGroupRefusal = "Die Lastschriftfolge \"" + sSequence + "\" ist weder E noch F.";
             return false;
         }
         const bool bDebit = eZahlInst == 0;
@@ -71,8 +72,10 @@ bool AddNewGroup(host::Date dtExecution, const std::string& sSequence, std::int3
             mlFileHandle, bDebit ? "L" : "G", msAbsenderName, msAbsenderKontoinhaber,
             msAbsenderIBAN, msAbsenderSWIFTBIC, "", sDate, 0, bDebit ? lSequence : 0,
             bDebit ? msAbsenderGlaeubigerID : std::string());
+        msGroupRefusal = FileInitResultText(lResult);
         return lResult == 0;
     } catch (...) {
+        msGroupRefusal.clear();
         ShowError("AddNewGroup");
         return false;
     }
@@ -127,8 +130,12 @@ bool AddRec(long lRow, std::int32_t eZahlInst) {
         fields.Item("BLZ").SetValue(host::Variant(""));
         fields.Item("BANK").SetValue(host::Variant(sReason));
         mtblLs->Write(host::KALDB_NAV_NOEVENTS);
+        NoteRefusal(sSuchOid, sReason);
         return false;
     } catch (...) {
+        // The library has the record in its file: without its marking and post-processing
+        // the file cannot be committed.
+        if (bAccepted) mbUnitBroken = true;
         ShowError("AddRec");
         return bAccepted;
     }

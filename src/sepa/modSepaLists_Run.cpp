@@ -31,13 +31,6 @@ void ShowProgress(long lEntriesDone) {
                         " Einträgen verarbeitet");
 }
 
-// Removes from the list what the finished files transmitted; every end of a run does so,
-// an early one too.
-void RemoveTransmitted() {
-    mtblLs->GoTop(0);
-    DeleteTransmittedRecs();
-}
-
 // The entries of this instrument still in the list.
 long RemainingEntries(std::int32_t eZahlInst) {
     auto filter = InstrumentFilter(mtblLs->Name(), eZahlInst);
@@ -65,6 +58,50 @@ std::string Summary(std::int32_t eZahlInst, const std::vector<std::string>& empt
     return s;
 }
 
+// A run that ended before its last entry: the user learns what was done up to then, and
+// the caller gets the empty result of a failed run.
+std::string Stopped(std::int32_t eZahlInst, const std::vector<std::string>& emptyFiles) {
+    try {
+        if (mlFilesCreated > 0 || mlEmptyFiles > 0)
+            Msg("Der Lauf wurde vorzeitig beendet." + std::string(kCrLf) + kCrLf +
+                    Summary(eZahlInst, emptyFiles, RemainingEntries(eZahlInst)),
+                host::mb::Exclamation);
+    } catch (...) {
+        ShowError("CreateFiles");
+    }
+    return {};
+}
+
+// Names the next file, starts the library and creates the file under its temporary name,
+// and opens its unit's transaction. False, after a message, when any of that fails;
+// nothing is open then.
+bool StartFile(host::Date dtExecution, const std::string& sSequence, std::int32_t eZahlInst) {
+    const host::Date dtStart = host::Date::Now();
+    msXmlFile = CreateXmlFilename(dtStart, dtExecution, sSequence, eZahlInst);
+    if (msXmlFile.empty()) {
+        Msg("Name der XML-Datei lässt sich nicht bilden!", host::mb::Exclamation);
+        return false;
+    }
+    msHtmFile = CreateHtmFilename(dtStart, dtExecution, sSequence, eZahlInst);
+    if (msHtmFile.empty()) {
+        Msg("Name der HTM-Datei lässt sich nicht bilden!", host::mb::Exclamation);
+        return false;
+    }
+    msSikFile = CreateSikFilename(msXmlFile);
+    if (msSikFile.empty()) {
+        Msg("Name der Sicherungs-Datei lässt sich nicht bilden!", host::mb::Exclamation);
+        return false;
+    }
+    if (!InitSevDll()) return false;
+    const std::string sTempXml = BeginFileUnit();
+    if (!CreateXml(sTempXml)) {
+        AbandonFileUnit();
+        return false;
+    }
+    BeginFileTransaction();
+    return true;
+}
+
 }  // namespace
 
 std::string CreateSepaFiles(std::int32_t& eZahlInst) {
@@ -81,6 +118,10 @@ std::string CreateSepaFiles(std::int32_t& eZahlInst) {
         modTools::SetLogLevel();
         gFiles = std::make_unique<CFiles>();
 
+        // An entry marked as transmitted belongs to a file that was finished: each file
+        // takes its entries out of the list when it is committed, so such a mark can only be
+        // left by an earlier version interrupted before its end. It is never sent again.
+        DeleteTransmittedRecs();
         DeleteRecsInSIK(eZahlInst);
 
         mtblSik = tables.Item(kSik);
@@ -100,7 +141,12 @@ std::string CreateSepaFiles(std::int32_t& eZahlInst) {
         // A failed read leaves no rows behind: the run never goes on with an earlier run's.
         if (!ReadLs(eZahlInst, bFromBackup)) return {};
         mlLast = arLs.LastRow();
-        if (mlLast < 0) return {};
+        if (mlLast < 0) {
+            Msg("Die Liste enthält z.Zt. keine " + InstrumentWord(eZahlInst) +
+                    ". Es wurde keine Datei erstellt.",
+                host::mb::Information);
+            return {};
+        }
 
         mlCurrent = 0;
         return CreateFiles(eZahlInst);
@@ -152,6 +198,16 @@ bool GetOnlyOneFileSetting() {
     }
 }
 
+// The run's walk through the entries. Its states, and what holds in each:
+//
+//   NO FILE    no library file and no transaction open; every file finished so far is
+//              committed and under its final name, its entries out of the list.
+//   FILE OPEN  a library file open under a temporary name, its unit's transaction open
+//              (BeginFileUnit, BeginFileTransaction); entries marked in this state are
+//              transmitted only when FinishFileUnit commits them.
+//
+// Every way out of FILE OPEN goes through FinishFileUnit (the file is complete) or
+// AbandonFileUnit (it is undone), so that a run never ends with a file half committed.
 std::string CreateFiles(std::int32_t& eZahlInst) {
     bool bMore = true;
     bool bFirstFile = true;
@@ -168,6 +224,7 @@ std::string CreateFiles(std::int32_t& eZahlInst) {
         mlFilesCreated = 0;
         mlEmptyFiles = 0;
         mlFileHandle = 0;
+        mbUnitBroken = false;
         mbOnlyOneFile = GetOnlyOneFileSetting();
 
         while (bMore) {
@@ -182,15 +239,17 @@ std::string CreateFiles(std::int32_t& eZahlInst) {
             if (!(dtExecution == dtPrev && text::EqualsIgnoreCase(sSequence, sPrevSequence))) {
                 // A new group; the open file is finished unless all groups share one file.
                 if (!bFirstFile && !(mbOnlyOneFile && bMore)) {
-                    modDTA30::sevSEPA_FileEnd(mlFileHandle);
-                    modDTA30::sevSEPA_CloseFile(mlFileHandle);
-                    modDTA30::sevSEPA_ExportHTML(msHtmFile);
-                    CloseSevDll();
-                    CopyXmlToSik(msXmlFile, msSikFile);
-                    CommitFileTransaction();
-                    if (!bFileHasData) {
-                        ++mlEmptyFiles;
-                        emptyFiles.push_back(files.GetFileBaseName(msXmlFile) + ".xml");
+                    const std::string sName = files.GetFileBaseName(msXmlFile) + ".xml";
+                    switch (FinishFileUnit(bFileHasData)) {
+                        case FileOutcome::Written:
+                            ++mlFilesCreated;
+                            break;
+                        case FileOutcome::Empty:
+                            ++mlEmptyFiles;
+                            emptyFiles.push_back(sName);
+                            break;
+                        case FileOutcome::Failed:
+                            return Stopped(eZahlInst, emptyFiles);
                     }
                     ShowProgress(lEntriesDone);
                     host::UI().DoEvents();
@@ -202,71 +261,48 @@ std::string CreateFiles(std::int32_t& eZahlInst) {
                 if (!mbOnlyOneFile || bFirstFile) {
                     bFirstFile = false;
                     bFileHasData = false;
-                    const host::Date dtStart = host::Date::Now();
-                    msXmlFile = CreateXmlFilename(dtStart, dtExecution, sSequence, eZahlInst);
-                    if (msXmlFile.empty()) {
-                        Msg("Name der XML-Datei lässt sich nicht bilden!", host::mb::Exclamation);
-                        RemoveTransmitted();
-                        return {};
-                    }
-                    msHtmFile = CreateHtmFilename(dtStart, dtExecution, sSequence, eZahlInst);
-                    if (msHtmFile.empty()) {
-                        Msg("Name der HTM-Datei lässt sich nicht bilden!", host::mb::Exclamation);
-                        RemoveTransmitted();
-                        return {};
-                    }
-                    msSikFile = CreateSikFilename(msXmlFile);
-                    if (msSikFile.empty()) {
-                        Msg("Name der Sicherungs-Datei lässt sich nicht bilden!",
-                            host::mb::Exclamation);
-                        RemoveTransmitted();
-                        return {};
-                    }
-                    if (!InitSevDll()) {
-                        RemoveTransmitted();
-                        return {};
-                    }
-                    if (!CreateXml()) {
-                        CloseSevDll();
-                        RemoveTransmitted();
-                        return {};
-                    }
-                    ++mlFilesCreated;
-                    BeginFileTransaction();
+                    if (!StartFile(dtExecution, sSequence, eZahlInst))
+                        return Stopped(eZahlInst, emptyFiles);
                 }
 
                 if (!AddNewGroup(dtExecution, sSequence, eZahlInst)) {
-                    // The file is discarded unfinished, so what its entries had done is
-                    // undone with it: they stay in the list as they were before the file.
-                    RollbackFileTransaction();
-                    modDTA30::sevSEPA_CloseFile(mlFileHandle);
-                    CloseSevDll();
-                    break;
+                    // The file is discarded unfinished, and with it what its entries had
+                    // done: they stay in the list as they were before the file.
+                    AbandonFileUnit();
+                    if (!msGroupRefusal.empty())
+                        Msg("Die Gruppe der " + InstrumentWord(eZahlInst) + " zum " +
+                                dtExecution.Format("dd.MM.yyyy") +
+                                " konnte nicht angelegt werden:" + kCrLf + msGroupRefusal + kCrLf +
+                                kCrLf + "Es wurde keine Datei dafür erstellt.",
+                            host::mb::Exclamation);
+                    return Stopped(eZahlInst, emptyFiles);
                 }
             }
 
             if (bMore) {
                 if (AddRec(mlCurrent, eZahlInst)) bFileHasData = true;
+                if (mbUnitBroken) {
+                    AbandonFileUnit();
+                    Msg("Die Übertragung eines Eintrags konnte nicht gespeichert werden." +
+                            std::string(kCrLf) + "Die Datei" + kCrLf + msXmlFile + kCrLf +
+                            "wurde daher verworfen; ihre Einträge bleiben unverändert in der "
+                            "Liste.",
+                        host::mb::Critical);
+                    return Stopped(eZahlInst, emptyFiles);
+                }
                 if (++lEntriesDone % kProgressEvery == 0) ShowProgress(lEntriesDone);
             }
             ++mlCurrent;
         }
 
-        CommitFileTransaction();
-        RemoveTransmitted();
         mtblLs->GoTop(0);
         const long nRemaining = RemainingEntries(eZahlInst);
         return Summary(eZahlInst, emptyFiles, nRemaining);
     } catch (...) {
         ShowError("CreateFiles");
         // The file being written was not finished: its entries go back to how they were
-        // before it, while those of the finished files leave the list as after a normal end.
-        try {
-            RollbackFileTransaction();
-            RemoveTransmitted();
-        } catch (...) {
-            ShowError("CreateFiles");
-        }
+        // before it; those of the finished files have left the list with their files.
+        AbandonFileUnit();
         return {};
     }
 }

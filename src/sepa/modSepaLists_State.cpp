@@ -34,6 +34,9 @@ std::string msAbsenderGlaeubigerID;
 
 std::vector<ConfirmationTable> arConfirmations(1);
 
+bool mbUnitBroken = false;
+std::string msGroupRefusal;
+
 namespace {
 bool mbInTransaction = false;
 }
@@ -45,6 +48,8 @@ void ShowError(std::string_view psProcedure) {
     try {
         throw;
     } catch (const host::AutomationError& e) {
+        // A write the database refused leaves the open file's unit incomplete.
+        if (e.number() == host::err::Storage && mbInTransaction) mbUnitBroken = true;
         err.ShowErrText(sProcedure, e);
     } catch (const std::exception& e) {
         err.ShowErrText(sProcedure, e);
@@ -98,11 +103,14 @@ void BeginFileTransaction() {
     mbInTransaction = true;
 }
 
+// A failing commit has undone the transaction (host::Database::CommitTransaction).
 void CommitFileTransaction() {
     if (!mbInTransaction) return;
     mbInTransaction = false;
     gDB->CommitTransaction();
 }
+
+bool InFileTransaction() { return mbInTransaction; }
 
 void RollbackFileTransaction() {
     if (!mbInTransaction) return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cctype>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -201,7 +202,18 @@ public:
     void BeginTransaction() override {}
     void CommitTransaction() override {}
     void RollbackTransaction() override {}
+    std::string ReadJournal(std::string_view name) override {
+        auto it = journal.find(std::string(name));
+        return it == journal.end() ? std::string() : it->second;
+    }
+    void WriteJournal(std::string_view name, std::string_view value) override {
+        if (value.empty())
+            journal.erase(std::string(name));
+        else
+            journal[std::string(name)] = std::string(value);
+    }
 
+    std::map<std::string, std::string> journal;
     FakeTables tables;
     FakeProperties props;
     FakeProperties privateProps;

@@ -5,6 +5,7 @@
 #include "dtaus/DtausRecords.h"
 #include "dtaus/Windows1252.h"
 #include "spreadsheet/PdfTools.h"
+#include "support/InjectedFault.h"
 
 namespace kmdta::test {
 namespace {
@@ -279,6 +280,14 @@ TEST_F(DtausRun, FailuresTakeTheWritersErrorPath) {
          [](DtausRun&) { host::RegisterSpreadsheetServer("Excel.Application", {}); }, true, 0},
         {"print failure", [](DtausRun& t) { std::ofstream(t.PrintFolder()) << "kein Ordner"; },
          true, 0},
+        // The database refuses the archive row of the second entry: the file, its backup
+        // copy and the database changes go together, so none of them happens.
+        {"database refuses a write",
+         [](DtausRun& t) {
+             FailWrites(t.file_, "KMDTA_LastschriftenArchiv", "BEFORE INSERT",
+                        "(SELECT count(*) FROM t_self) >= 1");
+         },
+         false, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,6 +302,13 @@ TEST_F(DtausRun, FailuresTakeTheWritersErrorPath) {
         EXPECT_EQ(ui_->messages[1].flags, host::mb::OKOnly);
         if (c.fileComplete) {
             EXPECT_EQ(Read(EuroFile()), ExpectedFile());
+        } else {
+            EXPECT_FALSE(fs::exists(EuroFile()));
+            for (const char* folder : {"DIRAD_Iradiri/DTAUS/EURO", "DIRAD_Iradiri/Sicherungen"}) {
+                std::error_code ec;
+                EXPECT_EQ(fs::directory_iterator(dir_ / folder, ec), fs::directory_iterator());
+            }
+            EXPECT_EQ(Count("KMDTA_LastschriftenArchiv"), 0);
         }
         EXPECT_EQ(Count("KMDTA_Lastschriften"), c.listLeft);
     }

@@ -245,7 +245,9 @@ TEST_F(EntryOnHostDatabase, SepaRunWithoutInstrumentIsForDirectDebits) {
     CKMDTA addon;
     EXPECT_EQ(addon.CreateSepaLists(*app), "");
     EXPECT_TRUE(addon.LastCallFailed());
-    for (const auto& m : ui->messages) ADD_FAILURE() << m.title << ": " << m.text;
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text,
+              "Die Liste enthält z.Zt. keine Lastschriften. Es wurde keine Datei erstellt.");
     EXPECT_EQ(ls->RecordCount(), 1);
 }
 

@@ -83,12 +83,18 @@ TEST_F(SepaRun, RefusedRecordsStayWithTheirReasonAndAnAllRefusedFileIsListedAsEm
     AddDebit({.datum = k0103, .kz = "G"});  // the other instrument
 
     const std::string summary = Run();
+    // The all-refused file is named in the summary, but no file a bank would refuse is
+    // left anywhere: neither the file nor its note nor its backup copy.
     const auto xml = Files("Austauschdateien");
-    ASSERT_EQ(xml.size(), 2u);
+    ASSERT_EQ(xml.size(), 1u);
+    EXPECT_EQ(Files("Begleitzettel").size(), 1u);
+    EXPECT_EQ(Files("Sicherungen"), xml);
+    std::string empty = xml[0];
+    empty.replace(empty.find("zum 2030-03-01"), 14, "zum 2030-03-05");
     EXPECT_EQ(summary,
-              "Es wurden 2 Austauschdateien erstellt.\r\n"
+              "Es wurden 1 Austauschdateien erstellt.\r\n"
               "Die folgende(n) Datei(en) enthalten KEINE Daten:\r\n   " +
-                  xml[1] +
+                  empty +
                   "\r\n\r\n4 Lastschriften konnten wegen ungültiger Daten nicht erstellt "
                   "werden.\r\nDiese Lastschriften verbleiben im unteren Bereich zum "
                   "Nacharbeiten!\r\n\r\nÜberprüfen Sie bitte alle Begleitzettel auf "
@@ -129,10 +135,14 @@ TEST_F(SepaRun, EmptyListAndListOfTheOtherInstrument) {
     EXPECT_EQ(ui_->messages[0].flags, 0);
     EXPECT_EQ(ui_->messages[0].title, "Kalmora Zahlungsverkehr");
 
+    // A list with entries of the other instrument only: the run says so instead of
+    // ending in silence.
     ui_->messages.clear();
     AddDebit({.kz = "G"});
     EXPECT_EQ(Run(0), "");
-    EXPECT_TRUE(ui_->messages.empty());
+    ASSERT_EQ(ui_->messages.size(), 1u);
+    EXPECT_EQ(ui_->messages[0].text,
+              "Die Liste enthält z.Zt. keine Lastschriften. Es wurde keine Datei erstellt.");
     EXPECT_TRUE(Files("Austauschdateien").empty());
 }
 
@@ -188,10 +198,15 @@ TEST_F(SepaRun, EarlyEndAfterAFinishedFileRemovesItsEntries) {
     ui_->onDoEvents = [&] { std::filesystem::remove(dir_ / "Bankdaten" / "BIC.DAT"); };
 
     EXPECT_EQ(Run(), "");
-    ASSERT_EQ(ui_->messages.size(), 1u);
+    ASSERT_EQ(ui_->messages.size(), 2u);
     EXPECT_EQ(ui_->messages[0].text, "Die für die IBAN-Berechnung benötigte Datei\r\n" +
                                          (dir_ / "Bankdaten" / "BIC.DAT").string() +
                                          "\r\n wurde nicht gefunden!");
+    // What was done before the early end is told as well.
+    EXPECT_EQ(ui_->messages[1].text.rfind("Der Lauf wurde vorzeitig beendet.\r\n\r\nEs wurden "
+                                          "1 Austauschdateien erstellt.",
+                                          0),
+              0u);
     EXPECT_EQ(Files("Austauschdateien").size(), 1u);
     const auto left = Rows("KMDTA_Lastschriften");
     ASSERT_EQ(left.size(), 1u);
@@ -207,9 +222,12 @@ TEST_F(SepaRun, GroupThatCannotBeOpenedLeavesTheEntriesOfItsFileInTheList) {
     SetDbProperty("KMDTA_OnlyOneFile", "True");
     AddDebit({.datum = k0103, .folge = "E"});
     AddDebit({.datum = k0503, .folge = "x"});
-    const std::string summary = Run();
-    EXPECT_EQ(summary.rfind("Es wurden 1 Austauschdateien erstellt.\r\n2 Lastschriften", 0), 0u)
-        << summary;
+    EXPECT_EQ(Run(), "");
+    ASSERT_EQ(ui_->messages.size(), 1u);
+    EXPECT_EQ(ui_->messages[0].text,
+              "Die Gruppe der Lastschriften zum 05.03.2030 konnte nicht angelegt werden:\r\n"
+              "Die Lastschriftfolge \"x\" ist weder E noch F.\r\n\r\n"
+              "Es wurde keine Datei dafür erstellt.");
     EXPECT_TRUE(Files("Austauschdateien").empty());
     const auto left = Rows("KMDTA_Lastschriften");
     ASSERT_EQ(left.size(), 2u);

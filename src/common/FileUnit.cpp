@@ -1,0 +1,224 @@
+#include "common/FileUnit.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+namespace kmdta {
+namespace {
+
+// Our temporary names: "." + final name + this mark. The payment library writes a file
+// under "." + given name + "." + six characters and renames it when complete.
+constexpr std::string_view kTempMark = ".kmdta-part";
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+// fsync of a file or folder; errno is kept for the caller's message.
+bool Flush(const std::string& path, bool folder) {
+    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
+// One rename per line, "temp<TAB>final"; "\", TAB and line breaks inside a path escaped.
+std::string Escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string Unescape(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        const char c = s[++i];
+        out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+    }
+    return out;
+}
+
+struct Pending {
+    std::string temp;
+    std::string final;
+};
+
+std::vector<Pending> ParseJournal(const std::string& text) {
+    std::vector<Pending> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line(text.data() + start, end - start);
+        const size_t tab = line.find('\t');
+        if (tab != std::string_view::npos)
+            out.push_back({Unescape(line.substr(0, tab)), Unescape(line.substr(tab + 1))});
+        start = end + 1;
+    }
+    return out;
+}
+
+bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// Renames what is still under its temporary name and flushes the folders. A temporary file
+// that is gone was renamed before the interruption.
+bool RenameAll(const std::vector<Pending>& files, std::string& error) {
+    std::set<std::string> folders;
+    for (const auto& f : files) {
+        if (Exists(f.temp) && std::rename(f.temp.c_str(), f.final.c_str()) != 0) {
+            error = "\"" + f.final + "\": " + ErrnoText(errno);
+            return false;
+        }
+        folders.insert(FolderOf(f.final));
+    }
+    for (const auto& folder : folders) {
+        if (!Flush(folder, true)) {
+            error = "\"" + folder + "\": " + ErrnoText(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsUnfinishedWriteName(const std::string& name) {
+    if (name.size() < 2 || name[0] != '.') return false;
+    if (name.find(kTempMark) != std::string::npos) return true;
+    // The library's own temporary name of an exchange file or note: ".<name>.xml.XXXXXX".
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string::npos || name.size() - dot != 7) return false;
+    const std::string_view stem(name.data(), dot);
+    return stem.size() > 4 &&
+           (stem.substr(stem.size() - 4) == ".xml" || stem.substr(stem.size() - 4) == ".htm" ||
+            stem.substr(stem.size() - 4) == ".TXT");
+}
+
+void FileUnit::Reset() {
+    Discard();
+    files_.clear();
+    state_ = State::Open;
+}
+
+std::string FileUnit::Add(const std::string& finalPath) {
+    assert(state_ == State::Open);
+    std::string temp = FolderOf(finalPath) + "/." + NameOf(finalPath) + std::string(kTempMark);
+    files_.push_back({temp, finalPath});
+    return temp;
+}
+
+bool FileUnit::Seal(std::string& error) {
+    assert(state_ == State::Open);
+    std::set<std::string> folders;
+    for (const auto& f : files_) {
+        if (!Flush(f.temp, false)) {
+            error = "\"" + f.final + "\": " + ErrnoText(errno);
+            return false;
+        }
+        folders.insert(FolderOf(f.temp));
+    }
+    for (const auto& folder : folders) {
+        if (!Flush(folder, true)) {
+            error = "\"" + folder + "\": " + ErrnoText(errno);
+            return false;
+        }
+    }
+    state_ = State::Sealed;
+    return true;
+}
+
+void FileUnit::Record(host::Database& db) {
+    assert(state_ == State::Sealed);
+    std::string journal;
+    for (const auto& f : files_) journal += Escape(f.temp) + "\t" + Escape(f.final) + "\n";
+    db.WriteJournal(kJournalPendingFiles, journal);
+    state_ = State::Recorded;
+}
+
+bool FileUnit::Publish(host::Database& db, std::string& error) {
+    assert(state_ == State::Recorded);
+    std::vector<Pending> pending;
+    for (const auto& f : files_) pending.push_back({f.temp, f.final});
+    // From here on the files belong to the committed unit: Discard must not touch them.
+    state_ = State::Published;
+    if (!RenameAll(pending, error)) return false;
+    try {
+        db.WriteJournal(kJournalPendingFiles, "");
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    files_.clear();
+    return true;
+}
+
+void FileUnit::Discard() noexcept {
+    if (state_ == State::Published) return;
+    for (const auto& f : files_) ::unlink(f.temp.c_str());
+    files_.clear();
+    state_ = State::Open;
+}
+
+void FinishInterruptedWork(host::Database& db, const std::vector<std::string>& folders) {
+    const std::string journal = db.ReadJournal(kJournalPendingFiles);
+    if (!journal.empty()) {
+        std::string error;
+        if (!RenameAll(ParseJournal(journal), error))
+            throw host::AutomationError(host::err::PermissionDenied, "FinishInterruptedWork",
+                                        "Eine Datei des unterbrochenen Laufs kann nicht "
+                                        "umbenannt werden: " +
+                                            error);
+        db.WriteJournal(kJournalPendingFiles, "");
+    }
+    for (const auto& folder : folders) {
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir) continue;
+        while (const dirent* e = ::readdir(dir)) {
+            const std::string name = e->d_name;
+            if (IsUnfinishedWriteName(name)) ::unlink((folder + "/" + name).c_str());
+        }
+        ::closedir(dir);
+    }
+}
+
+}  // namespace kmdta

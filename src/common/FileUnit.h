@@ -1,0 +1,85 @@
+// The files of one unit of work of a payment run: an exchange file with its note and
+// backup copy, committed together with the database changes that transmit its entries.
+//
+// The invariant every unit keeps, whatever strikes it (a kill, a power cut, a full disk):
+//
+//   A file of the unit is under its final name  ==>  the unit's database transaction is
+//   committed, and that transaction's journal entry names every file of the unit.
+//   The transaction is committed  ==>  every file of the unit is complete on disk, under
+//   its final name or under a temporary name that the journal entry names.
+//
+// So an entry is either still in the list and in no file under a final name, or in exactly
+// one finished file and out of the list. The states of a unit, in order:
+//
+//   OPEN       Add() hands out hidden temporary names beside the final ones; the caller
+//              writes the files under them and its database changes into its transaction.
+//   SEALED     Seal(): every temporary file and its folder are flushed to disk.
+//   RECORDED   Record(): the renames are written into the journal, inside the caller's
+//              still open transaction. The caller commits next.
+//   PUBLISHED  Publish(), after the commit: each file renamed to its final name, the
+//              folders flushed, the journal entry removed.
+//
+// Discard() in OPEN, SEALED or RECORDED (before the commit, or after a commit that failed
+// and was undone) removes the temporary files. After an interruption, FinishInterruptedWork
+// at the next start publishes a recorded unit whose transaction was committed, and removes
+// the temporary files of every unit that never was.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/Host.h"
+
+namespace kmdta {
+
+class FileUnit {
+public:
+    enum class State { Open, Sealed, Recorded, Published };
+
+    FileUnit() = default;
+    FileUnit(const FileUnit&) = delete;
+    FileUnit& operator=(const FileUnit&) = delete;
+    ~FileUnit() { Discard(); }
+
+    // Starts a new unit (an unfinished one is discarded first).
+    void Reset();
+    // The temporary name under which `finalPath` is to be written: hidden, in the same
+    // folder, so that the rename to the final name stays within one file system.
+    std::string Add(const std::string& finalPath);
+    // Flushes the written temporary files and their folders to disk. False, with the reason
+    // in `error`, when a file is missing or cannot be flushed.
+    bool Seal(std::string& error);
+    // Records the renames in the journal of `db`; call inside the transaction that commits
+    // the unit's database changes. Raises the host's error when the write fails.
+    void Record(host::Database& db);
+    // After the commit: renames the files to their final names and clears the journal. False,
+    // with the reason, when a rename failed; the journal then still names the unit, and the
+    // next start finishes it.
+    bool Publish(host::Database& db, std::string& error);
+    // Removes the temporary files of a unit that was not committed.
+    void Discard() noexcept;
+
+    State GetState() const { return state_; }
+
+private:
+    struct Rename {
+        std::string temp;
+        std::string final;
+    };
+    std::vector<Rename> files_;
+    State state_ = State::Open;
+};
+
+// The journal entry under which a recorded unit waits for its renames.
+inline constexpr const char* kJournalPendingFiles = "KMDTA_PendingFiles";
+
+// Is `name` (without folder) a temporary file of an unfinished write: ours, or one the
+// payment library leaves while it writes?
+bool IsUnfinishedWriteName(const std::string& name);
+
+// Finishes what an interrupted run left: publishes the unit the journal names (its
+// transaction was committed) and removes every other temporary file in `folders`. Raises
+// the host's error when the journal cannot be read or cleared.
+void FinishInterruptedWork(host::Database& db, const std::vector<std::string>& folders);
+
+}  // namespace kmdta

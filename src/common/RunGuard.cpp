@@ -1,0 +1,96 @@
+#include "common/RunGuard.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/CFiles.h"
+#include "common/FileUnit.h"
+#include "common/Globals.h"
+#include "host/UserInteraction.h"
+
+namespace kmdta {
+namespace {
+
+// Below the database folder.
+constexpr const char* kOutputFolders[] = {
+    "AddOns/KMDTA/Austauschdateien", "AddOns/KMDTA/Begleitzettel", "AddOns/KMDTA/Sicherungen",
+    "DIRAD_Iradiri/DTAUS/EURO",      "DIRAD_Iradiri/DTAUS/DM",     "DIRAD_Iradiri/Sicherungen",
+};
+
+// The journal name whose write proves at the start that the database can be written.
+constexpr const char* kJournalLastStart = "KMDTA_LastStart";
+
+void Tell(const std::string& text) { host::UI().MsgBox(text, host::mb::Critical, gAddonName); }
+
+std::string ReadOnlyText(const std::string& sFile, const std::string& sReason) {
+    return "Die Datenbank \"" + sFile + "\" kann nicht geändert werden:\r\n" + sReason +
+           "\r\nBitte prüfen Sie, ob die Datei und ihr Ordner beschreibbar sind und noch Platz "
+           "frei ist. Es wurde nichts verändert.";
+}
+
+}  // namespace
+
+const char* const kRunAlreadyActive =
+    "Für diese Datenbank läuft bereits ein Zahlungslauf oder eine Wiederherstellung.\r\n"
+    "Bitte warten Sie, bis er beendet ist, und starten Sie dann erneut. Es wurde nichts "
+    "verändert.";
+
+std::vector<std::string> OutputFolders(const std::string& base) {
+    CFiles files;
+    const std::string folder = files.AddBackslash(base, "/");
+    std::vector<std::string> out;
+    for (const char* f : kOutputFolders) out.push_back(folder + f);
+    return out;
+}
+
+RunGuard::~RunGuard() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+}
+
+bool RunGuard::Begin() {
+    const std::string sDb = gDB->DatabaseFileName();
+    const std::string sLock = sDb + ".kmdta-lock";
+    fd_ = ::open(sLock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) fd_ = ::open(sLock.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        Tell(ReadOnlyText(sDb, "Die Sperrdatei \"" + sLock +
+                                   "\" kann nicht angelegt werden: " + std::strerror(errno)));
+        return false;
+    }
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        fd_ = -1;
+        Tell(error == EWOULDBLOCK ? std::string(kRunAlreadyActive)
+                                  : ReadOnlyText(sDb, std::strerror(error)));
+        return false;
+    }
+
+    CFiles files;
+    try {
+        gDB->BeginTransaction();
+        try {
+            FinishInterruptedWork(*gDB, OutputFolders(files.GetFilePath(sDb)));
+            gDB->WriteJournal(kJournalLastStart, host::Date::Now().Format("yyyy-MM-dd hh:mm:ss"));
+            gDB->CommitTransaction();
+        } catch (...) {
+            try {
+                gDB->RollbackTransaction();
+            } catch (...) {
+            }
+            throw;
+        }
+    } catch (const std::exception& e) {
+        Tell(ReadOnlyText(sDb, e.what()));
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kmdta

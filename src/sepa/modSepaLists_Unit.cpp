@@ -1,0 +1,190 @@
+// One exchange file as a unit of work: its files are written under temporary names while
+// its entries are marked, backed up, archived and confirmed inside one database
+// transaction; the transaction also takes the entries out of the list and records the
+// renames, and only after its commit do the files get their final names (common/FileUnit.h
+// states the invariant). A unit that fails before its commit leaves the list as it was,
+// except for the refusal texts of refused entries, which are written again.
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+
+#include "common/CFiles.h"
+#include "common/FileUnit.h"
+#include "common/Globals.h"
+#include "host/UserInteraction.h"
+#include "sepa/modDTA30.h"
+#include "sepa/modSepaLists_Internal.h"
+
+namespace kmdta::modSepaLists {
+
+namespace {
+
+// Result of sevSEPA_FileEnd for a file without a single transaction: nothing was written.
+constexpr std::int32_t kNoTransactions = 9;
+
+FileUnit mUnit;
+std::string msTempXml;
+std::string msTempHtm;
+std::string msTempSik;
+
+// The refusals written in the open unit, to be written again when the unit is undone.
+struct Refusal {
+    std::string sOid;
+    std::string sReason;
+};
+std::vector<Refusal> marRefused;
+
+// Why a file in `sFolder` could not be written, as far as the folder tells.
+std::string WriteFailureReason(const std::string& sPath) {
+    CFiles files;
+    const std::string sFolder = files.GetFilePath(sPath);
+    if (::access(sFolder.c_str(), W_OK) != 0)
+        return "Der Ordner \"" + sFolder + "\" ist nicht beschreibbar (" + std::strerror(errno) +
+               ").";
+    struct statvfs fs {};
+    if (::statvfs(sFolder.c_str(), &fs) == 0 && fs.f_bavail * fs.f_frsize < 1024 * 1024)
+        return "Auf dem Datenträger des Ordners \"" + sFolder + "\" ist kein Platz mehr frei.";
+    return "Die Datei konnte nicht vollständig geschrieben werden.";
+}
+
+void WriteRefusalsAgain() {
+    if (marRefused.empty()) return;
+    try {
+        gDB->BeginTransaction();
+        for (const auto& r : marRefused) {
+            if (!mtblLs->FindOid(r.sOid, 0)) continue;
+            mtblLs->ReadRecord();
+            host::Fields& fields = mtblLs->GetFields();
+            fields.Item("BLZ").SetValue(host::Variant(""));
+            fields.Item("BANK").SetValue(host::Variant(r.sReason));
+            mtblLs->Write(host::KALDB_NAV_NOEVENTS);
+        }
+        gDB->CommitTransaction();
+    } catch (...) {
+        ShowError("WriteRefusalsAgain");
+        try {
+            gDB->RollbackTransaction();
+        } catch (...) {
+        }
+    }
+    marRefused.clear();
+}
+
+std::string FileFailedText(const std::string& sWhat, const std::string& sPath,
+                           const std::string& sReason) {
+    return sWhat + kCrLf + sPath + kCrLf + sReason + kCrLf + kCrLf +
+           "Die Einträge dieser Datei wurden nicht übertragen und bleiben unverändert in der "
+           "Liste.";
+}
+
+}  // namespace
+
+void NoteRefusal(const std::string& sOid, const std::string& sReason) {
+    marRefused.push_back({sOid, sReason});
+}
+
+std::string BeginFileUnit() {
+    assert(!mbUnitBroken);
+    mUnit.Reset();
+    marRefused.clear();
+    mbUnitBroken = false;
+    msTempXml = mUnit.Add(msXmlFile);
+    msTempHtm = mUnit.Add(msHtmFile);
+    msTempSik = mUnit.Add(msSikFile);
+    return msTempXml;
+}
+
+void AbandonFileUnit() {
+    // The library may still hold the file: closing an unfinished file discards it.
+    try {
+        if (mlFileHandle > 0) modDTA30::sevSEPA_CloseFile(mlFileHandle);
+        CloseSevDll();
+    } catch (...) {
+        ShowError("AbandonFileUnit");
+    }
+    mlFileHandle = 0;
+    try {
+        RollbackFileTransaction();
+    } catch (...) {
+        ShowError("AbandonFileUnit");
+    }
+    mUnit.Discard();
+    mbUnitBroken = false;
+    WriteRefusalsAgain();
+}
+
+FileOutcome FinishFileUnit(bool bFileHasData) {
+    const std::int32_t lEnd = modDTA30::sevSEPA_FileEnd(mlFileHandle);
+    modDTA30::sevSEPA_CloseFile(mlFileHandle);
+    mlFileHandle = 0;
+
+    if (!bFileHasData || lEnd == kNoTransactions) {
+        // Nothing accepted: no file a bank could be sent, and nothing transmitted. What the
+        // unit wrote are refusal texts, which stay.
+        CloseSevDll();
+        mUnit.Discard();
+        CommitFileTransaction();
+        marRefused.clear();
+        return FileOutcome::Empty;
+    }
+
+    std::string sFailed;
+    std::string sPath;
+    std::string sReason;
+    if (lEnd != 0) {
+        sFailed = "Die SEPA-Datei konnte nicht geschrieben werden:";
+        sPath = msXmlFile;
+    } else if (modDTA30::sevSEPA_ExportHTML(msTempHtm) != 0) {
+        sFailed = "Der Begleitzettel konnte nicht geschrieben werden:";
+        sPath = msHtmFile;
+    } else if (!CopyXmlToSik(msTempXml, msTempSik)) {
+        sFailed = "Die Sicherungskopie konnte nicht geschrieben werden:";
+        sPath = msSikFile;
+    }
+    CloseSevDll();
+    if (sFailed.empty() && !mUnit.Seal(sReason)) {
+        sFailed = "Die Dateien konnten nicht auf den Datenträger geschrieben werden:";
+        sPath = msXmlFile;
+    }
+    if (!sFailed.empty()) {
+        if (sReason.empty()) sReason = WriteFailureReason(sPath);
+        AbandonFileUnit();
+        Msg(FileFailedText(sFailed, sPath, sReason), host::mb::Critical);
+        return FileOutcome::Failed;
+    }
+
+    try {
+        // The entries of this file leave the list in the same transaction that records the
+        // renames: once it is committed, they are transmitted.
+        DeleteTransmittedRecs();
+        if (mbUnitBroken)
+            throw host::AutomationError(host::err::Storage, "modSepaLists",
+                                        "Die übertragenen Einträge können nicht aus der Liste "
+                                        "entfernt werden.");
+        mUnit.Record(*gDB);
+        CommitFileTransaction();
+    } catch (const std::exception& e) {
+        sReason = e.what();
+        AbandonFileUnit();
+        Msg(FileFailedText("Die Übertragung der Einträge konnte nicht gespeichert werden:",
+                           msXmlFile, sReason),
+            host::mb::Critical);
+        return FileOutcome::Failed;
+    }
+    marRefused.clear();
+
+    if (!mUnit.Publish(*gDB, sReason)) {
+        Msg("Die Dateien der Übertragung konnten nicht umbenannt werden:" + std::string(kCrLf) +
+                msXmlFile + kCrLf + sReason + kCrLf + kCrLf +
+                "Die Einträge sind übertragen; die Dateien erhalten ihre Namen beim nächsten "
+                "Start eines Laufs.",
+            host::mb::Critical);
+        return FileOutcome::Failed;
+    }
+    return FileOutcome::Written;
+}
+
+}  // namespace kmdta::modSepaLists

@@ -1,0 +1,295 @@
+// Each exchange file is a unit of work: its entries are transmitted (in its file, out of the
+// list, backed up, archived, confirmed) or, whatever fails or strikes in between, not at
+// all. Faults are injected at every step of a file: the library's end and note, the
+// database's writes, an interrupted run, a second run and another writer.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "SepaFixture.h"
+#include "common/RunGuard.h"
+#include "support/InjectedFault.h"
+
+namespace kmdta::test {
+namespace {
+
+using host::Date;
+
+const Date k0103 = Date::FromParts(2030, 3, 1);
+
+// The three folders of a run and every file in them, hidden ones included.
+std::vector<std::string> AllFiles(const std::filesystem::path& dir) {
+    std::vector<std::string> out;
+    for (const char* folder : {"Austauschdateien", "Begleitzettel", "Sicherungen"}) {
+        std::error_code ec;
+        for (const auto& e :
+             std::filesystem::directory_iterator(dir / "AddOns" / "KMDTA" / folder, ec))
+            out.push_back(std::string(folder) + "/" + e.path().filename().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class EnvVar {
+public:
+    EnvVar(const char* name, const std::string& value) : name_(name) {
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvVar() { unsetenv(name_); }
+
+private:
+    const char* name_;
+};
+
+class SepaUnit : public SepaFixture {
+protected:
+    // Two files: a first debit with one accepted and one refused entry, a follow-up debit
+    // with one accepted entry.
+    void AddTwoFiles() {
+        first_ = AddDebit({.name = "Erst", .datum = k0103, .folge = "E", .mandat = "M-1"});
+        refused_ = AddDebit(
+            {.name = "Falsch", .iban = "DE00123", .datum = k0103, .folge = "E", .mandat = "M-2"});
+        follow_ = AddDebit({.name = "Folge", .datum = k0103, .folge = "F", .mandat = "M-3"});
+    }
+
+    void Sql(const std::string& sql) { RunSql(file_, sql); }
+
+    // Nothing of a run happened: every entry waits in the list unmarked, the refused one
+    // with its reason, and nothing was written anywhere.
+    void ExpectNothingTransmitted() {
+        EXPECT_EQ(AllFiles(dir_), std::vector<std::string>{});
+        const auto list = Rows("KMDTA_Lastschriften");
+        EXPECT_EQ(list.size(), 3u);
+        for (const auto& row : list) EXPECT_EQ(row.at("BLZ"), "") << row.at("ZAHLER");
+        EXPECT_TRUE(Rows("KMDTA_LastschriftenArchiv").empty());
+        EXPECT_TRUE(Rows("KMDTA_LastschriftenSicherung").empty());
+        for (const auto& row : Rows("Rechnungen")) EXPECT_EQ(row.at("Lastschrift"), "");
+    }
+    void ExpectRefusalKept() {
+        EXPECT_EQ(RowOf("KMDTA_Lastschriften", refused_.entry).at("BANK"),
+                  "Ungültige IBAN-Kontonummer");
+    }
+    bool MessageContains(const std::string& what) {
+        for (const auto& m : Messages())
+            if (m.find(what) != std::string::npos) return true;
+        return false;
+    }
+
+    DebitIds first_, refused_, follow_;
+};
+
+// ---- the library fails to write --------------------------------------------------------
+
+struct LibraryFault {
+    const char* function;
+    const char* after;    // calls let through before the fault
+    const char* message;  // what the user is told
+    bool firstFileSent;   // the file before the failing one went out
+};
+
+class SepaLibraryFault : public SepaUnit, public ::testing::WithParamInterface<LibraryFault> {};
+
+TEST_P(SepaLibraryFault, FailedFileIsUndoneAndTheRunFails) {
+    const LibraryFault& fault = GetParam();
+    AddTwoFiles();
+    EnvVar real("KMDTA_REAL_PAYLIB", KMDTA_BINARY_DIR "/libsevdta30.so");
+    EnvVar faulty("KMDTA_PAYLIB", KMDTA_BINARY_DIR "/tests/sepa/libfaulty_paylib.so");
+    EnvVar which("KMDTA_PAYLIB_FAULT", fault.function);
+    EnvVar after("KMDTA_PAYLIB_FAULT_AFTER", fault.after);
+
+    EXPECT_EQ(Run(), "");
+    EXPECT_TRUE(MessageContains(fault.message)) << ::testing::PrintToString(Messages());
+    ExpectRefusalKept();
+    if (!fault.firstFileSent) {
+        ExpectNothingTransmitted();
+        return;
+    }
+    // The first file went out whole; the second one's entry waits unmarked.
+    const auto files = AllFiles(dir_);
+    ASSERT_EQ(files.size(), 3u) << ::testing::PrintToString(files);
+    for (const auto& f : files) EXPECT_NE(f.find("_Erst."), std::string::npos) << f;
+    EXPECT_EQ(Count(Xml(Files("Austauschdateien")[0]), "<DrctDbtTxInf>"), 1);
+    const auto list = Rows("KMDTA_Lastschriften");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(RowOf("KMDTA_Lastschriften", follow_.entry).at("BLZ"), "");
+    EXPECT_EQ(Rows("KMDTA_LastschriftenArchiv").size(), 1u);
+    EXPECT_TRUE(MessageContains("Der Lauf wurde vorzeitig beendet."));
+    EXPECT_TRUE(MessageContains("Es wurden 1 Austauschdateien erstellt."));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SepaLibraryFault,
+    ::testing::Values(
+        LibraryFault{"FileEnd", "0", "Die SEPA-Datei konnte nicht geschrieben werden:", false},
+        LibraryFault{"FileEnd", "1", "Die SEPA-Datei konnte nicht geschrieben werden:", true},
+        LibraryFault{"ExportHTML", "0",
+                     "Der Begleitzettel konnte nicht geschrieben werden:", false}),
+    [](const auto& info) { return std::string(info.param.function) + "After" + info.param.after; });
+
+// ---- the database refuses a write of the unit --------------------------------------------
+
+struct DatabaseFault {
+    const char* name;
+    const char* table;
+    const char* event;      // the trigger's event on the table's storage
+    const char* condition;  // its WHEN clause (FailWrites)
+    bool refusalKept;       // the refused entry was reached before the fault
+    bool firstFileSent;     // the fault struck in the second file
+};
+
+class SepaDatabaseFault : public SepaUnit, public ::testing::WithParamInterface<DatabaseFault> {};
+
+TEST_P(SepaDatabaseFault, FileWhoseDatabaseWorkFailsIsUndone) {
+    const DatabaseFault& fault = GetParam();
+    AddTwoFiles();
+    FailWrites(file_, fault.table, fault.event, fault.condition);
+
+    EXPECT_EQ(Run(), "");
+    if (fault.firstFileSent) {
+        EXPECT_EQ(Files("Austauschdateien").size(), 1u);
+        EXPECT_EQ(Rows("KMDTA_Lastschriften").size(), 2u);
+        EXPECT_EQ(RowOf("KMDTA_Lastschriften", follow_.entry).at("BLZ"), "");
+        EXPECT_EQ(Rows("KMDTA_LastschriftenArchiv").size(), 1u);
+    } else {
+        ExpectNothingTransmitted();
+    }
+    if (fault.refusalKept) ExpectRefusalKept();
+
+    // Without the fault the next run sends every valid entry exactly once.
+    StopFailingWrites(file_);
+    ui_->messages.clear();
+    EXPECT_NE(Run(), "");
+    EXPECT_EQ(Rows("KMDTA_Lastschriften").size(), 1u);
+    EXPECT_EQ(Files("Austauschdateien").size(), 2u);
+    EXPECT_EQ(Rows("KMDTA_LastschriftenArchiv").size(), 2u);
+}
+
+// BLZ is the third field of the list (c2), the transmitted mark "OK".
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SepaDatabaseFault,
+    ::testing::Values(DatabaseFault{"MarkingTheEntry", "KMDTA_Lastschriften", "BEFORE UPDATE",
+                                    "NEW.c2 = 'OK'", false, false},
+                      DatabaseFault{"BackupOfTheFirstEntry", "KMDTA_LastschriftenSicherung",
+                                    "BEFORE INSERT", "1", false, false},
+                      DatabaseFault{"ArchiveOfTheSecondAccepted", "KMDTA_LastschriftenArchiv",
+                                    "BEFORE INSERT", "(SELECT count(*) FROM t_self) >= 1", true,
+                                    true},
+                      DatabaseFault{"RemovalFromTheList", "KMDTA_Lastschriften", "BEFORE DELETE",
+                                    "1", true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- what an interrupted run left -----------------------------------------------------------
+
+TEST_F(SepaUnit, NextStartFinishesACommittedUnitAndRemovesUnfinishedWrites) {
+    AddTwoFiles();
+    const auto folder = dir_ / "AddOns" / "KMDTA" / "Austauschdateien";
+    std::filesystem::create_directories(folder);
+    const std::string committed = (folder / "Lastschriften vom A.xml").string();
+    const std::string temp = (folder / ".Lastschriften vom A.xml.kmdta-part").string();
+    { std::ofstream(temp) << "<Document/>"; }
+    for (const char* leftover :
+         {".Lastschriften vom B.xml.kmdta-part", "..Lastschriften vom B.xml.kmdta-part.Ab12Cd",
+          ".Lastschriften vom C.xml.x1Y2z3"})
+        std::ofstream(folder / leftover) << "halb";
+    std::ofstream(folder / ".eigene Notiz") << "bleibt";
+    Db().BeginTransaction();
+    Db().WriteJournal("KMDTA_PendingFiles", temp + "\t" + committed + "\n");
+    Db().CommitTransaction();
+    // An entry an older version marked and left in the list: its file went out.
+    auto ls = Table("KMDTA_Lastschriften");
+    ASSERT_TRUE(ls->FindOid(first_.entry, 0));
+    ls->GetFields().Item("BLZ").SetValue(host::Variant("OK"));
+    ls->Write(0);
+
+    EXPECT_NE(Run(), "");
+    EXPECT_EQ(Read(committed), "<Document/>");
+    EXPECT_EQ(Db().ReadJournal("KMDTA_PendingFiles"), "");
+    const auto names = Files("Austauschdateien");
+    EXPECT_EQ(
+        std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }),
+        1);  // only the user's own hidden file
+    EXPECT_TRUE(std::filesystem::exists(folder / ".eigene Notiz"));
+    // The marked entry was not sent again: only the follow-up debit went into a new file.
+    EXPECT_EQ(names.size(), 3u) << ::testing::PrintToString(names);
+    EXPECT_TRUE(Rows("KMDTA_Lastschriften").size() == 1u);
+    EXPECT_EQ(RowOf("KMDTA_Lastschriften", refused_.entry).at("BANK"),
+              "Ungültige IBAN-Kontonummer");
+}
+
+// ---- one run at a time ------------------------------------------------------------------------
+
+TEST_F(SepaUnit, SecondRunOrRecoveryWhileOneIsActiveIsRefusedAndChangesNothing) {
+    AddTwoFiles();
+    const int fd = ::open((file_ + ".kmdta-lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+    const std::vector<std::pair<const char*, std::function<bool()>>> calls = {
+        {"sepa", [&] { return !Run().empty(); }},
+        {"recover-sepa", [&] { return Recover(); }},
+        {"dtaus",
+         [&] {
+             CKMDTA addon;
+             addon.CreateLists(*app_);
+             return !addon.LastCallFailed();
+         }},
+        {"recover-dtaus", [&] { return CKMDTA().RecoverLastEntries(*app_); }},
+    };
+    for (const auto& [name, call] : calls) {
+        ui_->messages.clear();
+        EXPECT_FALSE(call()) << name;
+        ASSERT_EQ(ui_->messages.size(), 1u) << name;
+        EXPECT_EQ(ui_->messages[0].text, kRunAlreadyActive) << name;
+        EXPECT_EQ(ui_->messages[0].flags, host::mb::Critical) << name;
+    }
+    ::close(fd);
+    ExpectNothingTransmitted();
+
+    EXPECT_NE(Run(), "");  // the lock went with its holder
+}
+
+TEST_F(SepaUnit, DatabaseThatCannotBeWrittenIsRefusedBeforeAnyFile) {
+    AddTwoFiles();
+    // The first write of a run is its start mark in the journal.
+    Db().BeginTransaction();
+    Db().WriteJournal("KMDTA_LastStart", "x");
+    Db().CommitTransaction();
+    Sql("CREATE TRIGGER injected BEFORE UPDATE ON _kal_journal BEGIN "
+        "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END");
+
+    EXPECT_EQ(Run(), "");
+    ASSERT_EQ(ui_->messages.size(), 1u);
+    EXPECT_NE(ui_->messages[0].text.find("kann nicht geändert werden"), std::string::npos);
+    EXPECT_NE(ui_->messages[0].text.find("readonly"), std::string::npos);
+    ExpectNothingTransmitted();
+    EXPECT_EQ(RowOf("KMDTA_Lastschriften", refused_.entry).at("BANK"), "");
+}
+
+// Another program writing the same database holds its lock for a moment: the run waits for
+// it instead of failing.
+TEST_F(SepaUnit, RunWaitsForAnotherWriter) {
+    AddTwoFiles();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    const std::string summary = Run();
+    release.join();
+    sqlite3_close(other);
+    EXPECT_EQ(summary.rfind("Es wurden 2 Austauschdateien erstellt.", 0), 0u) << summary;
+    EXPECT_EQ(Rows("KMDTA_Lastschriften").size(), 1u);
+}
+
+}  // namespace
+}  // namespace kmdta::test
