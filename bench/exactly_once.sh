@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Every entry is sent exactly once, whatever strikes a SEPA run. On a demo database of
+# ENTRIES direct debits (default 20000) this script
+#   - kills a run with SIGKILL at a random moment, TRIES times (default 30), then runs again;
+#   - starts two runs at once, 5 times, then runs again;
+#   - runs while another program writes the same database, 5 times;
+#   - runs with an exchange folder that is full (a small tmpfs, needs root), 3 times, then
+#     with room again;
+# and after each try checks the files and the list: every entry of the original list is
+# either in exactly one exchange file under its final name or still in the list, never
+# both; every exchange file is complete and has its note and its backup copy; no temporary
+# file is left.
+#
+#   bash bench/exactly_once.sh [TRIES] [ENTRIES]
+#
+# KMDTA_BIN names the program (default build/kmdta). Ends with a table of tries, entries
+# lost, entries repeated and other findings, and exit status 1 when there is any.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tries=${1:-30}
+entries=${2:-20000}
+kmdta=$(realpath "${KMDTA_BIN:-build/kmdta}")
+[ -x "$kmdta" ] || { echo "Programm fehlt: $kmdta (erst bauen: bash scripts/build.sh)" >&2; exit 2; }
+command -v python3 >/dev/null || { apt-get update -qq && apt-get install -y -qq python3; }
+
+work=$(mktemp -d /tmp/kmdta-exactly-once.XXXXXX)
+trap 'umount "$work"/run/AddOns/KMDTA/Austauschdateien 2>/dev/null || true; rm -rf "$work"' EXIT
+
+echo "Demo-Datenbank mit $entries Lastschriften ..."
+"$kmdta" demo "$work/template" --entries "$entries" >/dev/null
+"$kmdta" db export "$work/template/demo.kdb" KMDTA_Lastschriften --format json >"$work/original.json"
+
+# How long one undisturbed run takes: the kills fall within that time.
+cp -a "$work/template" "$work/run"
+start=$(date +%s%N)
+"$kmdta" sepa "$work/run/demo.kdb" --ui batch >/dev/null 2>&1
+duration_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+echo "Ein ungestörter Lauf dauert $duration_ms ms."
+
+# check LABEL: compares the folder and the list with the original list; prints
+# "lost repeated other" (other: files without note or backup copy, incomplete or temporary
+# files) and explains every finding on stderr.
+check() {
+    "$kmdta" db export "$work/run/demo.kdb" KMDTA_Lastschriften --format json >"$work/list.json"
+    python3 - "$work/original.json" "$work/list.json" "$work/run/AddOns/KMDTA" "$1" <<'EOF'
+import collections, json, os, re, sys
+original, listed, folder, label = sys.argv[1:5]
+# An entry is known by its mandate and the first line of its purpose (the invoice number).
+debits = lambda rows: [(r["Mandat"], r["ERSTZEILE"]) for r in rows
+                       if r["ZahlungsinstrumenteKz"] == "L"]
+before = debits(json.load(open(original)))
+assert len(set(before)) == len(before), "entries of the demo are not unique"
+left = collections.Counter(debits(json.load(open(listed))))
+sent = collections.Counter()
+problems = []
+names = {}
+for sub in ("Austauschdateien", "Begleitzettel", "Sicherungen"):
+    path = os.path.join(folder, sub)
+    names[sub] = sorted(os.listdir(path)) if os.path.isdir(path) else []
+    for n in names[sub]:
+        if n.startswith("."):
+            problems.append(f"temporary file left: {sub}/{n}")
+for n in names["Austauschdateien"]:
+    if n.startswith("."):
+        continue
+    text = open(os.path.join(folder, "Austauschdateien", n), encoding="utf-8").read()
+    if not text.rstrip().endswith("</Document>"):
+        problems.append(f"incomplete file: {n}")
+    for tx in re.findall(r"<DrctDbtTxInf>(.*?)</DrctDbtTxInf>", text, re.S):
+        mandate = re.search(r"<MndtId>([^<]*)</MndtId>", tx).group(1)
+        purpose = re.search(r"<Ustrd>([^<]*)</Ustrd>", tx).group(1)
+        sent[(mandate, purpose.split(", ")[0])] += 1
+    if n not in names["Sicherungen"]:
+        problems.append(f"no backup copy: {n}")
+    if n[:-4] + ".htm" not in names["Begleitzettel"]:
+        problems.append(f"no note: {n}")
+lost = [m for m in before if sent[m] == 0 and left[m] == 0]
+repeated = [m for m in before if sent[m] + left[m] > 1]
+for m in lost[:3]:
+    problems.append(f"lost: {m}")
+for m in repeated[:3]:
+    problems.append(f"repeated: {m} (in files {sent[m]}x, in list {left[m]}x)")
+for p in problems:
+    print(f"  [{label}] {p}", file=sys.stderr)
+print(len(lost), len(repeated), len(problems) - min(len(lost), 3) - min(len(repeated), 3))
+EOF
+}
+
+declare -A t_tries t_lost t_repeated t_other
+record() {  # SCENARIO "lost repeated other"
+    local lost=0 repeated=0 other=1
+    read -r lost repeated other <<<"$2" || true
+    [[ "$lost $repeated $other" =~ ^[0-9]+\ [0-9]+\ [0-9]+$ ]] || { lost=0; repeated=0; other=1; }
+    t_tries[$1]=$(( ${t_tries[$1]:-0} + 1 ))
+    t_lost[$1]=$(( ${t_lost[$1]:-0} + lost ))
+    t_repeated[$1]=$(( ${t_repeated[$1]:-0} + repeated ))
+    t_other[$1]=$(( ${t_other[$1]:-0} + other ))
+}
+fresh() { rm -rf "$work/run"; cp -a "$work/template" "$work/run"; }
+again() { "$kmdta" sepa "$work/run/demo.kdb" --ui batch >/dev/null 2>&1 || true; }
+
+echo "Abbruch mit SIGKILL zu einem zufälligen Zeitpunkt, $tries Versuche ..."
+for ((i = 1; i <= tries; i++)); do
+    fresh
+    "$kmdta" sepa "$work/run/demo.kdb" --ui batch >/dev/null 2>&1 &
+    pid=$!
+    sleep "$(awk -v d="$duration_ms" -v r="$RANDOM" 'BEGIN { printf "%.3f", d * 1.1 * r / 32768 / 1000 }')"
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    again
+    record kill "$(check "kill $i")"
+done
+
+echo "Zwei Läufe gleichzeitig, 5 Versuche ..."
+for ((i = 1; i <= 5; i++)); do
+    fresh
+    "$kmdta" sepa "$work/run/demo.kdb" --ui batch >/dev/null 2>"$work/a.err" & a=$!
+    "$kmdta" sepa "$work/run/demo.kdb" --ui batch >/dev/null 2>"$work/b.err" & b=$!
+    sa=0; sb=0
+    wait "$a" || sa=$?
+    wait "$b" || sb=$?
+    if [ "$sa" -eq 0 ] && [ "$sb" -eq 0 ]; then
+        echo "  [twice $i] both runs ended with status 0" >&2
+    fi
+    again
+    record twice "$(check "twice $i")"
+done
+
+echo "Lauf, während ein anderes Programm dieselbe Datenbank schreibt, 5 Versuche ..."
+for ((i = 1; i <= 5; i++)); do
+    fresh
+    ( for ((k = 0; k < 20; k++)); do
+          "$kmdta" db property "$work/run/demo.kdb" KMDTA_Test "$k" >/dev/null 2>&1 || echo "  [writer $i] db property failed" >&2
+      done ) & w=$!
+    "$kmdta" sepa "$work/run/demo.kdb" --ui batch >/dev/null 2>&1 || echo "  [writer $i] run failed" >&2
+    wait "$w"
+    again
+    record writer "$(check "writer $i")"
+done
+
+if [ "$(id -u)" -eq 0 ]; then
+    echo "Volles Austauschverzeichnis, 3 Versuche ..."
+    for ((i = 1; i <= 3; i++)); do
+        fresh
+        mkdir -p "$work/run/AddOns/KMDTA/Austauschdateien"
+        mount -t tmpfs -o size=256k tmpfs "$work/run/AddOns/KMDTA/Austauschdateien"
+        status=0
+        "$kmdta" sepa "$work/run/demo.kdb" --ui batch >/dev/null 2>"$work/full.err" || status=$?
+        [ "$status" -ne 0 ] || echo "  [full $i] the run reported success on a full folder" >&2
+        record full "$(check "full $i")"
+        umount "$work/run/AddOns/KMDTA/Austauschdateien"
+        again
+        record full "$(check "full $i, with room again")"
+    done
+else
+    echo "Volles Austauschverzeichnis: übersprungen (braucht root für tmpfs)."
+fi
+
+echo
+printf '%-50s %6s %6s %9s %7s\n' "case" "tries" "lost" "repeated" "other"
+failed=0
+for s in kill twice writer full; do
+    [ -n "${t_tries[$s]:-}" ] || continue
+    case $s in
+        kill) name="SIGKILL at a random moment, then a normal run" ;;
+        twice) name="two runs at once, then a normal run" ;;
+        writer) name="run while db property writes the database" ;;
+        full) name="full exchange folder (checked before and after)" ;;
+    esac
+    printf '%-50s %6d %6d %9d %7d\n' "$name" "${t_tries[$s]}" "${t_lost[$s]}" \
+        "${t_repeated[$s]}" "${t_other[$s]}"
+    (( t_lost[$s] + t_repeated[$s] + t_other[$s] == 0 )) || failed=1
+done
+exit $failed
