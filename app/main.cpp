@@ -22,6 +22,7 @@ constexpr Command kCommands[] = {
     {"dtaus", kmdta::app::Dtaus, "create the DTAUS file, list and accompanying note"},
     {"recover-dtaus", kmdta::app::RecoverDtaus, "put the entries of the last DTAUS run back"},
     {"settings", kmdta::app::Settings, "the settings dialog of the source tables"},
+    {"collect", kmdta::app::Collect, "take the records of a source table into the debit list"},
     {"db", kmdta::app::Db, "the host's own administration (create, add-table, import, ...)"},
     {"bankdata", kmdta::app::BankData,
      "write BLZ.DAT, BIC.DAT and BINFO.DAT from a Bundesbank file"},
