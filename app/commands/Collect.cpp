@@ -152,6 +152,11 @@ int Collect(int argc, char** argv) {
         }
         const auto result = hostdb::collect::Collect(db, e, options);
         PrintSummary(file, e.table, options.transfers, result);
+        if (!db.GetTables().Exists("Adressen"))
+            std::cout << "Achtung: Die Datenbank hat keine Tabelle 'Adressen'. Der SEPA-Lauf "
+                         "liest daraus die Anschrift der Zahler und lehnt ohne sie jeden Eintrag "
+                         "ab. Legen Sie sie an, etwa mit kmdta db add-table "
+                      << file << " Adressen Name:text Strasse:text PLZ:text Ort:text Land:text=DE\n";
         return 0;
     } catch (const host::AutomationError& e) {
         std::cerr << "kmdta collect: " << e.description()

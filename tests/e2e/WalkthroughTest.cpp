@@ -111,9 +111,9 @@ TEST(Walkthrough, ANewClubGetsAValidDirectDebitFileFromTheReadmeAlone) {
         ASSERT_EQ(r.status, 0) << log;
     }
     // What the treasurer reads: German, and where the file is.
-    EXPECT_NE(log.find("3 Datensätze in die Tabelle Mitglieder importiert"), std::string::npos)
+    EXPECT_NE(log.find("3 Datensätze in die Tabelle Adressen importiert"), std::string::npos)
         << log;
-    EXPECT_NE(log.find("übernommen: 3 Lastschriften"), std::string::npos) << log;
+    EXPECT_NE(log.find("'Adressen' in die Lastschriftliste übernommen: 3 Lastschriften"), std::string::npos) << log;
     EXPECT_NE(log.find("Es wurden 1 Austauschdateien erstellt."), std::string::npos) << log;
     EXPECT_NE(log.find("Austauschdateien (für die Bank)"), std::string::npos) << log;
     EXPECT_NE(log.find("Weiß"), std::string::npos) << log;  // read as Windows-1252

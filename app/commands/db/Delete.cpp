@@ -20,8 +20,11 @@ int Delete(int argc, char** argv) {
         "--filter", filter, "host expression, e.g. 'KMDTA_Lastschriften->ZAHLER = \"Meier\"'");
     auto* allOpt = cli.add_flag("--all", all, "delete every record of the table");
     filterOpt->excludes(allOpt);
-    cli.require_option(1);
     if (auto stop = ParseArgs(cli, argc, argv)) return *stop;
+    if (!all && filterOpt->count() == 0) {
+        std::cerr << "kmdta db delete: Geben Sie --filter AUSDRUCK oder --all an.\n";
+        return 2;
+    }
 
     return WithDatabase("delete", file, [&](host::Application& app) {
         auto& db = app.GetDatabase();

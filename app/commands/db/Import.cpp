@@ -160,7 +160,6 @@ int Import(int argc, char** argv) {
                 for (size_t c = 0; c < header.size(); ++c) {
                     if (positions[c] < 0) continue;
                     const std::string value = Trim(row.fields[c]);
-                    if (value.empty()) continue;  // the field keeps its default
                     try {
                         fields.Item(positions[c]).SetValue(host::Variant(value));
                     } catch (const host::AutomationError&) {

@@ -167,6 +167,8 @@ private:
             }
         }
         if (!o_.filter.empty()) {
+            for (const auto& name : NamedTables(o_.filter))
+                for (const auto& l : o_.links) filterReadsLinks_ |= Fold(name) == Fold(l.table);
             try {
                 filter_ = parser.CreateRequest(o_.filter);
             } catch (const AutomationError& err) {
@@ -233,8 +235,12 @@ private:
             const std::string oid = source_->Oid();
             std::string payer;
             try {
-                PositionLinks();
-                if (!filter_ || Filter()) {
+                // A filter on the source record alone comes first, so that the records it
+                // leaves out need no linked record.
+                bool take = filterReadsLinks_ || !filter_ || Filter();
+                if (take) PositionLinks();
+                if (take && filterReadsLinks_) take = Filter();
+                if (take) {
                     payer = Eval(sZahler).ToText();
                     Take(oid, payer, archived, result);
                 }
@@ -347,6 +353,7 @@ private:
     std::vector<LinkedTable> links_;
     host::RequestPtr requests_[kSlotCount];
     host::RequestPtr filter_;
+    bool filterReadsLinks_ = false;
     std::unordered_set<std::string> listed_;
 };
 
