@@ -1,5 +1,7 @@
 // kmdta collect: the host's collection step, from the records of a source table into the
 // debit list by the expressions of the table's setting.
+#include "hostdb/collect/Collect.h"
+
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -11,7 +13,6 @@
 #include "debitlist/TableSetting.h"
 #include "host/AutomationError.h"
 #include "hostdb/HostDb.h"
-#include "hostdb/collect/Collect.h"
 
 namespace kmdta::app {
 namespace {
@@ -28,10 +29,12 @@ std::string ReadExpressions(host::Database& db, const std::string& table,
         return "Die Tabelle '" + t->Name() +
                "' hat keine Tabelleneinstellung. Legen Sie sie im Einstellungsdialog an (kmdta "
                "settings DB --database-rights) oder mit kmdta settings DB --set.";
-    const auto f = debitlist::SplitTableSetting(props.Item(debitlist::kSettingProperty).Value().ToText());
+    const auto f =
+        debitlist::SplitTableSetting(props.Item(debitlist::kSettingProperty).Value().ToText());
     if (f.size() < debitlist::kSettingFields)
         return "Die Tabelleneinstellung von '" + t->Name() + "' hat nur " +
-               std::to_string(f.size()) + " von 21 Feldern. Ergänzen Sie IBAN, BIC und die "
+               std::to_string(f.size()) +
+               " von 21 Feldern. Ergänzen Sie IBAN, BIC und die "
                "Mandatsangaben im Einstellungsdialog oder mit kmdta settings DB --set.";
     e.table = t->Name();
     const std::pair<std::string hostdb::collect::Expressions::*, SettingPos> kMap[] = {
@@ -58,8 +61,8 @@ std::string ReadExpressions(host::Database& db, const std::string& table,
 void PrintSummary(const std::string& file, const std::string& table, bool transfers,
                   const hostdb::collect::Result& r) {
     const char* word = transfers ? "Überweisungen" : "Lastschriften";
-    std::cout << "Aus der Tabelle '" << table << "' in die Lastschriftliste übernommen: "
-              << r.collected << " " << word << "\n";
+    std::cout << "Aus der Tabelle '" << table
+              << "' in die Lastschriftliste übernommen: " << r.collected << " " << word << "\n";
     if (r.alreadyListed)
         std::cout << "Schon in der Lastschriftliste (nicht noch einmal übernommen): "
                   << r.alreadyListed << "\n";
@@ -156,7 +159,8 @@ int Collect(int argc, char** argv) {
             std::cout << "Achtung: Die Datenbank hat keine Tabelle 'Adressen'. Der SEPA-Lauf "
                          "liest daraus die Anschrift der Zahler und lehnt ohne sie jeden Eintrag "
                          "ab. Legen Sie sie an, etwa mit kmdta db add-table "
-                      << file << " Adressen Name:text Strasse:text PLZ:text Ort:text Land:text=DE\n";
+                      << file
+                      << " Adressen Name:text Strasse:text PLZ:text Ort:text Land:text=DE\n";
         return 0;
     } catch (const host::AutomationError& e) {
         std::cerr << "kmdta collect: " << e.description()

@@ -67,16 +67,15 @@ void Show(host::Table& t) {
     for (const auto& p : kPositions) {
         if (p.kind == Kind::Constant) continue;
         const auto i = static_cast<size_t>(p.pos);
-        std::cout << "  " << (p.pos < 10 ? " " : "") << p.pos << " " << p.name << " ("
-                  << p.caption << "): " << (i < f.size() ? f[i] : "<fehlt>") << "\n";
+        std::cout << "  " << (p.pos < 10 ? " " : "") << p.pos << " " << p.name << " (" << p.caption
+                  << "): " << (i < f.size() ? f[i] : "<fehlt>") << "\n";
     }
     if (f.size() != kSettingFields)
         std::cout << "  Die Einstellung hat " << f.size() << " statt 21 Felder.\n";
 }
 
 // Empty when `value` may stand at the position, else the reason.
-std::string Check(host::Database& db, host::Table& t, const Position& p,
-                  const std::string& value) {
+std::string Check(host::Database& db, host::Table& t, const Position& p, const std::string& value) {
     switch (p.kind) {
         case Kind::TableName:
         case Kind::Constant:
@@ -89,8 +88,8 @@ std::string Check(host::Database& db, host::Table& t, const Position& p,
             break;
         case Kind::LastUse:
             if (value.find("->") == std::string::npos)
-                return "LetzteVerwendung nennt ein Datumsfeld als Tabelle->Feld, etwa " +
-                       t.Name() + "->LetzterEinzug.";
+                return "LetzteVerwendung nennt ein Datumsfeld als Tabelle->Feld, etwa " + t.Name() +
+                       "->LetzterEinzug.";
             break;
         case Kind::Expression:
             if (value.empty()) return std::string(p.name) + " darf nicht leer sein.";
@@ -185,8 +184,8 @@ int SetTableSettings(host::Database& db, const std::vector<SettingChange>& chang
                 props.Item(kSettingProperty).SetValue(host::Variant(line));
             else
                 props.Add(kSettingProperty, host::Variant(line));
-            std::cout << t->Name() << ": " << p->pos << " " << p->name << " = "
-                      << changes[i].value << "\n";
+            std::cout << t->Name() << ": " << p->pos << " " << p->name << " = " << changes[i].value
+                      << "\n";
         }
     } catch (...) {
         db.RollbackTransaction();

@@ -13,8 +13,8 @@ struct DemoOptions {
 };
 
 // Creates DIR/demo.kdb with its tables, settings, company data, the bank-data folder
-// DIR/Bankdaten and the source records (or the bulk entries). Returns the database file name; raises
-// host::AutomationError on failure.
+// DIR/Bankdaten and the source records (or the bulk entries). Returns the database file name;
+// raises host::AutomationError on failure.
 std::string CreateDemo(const DemoOptions& options);
 
 }  // namespace kmdta::demo

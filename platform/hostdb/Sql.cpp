@@ -34,7 +34,8 @@ std::string CauseOf(int code) {
 }  // namespace
 
 void ThrowStorage(sqlite3* db, std::string_view what) {
-    std::string msg = CauseOf(db ? sqlite3_errcode(db) : SQLITE_ERROR) + " (" + std::string(what) + ")";
+    std::string msg =
+        CauseOf(db ? sqlite3_errcode(db) : SQLITE_ERROR) + " (" + std::string(what) + ")";
     if (db) msg += ": " + std::string(sqlite3_errmsg(db));
     throw host::AutomationError(host::err::Storage, "hostdb", msg);
 }

@@ -33,12 +33,11 @@ struct IbanLength {
     int length;
 };
 constexpr IbanLength kIbanLengths[] = {
-    {"AD", 24}, {"AT", 20}, {"BE", 16}, {"BG", 22}, {"CH", 21}, {"CY", 28}, {"CZ", 24},
-    {"DE", 22}, {"DK", 18}, {"EE", 20}, {"ES", 24}, {"FI", 18}, {"FR", 27}, {"GB", 22},
-    {"GI", 23}, {"GR", 27}, {"HR", 21}, {"HU", 28}, {"IE", 22}, {"IS", 26}, {"IT", 27},
-    {"LI", 21}, {"LT", 20}, {"LU", 20}, {"LV", 21}, {"MC", 27}, {"MT", 31}, {"NL", 18},
-    {"NO", 15}, {"PL", 28}, {"PT", 25}, {"RO", 24}, {"SE", 24}, {"SI", 19}, {"SK", 24},
-    {"SM", 27}, {"VA", 22},
+    {"AD", 24}, {"AT", 20}, {"BE", 16}, {"BG", 22}, {"CH", 21}, {"CY", 28}, {"CZ", 24}, {"DE", 22},
+    {"DK", 18}, {"EE", 20}, {"ES", 24}, {"FI", 18}, {"FR", 27}, {"GB", 22}, {"GI", 23}, {"GR", 27},
+    {"HR", 21}, {"HU", 28}, {"IE", 22}, {"IS", 26}, {"IT", 27}, {"LI", 21}, {"LT", 20}, {"LU", 20},
+    {"LV", 21}, {"MC", 27}, {"MT", 31}, {"NL", 18}, {"NO", 15}, {"PL", 28}, {"PT", 25}, {"RO", 24},
+    {"SE", 24}, {"SI", 19}, {"SK", 24}, {"SM", 27}, {"VA", 22},
 };
 
 int KnownIbanLength(std::string_view country) {
@@ -69,8 +68,7 @@ std::string IbanProblem(std::string_view iban) {
     const int known = KnownIbanLength(std::string_view(s).substr(0, 2));
     if (known && static_cast<int>(s.size()) != known)
         return "Die IBAN '" + std::string(iban) + "' hat " + std::to_string(s.size()) +
-               " Stellen; eine IBAN aus " + s.substr(0, 2) + " hat " + std::to_string(known) +
-               ".";
+               " Stellen; eine IBAN aus " + s.substr(0, 2) + " hat " + std::to_string(known) + ".";
     if (Mod97(s.substr(4) + s.substr(0, 4)) != 1)
         return "Die Prüfziffern der IBAN '" + std::string(iban) +
                "' stimmen nicht: bitte die IBAN vergleichen (Zahlendreher?).";

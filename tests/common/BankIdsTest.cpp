@@ -32,8 +32,9 @@ TEST(BankIds, Iban) {
 
 TEST(BankIds, Bic) {
     const Case cases[] = {
-        {"BYLADEM1001", true, ""}, {"COBADEFF", true, ""},     {"cobadeffxxx", true, ""},
-        {"PBNKDEF", false, "8 oder 11"}, {"COBA1EFFXXX", false, "ungültig"}, {"", false, "leer"},
+        {"BYLADEM1001", true, ""},          {"COBADEFF", true, ""},
+        {"cobadeffxxx", true, ""},          {"PBNKDEF", false, "8 oder 11"},
+        {"COBA1EFFXXX", false, "ungültig"}, {"", false, "leer"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsValidBic(c.value), c.valid) << c.value;

@@ -95,7 +95,8 @@ TEST(Walkthrough, ANewClubGetsAValidDirectDebitFileFromTheReadmeAlone) {
     ASSERT_GE(w.commands.size(), 10u);
     ASSERT_EQ(w.membersFile.size(), 4u);
 
-    const fs::path dir = fs::temp_directory_path() / ("kmdta-walkthrough-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("kmdta-walkthrough-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     {
@@ -113,7 +114,9 @@ TEST(Walkthrough, ANewClubGetsAValidDirectDebitFileFromTheReadmeAlone) {
     // What the treasurer reads: German, and where the file is.
     EXPECT_NE(log.find("3 Datensätze in die Tabelle Adressen importiert"), std::string::npos)
         << log;
-    EXPECT_NE(log.find("'Adressen' in die Lastschriftliste übernommen: 3 Lastschriften"), std::string::npos) << log;
+    EXPECT_NE(log.find("'Adressen' in die Lastschriftliste übernommen: 3 Lastschriften"),
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("Es wurden 1 Austauschdateien erstellt."), std::string::npos) << log;
     EXPECT_NE(log.find("Austauschdateien (für die Bank)"), std::string::npos) << log;
     EXPECT_NE(log.find("Weiß"), std::string::npos) << log;  // read as Windows-1252

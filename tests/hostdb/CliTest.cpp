@@ -118,8 +118,8 @@ TEST_F(CliTest, BadInputNamesTheLineAndStoresNothing) {
         const char* mentions;
     };
     const Case cases[] = {
-        {"Name,Betrag\na,1\nb,zwölf\n", "Zeile 3"}, {"Name,Tag\na,2024-02-30\n", "Zeile 2"},
-        {"Name,Betrag\na,1\nb\n", "Zeile 3"},       {"Name,Nope\na,1\n", "Nope"},
+        {"Name,Betrag\na,1\nb,zwölf\n", "Zeile 3"},    {"Name,Tag\na,2024-02-30\n", "Zeile 2"},
+        {"Name,Betrag\na,1\nb\n", "Zeile 3"},          {"Name,Nope\na,1\n", "Nope"},
         {"Name,Betrag\n\"a,1\n", "nicht geschlossen"},
     };
     for (const auto& c : cases) {
@@ -149,16 +149,26 @@ TEST_F(CliTest, ImportReadsWhatSpreadsheetProgramsAndBankingSoftwareWrite) {
         const char* rows;  // exported without object ids and header
     };
     const Case cases[] = {
-        {"semicolons, Windows-1252, CR LF", "Name;Betrag;Tag\r\nM\xFCller;60,00;10.01.2023\r\n",
-         {}, "Müller,60.00,2023-01-10\n"},
-        {"commas, UTF-8 with byte order mark", "\xEF\xBB\xBFName,Betrag,Tag\nWeiß,\"1.234,56\",2023-01-10\n",
-         {}, "Weiß,1234.56,2023-01-10\n"},
-        {"thousands points, header in any case", "NAME;betrag;TAG\nA;1.200,00;1.2.2024\n", {},
+        {"semicolons, Windows-1252, CR LF",
+         "Name;Betrag;Tag\r\nM\xFCller;60,00;10.01.2023\r\n",
+         {},
+         "Müller,60.00,2023-01-10\n"},
+        {"commas, UTF-8 with byte order mark",
+         "\xEF\xBB\xBFName,Betrag,Tag\nWeiß,\"1.234,56\",2023-01-10\n",
+         {},
+         "Weiß,1234.56,2023-01-10\n"},
+        {"thousands points, header in any case",
+         "NAME;betrag;TAG\nA;1.200,00;1.2.2024\n",
+         {},
          "A,1200.00,2024-02-01\n"},
         {"quoted separator, empty cells", "Name;Betrag;Tag\n\"B; C\";;\n", {}, "B; C,,\n"},
-        {"columns mapped and left out", "Nachname;Notiz;Betrag\nD;egal;5\n",
-         {"--map", "Nachname=Name, Notiz="}, "D,5.00,\n"},
-        {"encoding named", "Name;Betrag\n\xC4rger;1\n", {"--encoding", "windows-1252"},
+        {"columns mapped and left out",
+         "Nachname;Notiz;Betrag\nD;egal;5\n",
+         {"--map", "Nachname=Name, Notiz="},
+         "D,5.00,\n"},
+        {"encoding named",
+         "Name;Betrag\n\xC4rger;1\n",
+         {"--encoding", "windows-1252"},
          "Ärger,1.00,\n"},
     };
     for (const auto& c : cases) {
@@ -175,8 +185,9 @@ TEST_F(CliTest, ImportReadsWhatSpreadsheetProgramsAndBankingSoftwareWrite) {
     // Every refused row is named with its line and reason; nothing of the file is stored.
     ASSERT_EQ(Run({"delete", db_, "T", "--all"}).status, 0);
     const auto bad = Run({"import", db_, "T",
-                          WriteFile("bad.csv", "Name;Betrag;Tag\nA;1;\nB;12,x;\nC;2;31.02.2024\n"
-                                               "D;3\nE;4;\n")});
+                          WriteFile("bad.csv",
+                                    "Name;Betrag;Tag\nA;1;\nB;12,x;\nC;2;31.02.2024\n"
+                                    "D;3\nE;4;\n")});
     EXPECT_EQ(bad.status, 1);
     for (const char* part : {"Zeile 3: Spalte 'Betrag': '12,x'", "Zeile 4: Spalte 'Tag'",
                              "Zeile 5: 2 Spalten", "3 Zeile(n) abgelehnt; nichts importiert"})
@@ -190,7 +201,8 @@ TEST_F(CliTest, ImportReadsWhatSpreadsheetProgramsAndBankingSoftwareWrite) {
 
 TEST_F(CliTest, TablesFieldsAndDeleteShowAndRemoveWithoutAnotherTool) {
     ASSERT_EQ(Run({"create", db_}).status, 0);
-    ASSERT_EQ(Run({"add-table", db_, "T", "Name:text", "Land:text=DE", "Betrag:currency"}).status, 0);
+    ASSERT_EQ(Run({"add-table", db_, "T", "Name:text", "Land:text=DE", "Betrag:currency"}).status,
+              0);
     ASSERT_EQ(Run({"add-index", db_, "T", "NachName", "Name"}).status, 0);
     ASSERT_EQ(Run({"import", db_, "T", WriteFile("t.csv", "Name;Betrag\nA;1\nB;2\nC;3\n")}).status,
               0);
@@ -218,9 +230,12 @@ TEST_F(CliTest, CompanyRefusesBankIdentifiersWithWrongCheckDigits) {
         int status;
     };
     const Case cases[] = {
-        {"IBAN", "DE07250501800000123456", 0},   {"IBAN", "DE07250501800000123465", 1},
-        {"SWIFTBIC", "SPKHDE2HXXX", 0},          {"SWIFTBIC", "SPKHDE2", 1},
-        {"GlaeubigerID", "DE98ZZZ09999999999", 0}, {"glaeubigerid", "DE98ZZZ09999999990", 1},
+        {"IBAN", "DE07250501800000123456", 0},
+        {"IBAN", "DE07250501800000123465", 1},
+        {"SWIFTBIC", "SPKHDE2HXXX", 0},
+        {"SWIFTBIC", "SPKHDE2", 1},
+        {"GlaeubigerID", "DE98ZZZ09999999999", 0},
+        {"glaeubigerid", "DE98ZZZ09999999990", 1},
         {"IBAN", "", 0},
     };
     for (const auto& c : cases) {

@@ -17,8 +17,11 @@ protected:
     void SetUp() override {
         HostFixture::SetUp();
         AddTable(*app_, "Adressen",
-                 {{"Name", "text", ""}, {"IBAN", "text", ""}, {"BIC", "text", ""},
-                  {"Mandat", "text", ""}, {"Unterschrift", "date", ""},
+                 {{"Name", "text", ""},
+                  {"IBAN", "text", ""},
+                  {"BIC", "text", ""},
+                  {"Mandat", "text", ""},
+                  {"Unterschrift", "date", ""},
                   {"LetzteVerwendung", "date", ""}});
         AddTable(*app_, "Mitglieder",
                  {{"Name", "text", ""},
@@ -81,7 +84,8 @@ protected:
     std::vector<std::string> ListColumn(const std::string& field) {
         auto t = Table("KMDTA_Lastschriften");
         std::vector<std::string> out;
-        for (t->GoTop(); !t->Eof(); t->Skip()) out.push_back(t->GetFields().Item(field).Value().ToText());
+        for (t->GoTop(); !t->Eof(); t->Skip())
+            out.push_back(t->GetFields().Item(field).Value().ToText());
         return out;
     }
 };
@@ -120,7 +124,9 @@ TEST_F(Collect, EveryFieldOfTheEntryComesFromTheSettingAndTheSourceRecord) {
         EXPECT_EQ(f.Item(field).Value().ToText(), value) << field;
     EXPECT_EQ(f.Item("MandatOid").Value().ToText(), oid);
     EXPECT_EQ(f.Item("DupCheck").Value().ToText().substr(0, 38), oid);
-    EXPECT_EQ(f.Item("DupCheck").Value().ToText(), collect::DupCheckKey(oid, false, t->GetFields().Item("Ausfuehrungsdatum").Value().ToDate()));
+    EXPECT_EQ(f.Item("DupCheck").Value().ToText(),
+              collect::DupCheckKey(oid, false,
+                                   t->GetFields().Item("Ausfuehrungsdatum").Value().ToDate()));
 }
 
 TEST_F(Collect, FirstDebitWhenTheMandateWasNeverUsedFollowUpOtherwise) {

@@ -1,8 +1,8 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
-#include "common/BankIds.h"
 #include "commands/db/DbCommands.h"
+#include "common/BankIds.h"
 #include "hostdb/HostDb.h"
 #include "hostdb/Names.h"
 
@@ -37,8 +37,9 @@ int Company(int argc, char** argv) {
     CLI::App cli(
         "Show or set the company data that AbsenderName() and the other initiator "
         "functions read. Keys: " +
-            keys + ". IBAN, SWIFTBIC and GlaeubigerID are refused when their check digits are "
-                   "wrong.",
+            keys +
+            ". IBAN, SWIFTBIC and GlaeubigerID are refused when their check digits are "
+            "wrong.",
         "kmdta db company");
     std::string file, key, value;
     cli.add_option("DB", file, "the database file")->required();
@@ -57,8 +58,8 @@ int Company(int argc, char** argv) {
         if (keyOpt->count()) {
             auto v = hostdb::CompanyData(app, key);
             if (!v)
-                return Fail("company", "'" + key + "' ist nicht gesetzt (kmdta db company " +
-                                           file + " " + key + " WERT).");
+                return Fail("company", "'" + key + "' ist nicht gesetzt (kmdta db company " + file +
+                                           " " + key + " WERT).");
             std::cout << *v << "\n";
             return 0;
         }

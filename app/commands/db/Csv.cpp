@@ -19,8 +19,9 @@ std::vector<CsvRecord> ParseCsv(std::string_view text, char separator) {
                 ++i;
                 for (;;) {
                     if (i >= text.size())
-                        throw std::runtime_error("Zeile " + std::to_string(rec.line) +
-                                                 ": ein Feld in Anführungszeichen wird nicht geschlossen");
+                        throw std::runtime_error(
+                            "Zeile " + std::to_string(rec.line) +
+                            ": ein Feld in Anführungszeichen wird nicht geschlossen");
                     if (text[i] == '"') {
                         if (i + 1 < text.size() && text[i + 1] == '"') {
                             field += '"';
@@ -37,7 +38,8 @@ std::vector<CsvRecord> ParseCsv(std::string_view text, char separator) {
                     throw std::runtime_error("Zeile " + std::to_string(line) +
                                              ": Text nach schließenden Anführungszeichen");
             } else {
-                while (i < text.size() && text[i] != separator && text[i] != '\n' && text[i] != '\r')
+                while (i < text.size() && text[i] != separator && text[i] != '\n' &&
+                       text[i] != '\r')
                     field += text[i++];
             }
             rec.fields.push_back(std::move(field));

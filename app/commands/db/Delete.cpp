@@ -36,8 +36,8 @@ int Delete(int argc, char** argv) {
         try {
             request = db.GetParser().CreateRequest(all ? std::string("True") : filter);
         } catch (const host::AutomationError& e) {
-            return Fail("delete", "Der Filter ist fehlerhaft: " + e.description() +
-                                      "; nichts gelöscht.");
+            return Fail("delete",
+                        "Der Filter ist fehlerhaft: " + e.description() + "; nichts gelöscht.");
         }
         const long before = t->RecordCount();
         db.BeginTransaction();

@@ -191,8 +191,7 @@ int Import(int argc, char** argv) {
         }
         db.CommitTransaction();
         for (const auto& oid : oids) std::cout << oid << "\n";
-        std::cerr << oids.size() << " Datensätze in die Tabelle " << t->Name()
-                  << " importiert.\n";
+        std::cerr << oids.size() << " Datensätze in die Tabelle " << t->Name() << " importiert.\n";
         return 0;
     });
 }

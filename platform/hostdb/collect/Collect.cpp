@@ -105,8 +105,7 @@ std::unordered_set<std::string> DupCheckKeys(host::Database& db, const std::stri
 
 class Collector {
 public:
-    Collector(host::Database& db, const Expressions& e, const Options& o)
-        : db_(db), e_(e), o_(o) {}
+    Collector(host::Database& db, const Expressions& e, const Options& o) : db_(db), e_(e), o_(o) {}
 
     Result Run() {
         Prepare();
@@ -185,8 +184,8 @@ private:
             bool linked = false;
             for (const auto& l : links_) linked = linked || l.table == mandateTable_;
             if (!linked)
-                Refuse("Die Mandatstabelle '" + mandateTable_->Name() +
-                       "' ist mit der Tabelle '" + source_->Name() + "' nicht verknüpft.");
+                Refuse("Die Mandatstabelle '" + mandateTable_->Name() + "' ist mit der Tabelle '" +
+                       source_->Name() + "' nicht verknüpft.");
         }
     }
 
@@ -207,12 +206,13 @@ private:
         try {
             return convert(v);
         } catch (const AutomationError&) {
-            throw RecordProblem{"'" + std::string(kSlots[slot].label) + "' ergibt '" +
-                                v.ToText() + "', das passt nicht in das Feld"};
+            throw RecordProblem{"'" + std::string(kSlots[slot].label) + "' ergibt '" + v.ToText() +
+                                "', das passt nicht in das Feld"};
         }
     }
     Variant OptionalDate(int slot) {
-        return As(slot, [](const Variant& v) { return IsBlank(v) ? Variant() : Variant(v.ToDate()); });
+        return As(slot,
+                  [](const Variant& v) { return IsBlank(v) ? Variant() : Variant(v.ToDate()); });
     }
 
     void PositionLinks() {
@@ -263,12 +263,10 @@ private:
 
     void Take(const std::string& oid, const std::string& payer,
               const std::unordered_set<std::string>& archived, Result& result) {
-        const host::Date date =
-            o_.date ? *o_.date
-                    : As(sAusfuehrungsdatum, [](const Variant& v) {
-                          if (IsBlank(v)) throw RecordProblem{"Kein Ausführungsdatum"};
-                          return v.ToDate();
-                      });
+        const host::Date date = o_.date ? *o_.date : As(sAusfuehrungsdatum, [](const Variant& v) {
+            if (IsBlank(v)) throw RecordProblem{"Kein Ausführungsdatum"};
+            return v.ToDate();
+        });
         const std::string key = DupCheckKey(oid, o_.transfers, date);
         if (listed_.count(key)) {
             ++result.alreadyListed;
@@ -379,8 +377,8 @@ std::string DupCheckKey(const std::string& oid, bool transfers, const host::Date
 }
 
 const std::vector<std::string>& UsableStatusWords() {
-    static const std::vector<std::string> words = {"aktiv", "gültig", "erteilt", "ja", "wahr",
-                                                   "true"};
+    static const std::vector<std::string> words = {"aktiv", "gültig", "erteilt",
+                                                   "ja",    "wahr",   "true"};
     return words;
 }
 

@@ -35,9 +35,9 @@ struct Link {
 };
 
 struct Options {
-    std::string filter;                // empty: every record
-    std::optional<host::Date> date;    // replaces the execution-date expression
-    bool transfers = false;            // credit transfers ("G") instead of direct debits ("L")
+    std::string filter;              // empty: every record
+    std::optional<host::Date> date;  // replaces the execution-date expression
+    bool transfers = false;          // credit transfers ("G") instead of direct debits ("L")
     std::vector<Link> links;
     std::function<void(long done, long total)> progress;  // every few hundred records
 };
