@@ -15,7 +15,7 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"demo", kmdta::app::Demo, "demo host database, bank data and sample entries in DIR"},
+    {"demo", kmdta::app::Demo, "demo host database, bank data and sample source records in DIR"},
     {"sepa", kmdta::app::Sepa, "create SEPA files from the debit list; summary on stdout"},
     {"recover-sepa", kmdta::app::RecoverSepa, "put the entries of the last SEPA run back"},
     {"save-entries", kmdta::app::SaveEntries, "store a list view (JSON) into the debit list"},

@@ -222,6 +222,16 @@ TEST_F(Collect, RecordsThatCannotBeCollectedAreSkippedWithTheirReason) {
     EXPECT_EQ(ListColumn("ZAHLER"), std::vector<std::string>{"Gut"});
 }
 
+TEST_F(Collect, ACreditTransferNeedsNoUsableMandate) {
+    Member("Erstattung", "12,50", "", "widerrufen");
+    EXPECT_EQ(Run().skipped.size(), 1u);  // as a direct debit
+    collect::Options transfers;
+    transfers.transfers = true;
+    EXPECT_EQ(Run(transfers).collected, 1);
+    EXPECT_EQ(ListColumn("ZahlungsinstrumenteKz"), std::vector<std::string>{"G"});
+    EXPECT_NE(ListColumn("DupCheck")[0].find("/G/"), std::string::npos);
+}
+
 TEST_F(Collect, TheFilterChoosesTheRecordsAndASettingThatDoesNotCompileStoresNothing) {
     Member("Klein", "5");
     Member("Gross", "50");
