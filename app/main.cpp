@@ -15,13 +15,14 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"demo", kmdta::app::Demo, "demo host database, bank data and sample entries in DIR"},
+    {"demo", kmdta::app::Demo, "demo host database, bank data and sample source records in DIR"},
     {"sepa", kmdta::app::Sepa, "create SEPA files from the debit list; summary on stdout"},
     {"recover-sepa", kmdta::app::RecoverSepa, "put the entries of the last SEPA run back"},
     {"save-entries", kmdta::app::SaveEntries, "store a list view (JSON) into the debit list"},
     {"dtaus", kmdta::app::Dtaus, "create the DTAUS file, list and accompanying note"},
     {"recover-dtaus", kmdta::app::RecoverDtaus, "put the entries of the last DTAUS run back"},
     {"settings", kmdta::app::Settings, "the settings dialog of the source tables"},
+    {"collect", kmdta::app::Collect, "take the records of a source table into the debit list"},
     {"db", kmdta::app::Db, "the host's own administration (create, add-table, import, ...)"},
     {"bankdata", kmdta::app::BankData,
      "write BLZ.DAT, BIC.DAT and BINFO.DAT from a Bundesbank file"},

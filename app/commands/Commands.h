@@ -13,6 +13,7 @@ int SaveEntries(int argc, char** argv);
 int Dtaus(int argc, char** argv);
 int RecoverDtaus(int argc, char** argv);
 int Settings(int argc, char** argv);
+int Collect(int argc, char** argv);
 int Db(int argc, char** argv);
 int BankData(int argc, char** argv);
 

@@ -15,8 +15,8 @@ namespace kmdta::app {
 int Demo(int argc, char** argv) {
     CLI::App cli(
         "Create a demo host database DIR/demo.kdb: addresses with mandates, invoices, "
-        "members and refunds as sources, their table settings, the initiator's data, "
-        "a bank-data folder and entries waiting in the debit list.",
+        "members and refunds as sources, their table settings, the initiator's data and "
+        "a bank-data folder. kmdta collect then takes the sources into the debit list.",
         "kmdta demo");
     demo::DemoOptions options;
     cli.add_option("DIR", options.dir, "folder of the demo (created; must not hold demo.kdb)")
@@ -28,10 +28,21 @@ int Demo(int argc, char** argv) {
 
     try {
         const std::string file = demo::CreateDemo(options);
-        std::cout << "Demo database: " << file << "\n"
-                  << "Bank data:     "
-                  << (std::filesystem::path(options.dir) / "Bankdaten").string() << "\n"
-                  << "Next: kmdta sepa " << file << "\n";
+        std::cout << "Demo-Datenbank: " << file << "\n"
+                  << "Bankdaten:      "
+                  << (std::filesystem::path(options.dir) / "Bankdaten").string() << "\n";
+        if (options.entries < 0)
+            std::cout << "Nächste Schritte:\n"
+                      << "  kmdta collect " << file << " --table Mitglieder\n"
+                      << "  kmdta collect " << file
+                      << " --table Rechnungen --link Adressen=AdresseOid --filter "
+                         "'Rechnungen->AdresseOid <> \"\"'\n"
+                      << "  kmdta collect " << file
+                      << " --table Erstattungen --link Adressen=AdresseOid --instrument "
+                         "transfers\n"
+                      << "  kmdta sepa " << file << "\n";
+        else
+            std::cout << "Nächster Schritt: kmdta sepa " << file << "\n";
         return 0;
     } catch (const host::AutomationError& e) {
         std::cerr << "kmdta demo: " << e.description() << "\n";

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <iostream>
 
 #include "CommonOptions.h"
@@ -5,6 +6,18 @@
 #include "entry/CKMDTA.h"
 
 namespace kmdta::app {
+namespace {
+
+// Where the run puts its files: below the database's folder.
+void PrintWhereTheFilesAre(host::Application& oApp) {
+    const auto base = std::filesystem::path(oApp.GetDatabase().DatabaseFileName()).parent_path() /
+                      "AddOns" / "KMDTA";
+    std::cout << "\nAustauschdateien (für die Bank): " << (base / "Austauschdateien").string()
+              << "\nBegleitzettel:                   " << (base / "Begleitzettel").string()
+              << "\nSicherungskopien:                " << (base / "Sicherungen").string() << "\n";
+}
+
+}  // namespace
 
 int Sepa(int argc, char** argv) {
     CLI::App cli("Create SEPA exchange files from the debit list; the summary goes to stdout.",
@@ -21,7 +34,15 @@ int Sepa(int argc, char** argv) {
     CKMDTA addon;
     std::string summary = addon.CreateSepaLists(*oApp, eZahlInst);
     host::UI().Progress("");  // clear the progress line before the summary
-    if (!summary.empty()) std::cout << summary << "\n";
+    if (summary.empty()) {
+        std::cerr << "Es wurde keine Austauschdatei erstellt. Einträge kommen mit kmdta collect "
+                  << options.database << " --table TABELLE"
+                  << (eZahlInst == 1 ? " --instrument transfers" : "")
+                  << " in die Lastschriftliste.\n";
+        return ExitStatus(addon.LastCallFailed());
+    }
+    std::cout << summary << "\n";
+    PrintWhereTheFilesAre(*oApp);
     return ExitStatus(addon.LastCallFailed());
 }
 

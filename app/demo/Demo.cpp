@@ -22,7 +22,7 @@ std::string CreateDemo(const DemoOptions& options) {
     WriteDemoSettings(*app);
     WriteDemoBankData(options.dir);
     if (options.entries < 0)
-        AddSampleEntries(app->GetDatabase());
+        AddSampleRecords(app->GetDatabase());
     else
         AddBulkEntries(app->GetDatabase(), options.entries);
 #ifdef KMDTA_HAVE_DTAUS_DEMO

@@ -144,18 +144,17 @@ void InTransaction(host::Database& db, F&& work) {
 
 }  // namespace
 
-void AddSampleEntries(host::Database& db) {
+void AddSampleRecords(host::Database& db) {
     InTransaction(db, [&] {
         host::Tables& tables = db.GetTables();
         auto adressen = tables.Item("Adressen");
         auto rechnungen = tables.Item("Rechnungen");
         auto mitglieder = tables.Item("Mitglieder");
         auto erstattungen = tables.Item("Erstattungen");
-        auto ls = tables.Item("KMDTA_Lastschriften");
-        const host::Date d1 = Days(5), d2 = Days(12);
 
-        // Invoices, one per address; the last entry carries a mistyped IBAN.
-        const auto people = SamplePeople();
+        // Invoices, one per address; the last address carries a mistyped IBAN.
+        auto people = SamplePeople();
+        std::swap(people.back().iban[10], people.back().iban[11]);  // a transposition
         std::vector<std::string> addressOids;
         const long kCents[] = {4990, 12000, 8550, 23999, 1500, 6000, 31075, 9900};
         for (size_t i = 0; i < people.size(); ++i) {
@@ -164,20 +163,13 @@ void AddSampleEntries(host::Database& db) {
             const std::string adresse = AddAddress(*adressen, p, mandat);
             addressOids.push_back(adresse);
             const std::string nummer = "R-2024-" + std::to_string(1001 + i);
-            const host::Currency betrag = host::Currency::FromCents(kCents[i]);
             const std::string text =
                 i % 2 ? "Notenmaterial und Probenwochenende" : "Instrumentenmiete";
-            const std::string rechnung = Insert(*rechnungen, {{"Nummer", Variant(nummer)},
-                                                              {"Datum", Variant(Days(-10))},
-                                                              {"AdresseOid", Variant(adresse)},
-                                                              {"Betrag", Variant(betrag)},
-                                                              {"Text", Variant(text)}});
-            std::string iban = p.iban;
-            if (i + 1 == people.size()) std::swap(iban[10], iban[11]);  // a transposition
-            AddEntry(*ls, {std::string(p.vorname) + " " + p.name, betrag, "Rechnung " + nummer,
-                           text, "Rechnungen", rechnung, "/" + nummer, iban, p.bic, i % 2 ? d1 : d2,
-                           p.usedBefore ? "F" : "E", mandat, host::Date::FromParts(2021, 3, 1),
-                           "Adressen", adresse, "L"});
+            Insert(*rechnungen, {{"Nummer", Variant(nummer)},
+                                 {"Datum", Variant(Days(-10))},
+                                 {"AdresseOid", Variant(adresse)},
+                                 {"Betrag", Variant(host::Currency::FromCents(kCents[i]))},
+                                 {"Text", Variant(text)}});
         }
 
         // Members with their own mandates; one BIC is mistyped, one mandate is missing.
@@ -203,27 +195,22 @@ void AddSampleEntries(host::Database& db) {
             const std::string nummer = "M-" + std::to_string(100 + number++);
             const std::string iban = GermanIban(kBanks[m.bank].blz, m.account);
             const std::string bic = m.bic ? m.bic : kBanks[m.bank].bic;
-            const std::string holder = std::string(m.vorname) + " " + m.name;
-            const host::Currency beitrag = host::Currency::FromCents(m.first ? 3000 : 6000);
             std::vector<Value> values = {
                 {"Mitgliedsnummer", Variant(nummer)},
                 {"Name", Variant(m.name)},
                 {"Vorname", Variant(m.vorname)},
-                {"Beitrag", Variant(beitrag)},
-                {"Kontoinhaber", Variant(holder)},
+                {"Beitrag", Variant(host::Currency::FromCents(m.first ? 3000 : 6000))},
+                {"Kontoinhaber", Variant(std::string(m.vorname) + " " + m.name)},
                 {"IBAN", Variant(iban)},
                 {"BIC", Variant(bic)},
                 {"Mandat", Variant(m.mandat)},
                 {"Unterschrift", Variant(host::Date::FromParts(2023, 1, 10))},
                 {"LetzterEinzug",
                  m.first ? Variant() : Variant(host::Date::FromParts(2024, 1, 2))}};
-            const std::string oid = Insert(*mitglieder, values);
-            AddEntry(*ls, {holder, beitrag, "Mitgliedsbeitrag", "Mitglied " + nummer, "Mitglieder",
-                           oid, "/Beitrag", iban, bic, m.first ? d2 : d1, m.first ? "E" : "F",
-                           m.mandat, host::Date::FromParts(2023, 1, 10), "Mitglieder", oid, "L"});
+            Insert(*mitglieder, values);
         }
 
-        // Refunds as credit transfers; one has no amount.
+        // Refunds, paid by credit transfer; one has no amount.
         struct Refund {
             size_t person;
             long cents;
@@ -235,17 +222,10 @@ void AddSampleEntries(host::Database& db) {
             {4, 1250, "Erstattung Auslagen Sommerfest"},
             {2, 0, "Erstattung Notenkauf"},
         };
-        for (const auto& r : kRefunds) {
-            const Person& p = people[r.person];
-            const host::Currency betrag = host::Currency::FromCents(r.cents);
-            const std::string oid =
-                Insert(*erstattungen, {{"AdresseOid", Variant(addressOids[r.person])},
-                                       {"Betrag", Variant(betrag)},
-                                       {"Grund", Variant(r.grund)}});
-            AddEntry(*ls, {std::string(p.vorname) + " " + p.name, betrag, "Erstattung", r.grund,
-                           "Erstattungen", oid, "/Erstattung", p.iban, p.bic, d1, "E", "",
-                           host::Date{}, "Adressen", addressOids[r.person], "G"});
-        }
+        for (const auto& r : kRefunds)
+            Insert(*erstattungen, {{"AdresseOid", Variant(addressOids[r.person])},
+                                   {"Betrag", Variant(host::Currency::FromCents(r.cents))},
+                                   {"Grund", Variant(r.grund)}});
     });
 }
 

@@ -1,14 +1,14 @@
-// The records of the demo's tables and the entries waiting in the debit list.
+// The records of the demo's source tables, and the entries of the bulk demo.
 #pragma once
 
 #include "host/Host.h"
 
 namespace kmdta::demo {
 
-// Addresses, invoices, members and refunds with their debit-list entries: first and
-// follow-up debits on two dates, foreign addresses, credit transfers, and a few entries the
-// payment library refuses.
-void AddSampleEntries(host::Database& db);
+// Addresses, invoices, members and refunds, the sources of the collection step (kmdta
+// collect): mandates used before and never used, foreign addresses, and a few records the
+// collection step skips or the payment library refuses.
+void AddSampleRecords(host::Database& db);
 // `count` valid direct debits from as many invoices: two billing runs, one per date, each
 // with first and follow-up debits.
 void AddBulkEntries(host::Database& db, long count);

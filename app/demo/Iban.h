@@ -1,4 +1,4 @@
-// IBANs for the demo's accounts: the check digits of ISO 13616.
+// IBANs for the demo's accounts (check digits from common/BankIds).
 #pragma once
 
 #include <string>

@@ -98,6 +98,24 @@ std::vector<std::string> IndexNames(host::Application& app, std::string_view tab
     return out;
 }
 
+std::vector<std::string> IndexFields(host::Application& app, std::string_view table,
+                                     std::string_view index) {
+    auto def = DefOf(CoreOf(app), table);
+    const IndexDef* ix = def->FindIndex(index);
+    if (!ix)
+        throw host::AutomationError(host::err::ItemNotFound, "hostdb",
+                                    "Unbekannter Index '" + std::string(index) + "'");
+    std::vector<std::string> out;
+    for (int f : ix->fields) out.push_back(def->fields[static_cast<size_t>(f)].name);
+    return out;
+}
+
+std::vector<std::string> FieldDefaults(host::Application& app, std::string_view table) {
+    std::vector<std::string> out;
+    for (const auto& f : DefOf(CoreOf(app), table)->fields) out.push_back(f.defaultValue.ToText());
+    return out;
+}
+
 const std::vector<std::string>& CompanyKeys() {
     static const std::vector<std::string> keys{"Name", "Kontoinhaber", "IBAN", "SWIFTBIC",
                                                "GlaeubigerID"};

@@ -42,6 +42,11 @@ void AddIndex(host::Application& app, std::string_view table, std::string_view n
 std::vector<std::string> FieldTypes(host::Application& app, std::string_view table);
 // Names of the indexes of a table, in the order they were added.
 std::vector<std::string> IndexNames(host::Application& app, std::string_view table);
+// The key fields of an index, in key order.
+std::vector<std::string> IndexFields(host::Application& app, std::string_view table,
+                                     std::string_view index);
+// The default value of each field, as text (empty when the field has none).
+std::vector<std::string> FieldDefaults(host::Application& app, std::string_view table);
 
 // The company data the initiator functions AbsenderName() etc. read. Keys: Name,
 // Kontoinhaber, IBAN, SWIFTBIC, GlaeubigerID (letter case ignored).

@@ -4,8 +4,38 @@
 
 namespace hostdb {
 
+namespace {
+
+// What a person reads for the storage's answer: the cause, in German, by SQLite's primary
+// result code. A file that is no database is not a question of access rights.
+struct StorageCause {
+    int code;
+    const char* text;
+};
+constexpr StorageCause kCauses[] = {
+    {SQLITE_NOTADB, "Die Datei ist keine Datenbank"},
+    {SQLITE_CORRUPT, "Die Datenbankdatei ist beschädigt"},
+    {SQLITE_READONLY, "Die Datenbankdatei ist schreibgeschützt"},
+    {SQLITE_PERM, "Die Datenbankdatei hat den Zugriff abgelehnt"},
+    {SQLITE_CANTOPEN, "Die Datenbankdatei kann nicht geöffnet werden"},
+    {SQLITE_FULL, "Der Datenträger ist voll"},
+    {SQLITE_IOERR, "Die Datenbankdatei kann nicht gelesen oder geschrieben werden"},
+    {SQLITE_BUSY, "Die Datenbank wird gerade von einem anderen Programm geändert"},
+    {SQLITE_LOCKED, "Die Datenbank wird gerade von einem anderen Programm geändert"},
+    {SQLITE_CONSTRAINT, "Die Datenbank hat die Änderung abgelehnt"},
+};
+
+std::string CauseOf(int code) {
+    for (const auto& c : kCauses)
+        if (c.code == (code & 0xFF)) return c.text;
+    return "Die Datenbankdatei meldet einen Fehler";
+}
+
+}  // namespace
+
 void ThrowStorage(sqlite3* db, std::string_view what) {
-    std::string msg = "Die Datenbankdatei hat den Zugriff abgelehnt (" + std::string(what) + ")";
+    std::string msg =
+        CauseOf(db ? sqlite3_errcode(db) : SQLITE_ERROR) + " (" + std::string(what) + ")";
     if (db) msg += ": " + std::string(sqlite3_errmsg(db));
     throw host::AutomationError(host::err::Storage, "hostdb", msg);
 }
@@ -151,7 +181,8 @@ void Connection::Exec(std::string_view sql) {
     if (sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : "exec";
         sqlite3_free(err);
-        ThrowStorage(nullptr, msg);
+        throw host::AutomationError(host::err::Storage, "hostdb",
+                                    CauseOf(sqlite3_errcode(db_)) + ": " + msg);
     }
 }
 

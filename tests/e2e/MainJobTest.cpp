@@ -1,5 +1,6 @@
-// The main job as a user runs it: `kmdta demo`, then `kmdta sepa` for both instruments and
-// `kmdta recover-sepa`, on files, with every exchange file validated against its schema.
+// The main job as a user runs it: `kmdta demo`, `kmdta collect` for its three source tables,
+// then `kmdta sepa` for both instruments and `kmdta recover-sepa`, on files, with every
+// exchange file validated against its schema.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -55,12 +56,31 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(MainJob, DemoThenSepaWritesValidFilesNotesAndBackupsAndRecoveryWaitsForAnEmptyList) {
+TEST_F(MainJob, DemoCollectThenSepaWritesValidFilesNotesAndBackupsAndRecoveryWaitsForAnEmptyList) {
     ASSERT_EQ(Kmdta("demo " + Quote(dir_.string())).status, 0);
+    struct Collect {
+        const char* args;
+        const char* says;
+    };
+    const Collect collects[] = {
+        {"--table Mitglieder", "übernommen: 6 Lastschriften"},
+        {"--table Rechnungen --link Adressen=AdresseOid --filter 'Rechnungen->AdresseOid <> \"\"'",
+         "übernommen: 8 Lastschriften"},
+        {"--table Erstattungen --link Adressen=AdresseOid --instrument transfers",
+         "übernommen: 3 Überweisungen"},
+    };
+    for (const auto& c : collects) {
+        const Result r = Kmdta("collect " + Db() + " " + c.args);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    }
+    // Collected once per execution date: a second call takes nothing.
+    EXPECT_NE(Kmdta("collect " + Db() + " --table Mitglieder").out.find("übernommen: 0"),
+              std::string::npos);
 
     const Result debits = Kmdta("sepa " + Db() + " --ui batch");
     EXPECT_EQ(debits.status, 0) << debits.out;
-    EXPECT_NE(debits.out.find("Es wurden 4 Austauschdateien erstellt."), std::string::npos)
+    EXPECT_NE(debits.out.find("Es wurden 2 Austauschdateien erstellt."), std::string::npos)
         << debits.out;
     EXPECT_NE(debits.out.find("3 Lastschriften konnten wegen ungültiger Daten nicht erstellt"),
               std::string::npos);
@@ -70,7 +90,7 @@ TEST_F(MainJob, DemoThenSepaWritesValidFilesNotesAndBackupsAndRecoveryWaitsForAn
 
     const fs::path base = dir_ / "AddOns" / "KMDTA";
     const auto xml = Files(base / "Austauschdateien");
-    ASSERT_EQ(xml.size(), 5u);
+    ASSERT_EQ(xml.size(), 3u);
     for (const auto& file : xml) {
         const std::string name = file.filename().string();
         const bool debit = name.rfind("Lastschriften vom ", 0) == 0;

@@ -37,6 +37,14 @@ TEST(CommandLine, MessagesAndExitStatus) {
     std::string dir = mkdtemp(t.data());
     std::string db = dir + "/verein.kdb";
     hostdb::CreateDatabase(db);
+    hostdb::AddTable(*hostdb::OpenApplication(db, {.databaseRights = true}), "Adressen",
+                     {{"Name", "text", ""}, {"IBAN", "text", ""}});
+    const std::string junk = dir + "/junk.kdb";
+    {
+        FILE* f = std::fopen(junk.c_str(), "w");
+        std::fputs(std::string(4096, 'x').c_str(), f);
+        std::fclose(f);
+    }
 
     struct Case {
         std::string args;
@@ -57,6 +65,24 @@ TEST(CommandLine, MessagesAndExitStatus) {
         {"sepa", 2, "DB is required"},
         {"sepa " + dir + "/fehlt.kdb", 2, "fehlt.kdb"},
         {"recover-dtaus --help", 0, "--database-rights"},
+        {"sepa " + db + " --ui batch", 1, "Einträge kommen mit kmdta collect"},
+        {"sepa " + junk + " --ui batch", 1, "Die Datei ist keine Datenbank"},
+        {"settings " + db + " --show", 0, "Keine Tabelle hat eine Tabelleneinstellung"},
+        {"settings " + db + " --set Adressen IBAN 'Adressen->IBAN'", 1, "--database-rights"},
+        {"settings " + db + " --database-rights --set Adressen IBAN 'Adressen->IBAN' "
+             "--set Adressen Betrag 'Adressen->Beitrag'",
+         1, "Betrag: Der Ausdruck ist fehlerhaft"},
+        {"settings " + db + " --show Adressen", 0, "(keine)"},
+        {"settings " + db + " --database-rights --set Adressen Tabelle X", 1, "fest"},
+        {"settings " + db + " --database-rights --set Adressen 21 X", 2, "Unbekannte Position"},
+        {"settings " + db + " --database-rights --set Adressen IBAN 'Adressen->IBAN'", 0,
+         "Adressen: 10 IBAN = Adressen->IBAN"},
+        {"settings " + db + " --show Adressen", 0, "10 IBAN (IBAN): Adressen->IBAN"},
+        {"collect " + db + " --table Fehlt", 1, "Die Tabelle 'Fehlt' gibt es nicht"},
+        {"collect " + db + " --table KMDTA_Lastschriften", 1, "keine Tabelleneinstellung"},
+        {"collect " + db + " --table Adressen", 1, "ist leer: die Tabelleneinstellung"},
+        {"collect " + db + " --table Adressen --date 31.02.2024", 2, "ist kein Datum"},
+        {"collect " + db + " --table Adressen --link Adressen", 2, "--link erwartet"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

@@ -118,9 +118,9 @@ TEST_F(CliTest, BadInputNamesTheLineAndStoresNothing) {
         const char* mentions;
     };
     const Case cases[] = {
-        {"Name,Betrag\na,1\nb,zwölf\n", "line 3"}, {"Name,Tag\na,2024-02-30\n", "line 2"},
-        {"Name,Betrag\na,1\nb\n", "line 3"},       {"Name,Nope\na,1\n", "Nope"},
-        {"Name,Betrag\n\"a,1\n", "never closed"},
+        {"Name,Betrag\na,1\nb,zwölf\n", "Zeile 3"},    {"Name,Tag\na,2024-02-30\n", "Zeile 2"},
+        {"Name,Betrag\na,1\nb\n", "Zeile 3"},          {"Name,Nope\na,1\n", "Nope"},
+        {"Name,Betrag\n\"a,1\n", "nicht geschlossen"},
     };
     for (const auto& c : cases) {
         auto r = Run({"import", db_, "T", WriteFile("bad.csv", c.csv)});
@@ -128,6 +128,130 @@ TEST_F(CliTest, BadInputNamesTheLineAndStoresNothing) {
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.csv << " -> " << r.err;
     }
     EXPECT_EQ(Run({"export", db_, "T"}).out, "Oid,Name,Betrag,Tag\n");
+}
+
+// The export's rows without their object ids.
+std::string WithoutOids(const std::string& csv) {
+    std::istringstream in(csv);
+    std::string out;
+    for (std::string line; std::getline(in, line);)
+        out += (line.size() > 39 && line[0] == '{' ? line.substr(39) : line) + "\n";
+    return out;
+}
+
+TEST_F(CliTest, ImportReadsWhatSpreadsheetProgramsAndBankingSoftwareWrite) {
+    ASSERT_EQ(Run({"create", db_}).status, 0);
+    ASSERT_EQ(Run({"add-table", db_, "T", "Name:text", "Betrag:currency", "Tag:date"}).status, 0);
+    struct Case {
+        const char* what;
+        std::string file;
+        std::vector<std::string> options;
+        const char* rows;  // exported without object ids and header
+    };
+    const Case cases[] = {
+        {"semicolons, Windows-1252, CR LF",
+         "Name;Betrag;Tag\r\nM\xFCller;60,00;10.01.2023\r\n",
+         {},
+         "Müller,60.00,2023-01-10\n"},
+        {"commas, UTF-8 with byte order mark",
+         "\xEF\xBB\xBFName,Betrag,Tag\nWeiß,\"1.234,56\",2023-01-10\n",
+         {},
+         "Weiß,1234.56,2023-01-10\n"},
+        {"thousands points, header in any case",
+         "NAME;betrag;TAG\nA;1.200,00;1.2.2024\n",
+         {},
+         "A,1200.00,2024-02-01\n"},
+        {"quoted separator, empty cells", "Name;Betrag;Tag\n\"B; C\";;\n", {}, "B; C,,\n"},
+        {"columns mapped and left out",
+         "Nachname;Notiz;Betrag\nD;egal;5\n",
+         {"--map", "Nachname=Name, Notiz="},
+         "D,5.00,\n"},
+        {"encoding named",
+         "Name;Betrag\n\xC4rger;1\n",
+         {"--encoding", "windows-1252"},
+         "Ärger,1.00,\n"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run({"delete", db_, "T", "--all"}).status, 0);
+        std::vector<std::string> args{"import", db_, "T", WriteFile("in.csv", c.file)};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto r = Run(args);
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(WithoutOids(Run({"export", db_, "T"}).out),
+                  "Oid,Name,Betrag,Tag\n" + std::string(c.rows))
+            << c.what;
+    }
+
+    // Every refused row is named with its line and reason; nothing of the file is stored.
+    ASSERT_EQ(Run({"delete", db_, "T", "--all"}).status, 0);
+    const auto bad = Run({"import", db_, "T",
+                          WriteFile("bad.csv",
+                                    "Name;Betrag;Tag\nA;1;\nB;12,x;\nC;2;31.02.2024\n"
+                                    "D;3\nE;4;\n")});
+    EXPECT_EQ(bad.status, 1);
+    for (const char* part : {"Zeile 3: Spalte 'Betrag': '12,x'", "Zeile 4: Spalte 'Tag'",
+                             "Zeile 5: 2 Spalten", "3 Zeile(n) abgelehnt; nichts importiert"})
+        EXPECT_NE(bad.err.find(part), std::string::npos) << part << "\n" << bad.err;
+    EXPECT_EQ(Run({"export", db_, "T"}).out, "Oid,Name,Betrag,Tag\n");
+    const auto unknown = Run({"import", db_, "T", WriteFile("u.csv", "Name;Telefon\nA;1\n")});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("kein Feld 'Telefon'"), std::string::npos) << unknown.err;
+    EXPECT_NE(unknown.err.find("--map"), std::string::npos) << unknown.err;
+}
+
+TEST_F(CliTest, TablesFieldsAndDeleteShowAndRemoveWithoutAnotherTool) {
+    ASSERT_EQ(Run({"create", db_}).status, 0);
+    ASSERT_EQ(Run({"add-table", db_, "T", "Name:text", "Land:text=DE", "Betrag:currency"}).status,
+              0);
+    ASSERT_EQ(Run({"add-index", db_, "T", "NachName", "Name"}).status, 0);
+    ASSERT_EQ(Run({"import", db_, "T", WriteFile("t.csv", "Name;Betrag\nA;1\nB;2\nC;3\n")}).status,
+              0);
+    const auto tables = Run({"tables", db_});
+    EXPECT_NE(tables.out.find("T | T | 3 | -"), std::string::npos) << tables.out;
+    EXPECT_NE(tables.out.find("KMDTA_Lastschriften | Lastschriften | 0"), std::string::npos);
+    const auto fields = Run({"fields", db_, "t"});
+    EXPECT_NE(fields.out.find("Land | text | DE"), std::string::npos) << fields.out;
+    EXPECT_NE(fields.out.find("Index NachName: Name"), std::string::npos) << fields.out;
+
+    const auto deleted = Run({"delete", db_, "T", "--filter", "T->Betrag >= 2"});
+    EXPECT_EQ(deleted.status, 0) << deleted.err;
+    EXPECT_NE(deleted.out.find("2 Datensätze aus T gelöscht"), std::string::npos) << deleted.out;
+    EXPECT_EQ(WithoutOids(Run({"export", db_, "T"}).out), "Oid,Name,Land,Betrag\nA,DE,1.00\n");
+    EXPECT_EQ(Run({"delete", db_, "T", "--filter", "T->Nope = 1"}).status, 1);
+    EXPECT_EQ(Run({"delete", db_, "T"}).status, 2);  // neither --filter nor --all
+    EXPECT_EQ(Run({"fields", db_, "Fehlt"}).status, 1);
+}
+
+TEST_F(CliTest, CompanyRefusesBankIdentifiersWithWrongCheckDigits) {
+    ASSERT_EQ(Run({"create", db_}).status, 0);
+    struct Case {
+        const char* key;
+        const char* value;
+        int status;
+    };
+    const Case cases[] = {
+        {"IBAN", "DE07250501800000123456", 0},
+        {"IBAN", "DE07250501800000123465", 1},
+        {"SWIFTBIC", "SPKHDE2HXXX", 0},
+        {"SWIFTBIC", "SPKHDE2", 1},
+        {"GlaeubigerID", "DE98ZZZ09999999999", 0},
+        {"glaeubigerid", "DE98ZZZ09999999990", 1},
+        {"IBAN", "", 0},
+    };
+    for (const auto& c : cases) {
+        const auto r = Run({"company", db_, c.key, c.value});
+        EXPECT_EQ(r.status, c.status) << c.key << " " << c.value << ": " << r.err;
+        if (c.status) EXPECT_NE(r.err.find("Nichts geändert"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Run({"company", db_, "GlaeubigerID"}).out, "DE98ZZZ09999999999\n");
+}
+
+TEST_F(CliTest, AFileThatIsNoDatabaseIsNotCalledARightsProblem) {
+    const std::string junk = WriteFile("junk.kdb", std::string(4096, 'x'));
+    const auto r = Run({"tables", junk});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("keine Datenbank"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Zugriff"), std::string::npos) << r.err;
 }
 
 TEST_F(CliTest, PropertiesVariablesAndCompanyData) {

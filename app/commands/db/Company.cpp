@@ -2,9 +2,33 @@
 #include <iostream>
 
 #include "commands/db/DbCommands.h"
+#include "common/BankIds.h"
 #include "hostdb/HostDb.h"
+#include "hostdb/Names.h"
 
 namespace kmdta::app::db {
+namespace {
+
+// The keys whose values carry check digits, and their check.
+struct Checked {
+    const char* key;
+    std::string (*problem)(std::string_view);
+};
+constexpr Checked kChecked[] = {
+    {"IBAN", bankids::IbanProblem},
+    {"SWIFTBIC", bankids::BicProblem},
+    {"GlaeubigerID", bankids::CreditorIdProblem},
+};
+
+// Empty for a valid value, a value that is empty or a key without a check.
+std::string ProblemOf(const std::string& key, const std::string& value) {
+    if (value.empty()) return {};
+    for (const auto& c : kChecked)
+        if (hostdb::Fold(c.key) == hostdb::Fold(key)) return c.problem(value);
+    return {};
+}
+
+}  // namespace
 
 // kmdta db company DB [KEY [VALUE]]
 int Company(int argc, char** argv) {
@@ -13,7 +37,9 @@ int Company(int argc, char** argv) {
     CLI::App cli(
         "Show or set the company data that AbsenderName() and the other initiator "
         "functions read. Keys: " +
-            keys + ".",
+            keys +
+            ". IBAN, SWIFTBIC and GlaeubigerID are refused when their check digits are "
+            "wrong.",
         "kmdta db company");
     std::string file, key, value;
     cli.add_option("DB", file, "the database file")->required();
@@ -24,18 +50,26 @@ int Company(int argc, char** argv) {
 
     return WithDatabase("company", file, [&](host::Application& app) {
         if (valueOpt->count()) {
+            if (auto problem = ProblemOf(key, value); !problem.empty())
+                return Fail("company", problem + " Nichts geändert.");
             hostdb::SetCompanyData(app, key, value);
             return 0;
         }
         if (keyOpt->count()) {
             auto v = hostdb::CompanyData(app, key);
-            if (!v) return Fail("company", "'" + key + "' is not set");
+            if (!v)
+                return Fail("company", "'" + key + "' ist nicht gesetzt (kmdta db company " + file +
+                                           " " + key + " WERT).");
             std::cout << *v << "\n";
             return 0;
         }
         for (const auto& k : hostdb::CompanyKeys()) {
             auto v = hostdb::CompanyData(app, k);
-            std::cout << k << ": " << (v ? *v : "(not set)") << "\n";
+            std::cout << k << ": " << (v ? *v : "(nicht gesetzt)");
+            if (v)
+                if (auto problem = ProblemOf(k, *v); !problem.empty())
+                    std::cout << "  << ungültig: " << problem;
+            std::cout << "\n";
         }
         return 0;
     });

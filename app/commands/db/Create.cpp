@@ -21,7 +21,12 @@ int Create(int argc, char** argv) {
     } catch (const host::AutomationError& e) {
         return Fail("create", e.description());
     }
-    std::cout << "Created " << file << "\n";
+    std::cout << "Datenbank " << file
+              << " angelegt. Nächster Schritt: die Firmenangaben "
+                 "mit kmdta db company "
+              << file
+              << " Name \"...\" (ebenso Kontoinhaber, IBAN, "
+                 "SWIFTBIC, GlaeubigerID).\n";
     return 0;
 }
 

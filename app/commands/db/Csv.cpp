@@ -4,7 +4,7 @@
 
 namespace kmdta::app::db {
 
-std::vector<CsvRecord> ParseCsv(std::string_view text) {
+std::vector<CsvRecord> ParseCsv(std::string_view text, char separator) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // byte order mark
     std::vector<CsvRecord> out;
     int line = 1;
@@ -19,8 +19,9 @@ std::vector<CsvRecord> ParseCsv(std::string_view text) {
                 ++i;
                 for (;;) {
                     if (i >= text.size())
-                        throw std::runtime_error("line " + std::to_string(rec.line) +
-                                                 ": a quoted field is never closed");
+                        throw std::runtime_error(
+                            "Zeile " + std::to_string(rec.line) +
+                            ": ein Feld in Anführungszeichen wird nicht geschlossen");
                     if (text[i] == '"') {
                         if (i + 1 < text.size() && text[i + 1] == '"') {
                             field += '"';
@@ -33,16 +34,17 @@ std::vector<CsvRecord> ParseCsv(std::string_view text) {
                     if (text[i] == '\n') ++line;
                     field += text[i++];
                 }
-                if (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
-                    throw std::runtime_error("line " + std::to_string(line) +
-                                             ": text after a closing quote");
+                if (i < text.size() && text[i] != separator && text[i] != '\n' && text[i] != '\r')
+                    throw std::runtime_error("Zeile " + std::to_string(line) +
+                                             ": Text nach schließenden Anführungszeichen");
             } else {
-                while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
+                while (i < text.size() && text[i] != separator && text[i] != '\n' &&
+                       text[i] != '\r')
                     field += text[i++];
             }
             rec.fields.push_back(std::move(field));
             field.clear();
-            if (i < text.size() && text[i] == ',') {
+            if (i < text.size() && text[i] == separator) {
                 ++i;
                 continue;
             }
@@ -55,6 +57,19 @@ std::vector<CsvRecord> ParseCsv(std::string_view text) {
         if (!blank) out.push_back(std::move(rec));
     }
     return out;
+}
+
+char DetectSeparator(std::string_view text) {
+    int semicolons = 0, commas = 0;
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        if (c == '\n') break;
+        semicolons += c == ';';
+        commas += c == ',';
+    }
+    return semicolons > commas ? ';' : ',';
 }
 
 std::string CsvField(std::string_view value) {

@@ -1,5 +1,6 @@
-// Comma-separated values as the import and export read and write them: UTF-8, a comma
-// between fields, fields with a comma, quote or line break in double quotes, a quote
+// Separated values as the import and export read and write them: UTF-8, a separator (the
+// export writes ",", the import also reads ";" as spreadsheet programs in Germany write it)
+// between fields, fields with a separator, quote or line break in double quotes, a quote
 // inside doubled.
 #pragma once
 
@@ -16,7 +17,10 @@ struct CsvRecord {
 
 // Throws std::runtime_error naming the line of a quote that is never closed or of text
 // after a closing quote.
-std::vector<CsvRecord> ParseCsv(std::string_view text);
+std::vector<CsvRecord> ParseCsv(std::string_view text, char separator = ',');
+// The separator of a file: ";" when its first line holds more semicolons than commas
+// outside quotes, else ",".
+char DetectSeparator(std::string_view text);
 std::string CsvField(std::string_view value);
 
 }  // namespace kmdta::app::db

@@ -20,6 +20,9 @@ int Import(int argc, char** argv);
 int Export(int argc, char** argv);
 int Property(int argc, char** argv);
 int Company(int argc, char** argv);
+int Tables(int argc, char** argv);
+int Fields(int argc, char** argv);
+int Delete(int argc, char** argv);
 
 // Opens DB with database rights (administration) and runs `work`; any error is reported as
 // "kmdta db <command>: <description>" and gives status 1.

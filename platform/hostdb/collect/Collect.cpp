@@ -1,0 +1,397 @@
+#include "hostdb/collect/Collect.h"
+
+#include <unordered_set>
+
+#include "host/AutomationError.h"
+#include "hostdb/Names.h"
+#include "hostdb/expr/Lexer.h"
+
+namespace hostdb::collect {
+namespace {
+
+using host::AutomationError;
+using host::Variant;
+
+constexpr const char* kList = "KMDTA_Lastschriften";
+constexpr const char* kArchive = "KMDTA_LastschriftenArchiv";
+constexpr long kProgressEvery = 500;
+
+[[noreturn]] void Refuse(const std::string& message) {
+    throw AutomationError(host::err::InvalidArgument, "collect", message);
+}
+
+// A problem with one record: the record is skipped with this reason.
+struct RecordProblem {
+    std::string reason;
+};
+
+// The expressions in the order they are compiled and reported, with the dialog's captions.
+struct Slot {
+    const char* label;
+    std::string Expressions::*expression;
+};
+constexpr Slot kSlots[] = {
+    {"Zahlungspflichtiger", &Expressions::zahler},
+    {"Betrag", &Expressions::betrag},
+    {"Verwendungszweck1", &Expressions::ersteZeile},
+    {"Verwendungszweck2", &Expressions::zweitZeile},
+    {"IBAN", &Expressions::iban},
+    {"BIC", &Expressions::bic},
+    {"Mandat", &Expressions::mandat},
+    {"Beschreibung", &Expressions::beschreibung},
+    {"Art", &Expressions::art},
+    {"Typ", &Expressions::typ},
+    {"Status", &Expressions::status},
+    {"Unterschrift", &Expressions::unterschrift},
+    {"Startdatum", &Expressions::startdatum},
+    {"LetzteVerwendung", &Expressions::letzteVerwendung},
+    {"Ausführungsdatum", &Expressions::ausfuehrungsdatum},
+};
+enum SlotIndex {
+    sZahler,
+    sBetrag,
+    sErsteZeile,
+    sZweitZeile,
+    sIban,
+    sBic,
+    sMandat,
+    sBeschreibung,
+    sArt,
+    sTyp,
+    sStatus,
+    sUnterschrift,
+    sStartdatum,
+    sLetzteVerwendung,
+    sAusfuehrungsdatum,
+    kSlotCount
+};
+static_assert(std::size(kSlots) == kSlotCount);
+
+// The tables an expression names before "->". An expression that does not tokenize names
+// none here; compiling it reports the error.
+std::vector<std::string> NamedTables(const std::string& expression) {
+    std::vector<std::string> names;
+    try {
+        const auto tokens = expr::Tokenize(expression);
+        for (size_t i = 0; i + 1 < tokens.size(); ++i)
+            if (tokens[i].kind == expr::Tok::Name && tokens[i + 1].kind == expr::Tok::Arrow)
+                names.push_back(tokens[i].text);
+    } catch (const AutomationError&) {
+    }
+    return names;
+}
+
+bool IsBlank(const Variant& v) {
+    if (v.IsEmpty() || v.IsNull()) return true;
+    const std::string* t = v.AsText();
+    return t && t->find_first_not_of(" \t") == std::string::npos;
+}
+
+std::string Trimmed(std::string s) {
+    const auto b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+// The keys of a table's DupCheck field.
+std::unordered_set<std::string> DupCheckKeys(host::Database& db, const std::string& table) {
+    auto t = db.GetTables().Item(table);
+    auto request = db.GetParser().CreateRequest(table + "->DupCheck");
+    const host::ValueGrid grid = t->GetValues({request}, -1, 0, nullptr);
+    std::unordered_set<std::string> keys;
+    for (int r = 0; r < grid.Rows(); ++r) keys.insert(grid.Get(0, r).ToText());
+    return keys;
+}
+
+class Collector {
+public:
+    Collector(host::Database& db, const Expressions& e, const Options& o) : db_(db), e_(e), o_(o) {}
+
+    Result Run() {
+        Prepare();
+        const std::unordered_set<std::string> archived = DupCheckKeys(db_, kArchive);
+        listed_ = DupCheckKeys(db_, kList);
+        Result result;
+        db_.BeginTransaction();
+        try {
+            Walk(archived, result);
+        } catch (...) {
+            db_.RollbackTransaction();
+            throw;
+        }
+        db_.CommitTransaction();
+        return result;
+    }
+
+private:
+    struct LinkedTable {
+        host::TablePtr table;
+        host::Field* oidField;  // of the source table
+    };
+
+    void Prepare() {
+        auto& tables = db_.GetTables();
+        if (!tables.Exists(e_.table))
+            Refuse("Die Tabelle '" + e_.table + "' gibt es in dieser Datenbank nicht.");
+        source_ = tables.Item(e_.table);
+        if (Fold(source_->Name()).starts_with("kmdta_"))
+            Refuse("Die Tabellen der Lastschriftliste sind keine Quelle.");
+        for (const auto& l : o_.links) {
+            if (!tables.Exists(l.table))
+                Refuse("Die verknüpfte Tabelle '" + l.table + "' gibt es nicht.");
+            if (!source_->GetFields().Exists(l.field))
+                Refuse("Die Tabelle '" + source_->Name() + "' hat kein Feld '" + l.field +
+                       "' für die Verknüpfung mit '" + l.table + "'.");
+            links_.push_back({tables.Item(l.table), &source_->GetFields().Item(l.field)});
+        }
+        const auto unlinked = UnlinkedTables(e_, o_);
+        if (!unlinked.empty())
+            Refuse("Die Ausdrücke lesen die Tabelle '" + unlinked.front() +
+                   "', die mit der Tabelle '" + source_->Name() + "' nicht verknüpft ist.");
+
+        auto& parser = db_.GetParser();
+        for (int i = 0; i < kSlotCount; ++i) {
+            const std::string& text = e_.*kSlots[i].expression;
+            // Only the mandate description may be left empty.
+            if (Trimmed(text).empty() && i != sBeschreibung)
+                Refuse("Der Ausdruck für '" + std::string(kSlots[i].label) +
+                       "' ist leer: die Tabelleneinstellung von '" + source_->Name() +
+                       "' ist unvollständig.");
+            if (Trimmed(text).empty()) continue;
+            try {
+                requests_[i] = parser.CreateRequest(text);
+            } catch (const AutomationError& err) {
+                Refuse("Der Ausdruck für '" + std::string(kSlots[i].label) + "' (" + text +
+                       ") ist fehlerhaft: " + err.description());
+            }
+        }
+        if (!o_.filter.empty()) {
+            for (const auto& name : NamedTables(o_.filter))
+                for (const auto& l : o_.links) filterReadsLinks_ |= Fold(name) == Fold(l.table);
+            try {
+                filter_ = parser.CreateRequest(o_.filter);
+            } catch (const AutomationError& err) {
+                Refuse("Der Filter (" + o_.filter + ") ist fehlerhaft: " + err.description());
+            }
+        }
+        const std::string& lastUse = e_.letzteVerwendung;
+        const auto arrow = lastUse.find("->");
+        if (arrow == std::string::npos)
+            Refuse("'LetzteVerwendung' muss ein Feld als Tabelle->Feld nennen, nicht '" + lastUse +
+                   "'.");
+        mandateTable_ = tables.Item(Trimmed(lastUse.substr(0, arrow)));
+        if (mandateTable_ != source_) {
+            bool linked = false;
+            for (const auto& l : links_) linked = linked || l.table == mandateTable_;
+            if (!linked)
+                Refuse("Die Mandatstabelle '" + mandateTable_->Name() + "' ist mit der Tabelle '" +
+                       source_->Name() + "' nicht verknüpft.");
+        }
+    }
+
+    Variant Eval(int slot) {
+        if (!requests_[slot]) return Variant(std::string());
+        try {
+            return requests_[slot]->Evaluate();
+        } catch (const AutomationError& err) {
+            throw RecordProblem{"Ausdruck für '" + std::string(kSlots[slot].label) +
+                                "': " + err.description()};
+        }
+    }
+    // The value converted as the field that takes it; a value that does not convert is a
+    // problem of the record.
+    template <typename F>
+    auto As(int slot, F convert) {
+        const Variant v = Eval(slot);
+        try {
+            return convert(v);
+        } catch (const AutomationError&) {
+            throw RecordProblem{"'" + std::string(kSlots[slot].label) + "' ergibt '" + v.ToText() +
+                                "', das passt nicht in das Feld"};
+        }
+    }
+    Variant OptionalDate(int slot) {
+        return As(slot,
+                  [](const Variant& v) { return IsBlank(v) ? Variant() : Variant(v.ToDate()); });
+    }
+
+    void PositionLinks() {
+        for (const auto& l : links_) {
+            const std::string oid = Trimmed(l.oidField->Value().ToText());
+            if (oid.empty())
+                throw RecordProblem{"Das Feld '" + l.oidField->Name() +
+                                    "' ist leer: kein Datensatz in '" + l.table->Name() + "'"};
+            if (!l.table->FindOid(oid))
+                throw RecordProblem{"Der Datensatz " + oid + " in '" + l.table->Name() +
+                                    "' existiert nicht"};
+        }
+    }
+
+    void Walk(const std::unordered_set<std::string>& archived, Result& result) {
+        const long total = source_->RecordCount();
+        long done = 0;
+        source_->GoTop();
+        while (!source_->Eof()) {
+            const std::string oid = source_->Oid();
+            std::string payer;
+            try {
+                // A filter on the source record alone comes first, so that the records it
+                // leaves out need no linked record.
+                bool take = filterReadsLinks_ || !filter_ || Filter();
+                if (take) PositionLinks();
+                if (take && filterReadsLinks_) take = Filter();
+                if (take) {
+                    payer = Eval(sZahler).ToText();
+                    Take(oid, payer, archived, result);
+                }
+            } catch (const RecordProblem& p) {
+                result.skipped.push_back({oid, payer, p.reason});
+            }
+            if (++done % kProgressEvery == 0 && o_.progress) o_.progress(done, total);
+            source_->Skip(1);
+        }
+        if (o_.progress) o_.progress(done, total);
+    }
+
+    bool Filter() {
+        try {
+            return filter_->Evaluate().ToBool();
+        } catch (const AutomationError& err) {
+            throw RecordProblem{"Filter: " + err.description()};
+        }
+    }
+
+    void Take(const std::string& oid, const std::string& payer,
+              const std::unordered_set<std::string>& archived, Result& result) {
+        const host::Date date = o_.date ? *o_.date : As(sAusfuehrungsdatum, [](const Variant& v) {
+            if (IsBlank(v)) throw RecordProblem{"Kein Ausführungsdatum"};
+            return v.ToDate();
+        });
+        const std::string key = DupCheckKey(oid, o_.transfers, date);
+        if (listed_.count(key)) {
+            ++result.alreadyListed;
+            return;
+        }
+        if (archived.count(key)) {
+            ++result.alreadyTransmitted;
+            return;
+        }
+        Entry n;
+        n.zahler = payer;
+        n.betrag = As(sBetrag, [](const Variant& v) { return v.ToCurrency(); });
+        if (n.betrag.scaled <= 0)
+            throw RecordProblem{"Der Betrag " + Variant(n.betrag).ToText() +
+                                " ist nicht größer als 0"};
+        n.ersteZeile = Eval(sErsteZeile).ToText();
+        n.zweitZeile = Eval(sZweitZeile).ToText();
+        n.iban = Eval(sIban).ToText();
+        n.bic = Eval(sBic).ToText();
+        n.mandat = Eval(sMandat).ToText();
+        Eval(sBeschreibung);
+        n.art = Eval(sArt).ToText();
+        Eval(sTyp);
+        const Variant status = Eval(sStatus);
+        n.unterschrift = OptionalDate(sUnterschrift);
+        const Variant start = OptionalDate(sStartdatum);
+        n.folge = IsBlank(Eval(sLetzteVerwendung)) ? "E" : "F";
+        if (!o_.transfers) {
+            if (!StatusAllowsDebit(status))
+                throw RecordProblem{"Der Mandatsstatus '" + status.ToText() +
+                                    "' erlaubt keinen Einzug"};
+            if (!start.IsEmpty() && date < start.ToDate())
+                throw RecordProblem{"Das Mandat gilt erst ab " + start.ToText()};
+        }
+        n.datum = date;
+        n.mandatOid = mandateTable_ == source_ ? oid : mandateTable_->Oid();
+        Store(n, key);
+        listed_.insert(key);
+        ++result.collected;
+    }
+
+    struct Entry {
+        std::string zahler, ersteZeile, zweitZeile, iban, bic, mandat, art, folge, mandatOid;
+        host::Currency betrag;
+        host::Date datum;
+        Variant unterschrift;
+    };
+
+    void Store(const Entry& n, const std::string& key) {
+        if (!list_) list_ = db_.GetTables().Item(kList);
+        list_->SetRecord(list_->DefaultRecord());
+        auto& f = list_->GetFields();
+        const std::pair<const char*, Variant> values[] = {
+            {"ZAHLER", Variant(n.zahler)},
+            {"WAEHRUNG", Variant("EUR")},
+            {"BETRAG", Variant(n.betrag)},
+            {"ERSTZEILE", Variant(n.ersteZeile)},
+            {"ZWEITZEILE", Variant(n.zweitZeile)},
+            {"HerkunftsTabelle", Variant(source_->Name())},
+            {"DupCheck", Variant(key)},
+            {"IBAN", Variant(n.iban)},
+            {"SWIFTBIC", Variant(n.bic)},
+            {"Ausfuehrungsdatum", Variant(n.datum)},
+            {"Lastschriftfolge", Variant(n.folge)},
+            {"Lastschriftart", Variant(n.art)},
+            {"Mandat", Variant(n.mandat)},
+            {"Unterschrift", n.unterschrift},
+            {"MandatTabelle", Variant(mandateTable_->Name())},
+            {"MandatOid", Variant(n.mandatOid)},
+            {"ZahlungsinstrumenteKz", Variant(o_.transfers ? "G" : "L")},
+        };
+        for (const auto& [name, value] : values) f.Item(name).SetValue(value);
+        list_->Insert();
+    }
+
+    host::Database& db_;
+    const Expressions& e_;
+    const Options& o_;
+    host::TablePtr source_;
+    host::TablePtr mandateTable_;
+    host::TablePtr list_;
+    std::vector<LinkedTable> links_;
+    host::RequestPtr requests_[kSlotCount];
+    host::RequestPtr filter_;
+    bool filterReadsLinks_ = false;
+    std::unordered_set<std::string> listed_;
+};
+
+}  // namespace
+
+std::vector<std::string> UnlinkedTables(const Expressions& e, const Options& options) {
+    std::vector<std::string> texts;
+    for (const auto& s : kSlots) texts.push_back(e.*s.expression);
+    texts.push_back(options.filter);
+    std::vector<std::string> out;
+    for (const auto& text : texts)
+        for (const auto& name : NamedTables(text)) {
+            bool known = Fold(name) == Fold(e.table);
+            for (const auto& l : options.links) known = known || Fold(name) == Fold(l.table);
+            for (const auto& o : out) known = known || Fold(name) == Fold(o);
+            if (!known) out.push_back(name);
+        }
+    return out;
+}
+
+std::string DupCheckKey(const std::string& oid, bool transfers, const host::Date& date) {
+    return oid + (transfers ? "/G/" : "/L/") + date.Format("yyyy-MM-dd");
+}
+
+const std::vector<std::string>& UsableStatusWords() {
+    static const std::vector<std::string> words = {"aktiv", "gültig", "erteilt",
+                                                   "ja",    "wahr",   "true"};
+    return words;
+}
+
+bool StatusAllowsDebit(const host::Variant& status) {
+    if (status.type() == Variant::Type::Boolean) return status.ToBool();
+    const std::string word = Fold(Trimmed(status.ToText()));
+    for (const auto& w : UsableStatusWords())
+        if (word == Fold(w)) return true;
+    return false;
+}
+
+Result Collect(host::Database& db, const Expressions& e, const Options& options) {
+    return Collector(db, e, options).Run();
+}
+
+}  // namespace hostdb::collect
