@@ -223,6 +223,10 @@ int32_t sevSEPA_FileEnd(int32_t handle) {
         if (auto rc = Find(s, handle, f)) return rc;
         if (f->ended) return SEV_FILE_ENDED;
         f->ended = true;
+        if (f->data.Count() == 0) {
+            f->out.Discard();
+            return SEV_NO_TRANSACTIONS;
+        }
         f->data.creationTime = TimeText("%Y-%m-%dT%H:%M:%S");
         f->data.creationTimeShown = TimeText("%d.%m.%Y %H:%M:%S");
         f->written =

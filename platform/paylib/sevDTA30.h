@@ -32,6 +32,7 @@ enum {
     SEV_NOTHING_TO_EXPORT = 6,  // sevSEPA_ExportHTML without a file ended and closed before
     SEV_UNKNOWN_PROPERTY = 7,   // sevSEPA_SetProperty with a name it does not know
     SEV_NO_BANK_DATA = 8,       // sevDTA_BLZSetPath: folder or one of its files missing
+    SEV_NO_TRANSACTIONS = 9,    // sevSEPA_FileEnd: no record accepted, nothing written
 
     // sevSEPA_FileInit: the group data it refuses
     SEV_INIT_TYPE = 201,  // type neither "L" nor "G", or not the type of the file
@@ -80,7 +81,10 @@ SEVDTA_API int32_t sevSEPA_FileAddRec(int32_t handle, const char* endToEndId, co
                                       const char* name, const char* iban, const char* bic,
                                       const char* purpose, const char* mandateId,
                                       const char* mandateDate);
-// Writes the file completely (temporary file, then renamed to its name).
+// Writes the file completely (temporary file, then renamed to its name). A file without
+// any accepted record would be refused by every bank: nothing is written under its name,
+// the file counts as ended and SEV_NO_TRANSACTIONS is returned (sevSEPA_ExportHTML after
+// closing it then returns SEV_NOTHING_TO_EXPORT).
 SEVDTA_API int32_t sevSEPA_FileEnd(int32_t handle);
 // Releases the handle; a file not ended is discarded.
 SEVDTA_API int32_t sevSEPA_CloseFile(int32_t handle);
