@@ -183,6 +183,8 @@ int32_t sevSEPA_SetProperty(const char* name, const char* value) {
             {"PostalAdrCountry", &PendingAddress::country},
             {"PostalAdrLine1", &PendingAddress::line1},
             {"PostalAdrLine2", &PendingAddress::line2},
+            {"PostalAdrPostCode", &PendingAddress::postCode},
+            {"PostalAdrTown", &PendingAddress::town},
         };
         const std::string_view n = Arg(name);
         for (const auto& p : kProperties) {

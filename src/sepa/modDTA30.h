@@ -58,7 +58,9 @@ enum SevResult : std::int32_t {
     SEV_REC_AMOUNT = 306,
     SEV_REC_PURPOSE = 308,
     SEV_REC_MANDATE = 309,
-    SEV_REC_END_TO_END_ID = 310
+    SEV_REC_END_TO_END_ID = 310,
+    SEV_REC_ADDRESS = 311,
+    SEV_REC_COUNTRY = 312
 };
 
 // Error numbers raised when the library file cannot be loaded or lacks a function.
@@ -88,8 +90,8 @@ std::int32_t sevSEPA_CloseFile(std::int32_t lHandle);
 std::int32_t sevSEPA_ExportHTML(const std::string& sNoteFile);
 std::int32_t sevDTA_Close(std::int32_t lInitValue);
 
-// The add-on's text for a result code of sevSEPA_FileAddRec ("unbekannter Fehler" for a
-// code it does not know); empty for 0 (accepted).
+// The add-on's text for a result code of sevSEPA_FileAddRec or sevSEPA_FileInit
+// ("unbekannter Fehler" for a code it does not know); empty for 0 (accepted).
 std::string SepaResultText(std::int32_t lCode);
 inline std::string AddRecResultText(std::int32_t lCode) { return SepaResultText(lCode); }
 
