@@ -123,8 +123,8 @@ bool WriteHtmlNote(const SepaFile& file, const TextSink& sink) {
     h << "</table>\n";
 
     h << "<h2>Sammelauftr\u00e4ge</h2>\n<table>\n<tr><th>Nr.</th><th>Referenz</th>"
-      << "<th>Ausf\u00fchrungsdatum</th><th>Sequenz</th>"
-      << (debits ? "<th>Verfahren</th>" : "") << "<th class=\"betrag\">Anzahl</th>"
+      << "<th>Ausf\u00fchrungsdatum</th><th>Sequenz</th>" << (debits ? "<th>Verfahren</th>" : "")
+      << "<th class=\"betrag\">Anzahl</th>"
       << "<th class=\"betrag\">Summe EUR</th></tr>\n";
     for (std::size_t i = 0; i < groups.size(); ++i) {
         const Group& g = *groups[i];

@@ -12,8 +12,8 @@ namespace {
 struct Layout {
     const char* name;
     bool debits;
-    const char* bicTag;      // "BIC" in the older versions, "BICFI" in the current ones
-    bool dateChoice;         // execution date wrapped in <Dt> (pain.001.001.09)
+    const char* bicTag;  // "BIC" in the older versions, "BICFI" in the current ones
+    bool dateChoice;     // execution date wrapped in <Dt> (pain.001.001.09)
 };
 
 constexpr Layout kLayouts[] = {
@@ -107,8 +107,7 @@ void Address(Xml& x, const PostalAddress& a) {
     x.Close("PstlAdr");
 }
 
-void Party(Xml& x, std::string_view tag, const std::string& name,
-           const PostalAddress* address) {
+void Party(Xml& x, std::string_view tag, const std::string& name, const PostalAddress* address) {
     x.Open(tag);
     x.Leaf("Nm", name);
     if (address) Address(x, *address);

@@ -59,15 +59,20 @@ TEST(FileLifecycle, FileWithoutTransactionsIsNotWritten) {
         bool openGroup;
         bool refusedRecord;
     };
-    for (const Case c : {Case{"all refused", true, true}, Case{"group without records", true, false},
-                         Case{"no group", false, false}}) {
+    for (const Case c :
+         {Case{"all refused", true, true}, Case{"group without records", true, false},
+          Case{"no group", false, false}}) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         const std::string file = dir / "f.xml";
         Session session;
         const int32_t h = sevSEPA_CreateFile(file.c_str(), -1);
-        if (c.openGroup) ASSERT_EQ(OpenGroup(h, "L", "01.03.2027", 0), 0);
-        if (c.refusedRecord) ASSERT_EQ(AddDebit(h, "-1"), SEV_REC_AMOUNT);
+        if (c.openGroup) {
+            ASSERT_EQ(OpenGroup(h, "L", "01.03.2027", 0), 0);
+        }
+        if (c.refusedRecord) {
+            ASSERT_EQ(AddDebit(h, "-1"), SEV_REC_AMOUNT);
+        }
         EXPECT_EQ(sevSEPA_FileEnd(h), SEV_NO_TRANSACTIONS);
         EXPECT_EQ(sevSEPA_FileEnd(h), SEV_FILE_ENDED);
         EXPECT_EQ(AddDebit(h, "1"), SEV_FILE_ENDED);
@@ -166,7 +171,7 @@ TEST(Note, DescribesTheFileAndEscapesEverything) {
     for (const std::string& expected : {
              std::string("charset=\"utf-8\""),
              std::string("Begleitzettel SEPA-Lastschriften"),
-             std::string("Mueller + Soehne"),  // creditor as written in the file
+             std::string("Mueller + Soehne"),                    // creditor as written in the file
              std::string("<th>Einreicher</th><td>Verein</td>"),  // differs from the holder
              std::string("SEPA-Basislastschrift (CORE)"),
              std::string(kOwnIban),

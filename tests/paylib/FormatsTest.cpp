@@ -177,8 +177,11 @@ TEST(Formats, AddressRuleInEveryFormat) {
                 {"PostalAdrLine2", c.line2},     {"PostalAdrPostCode", c.postCode},
                 {"PostalAdrTown", c.town},
             };
-            for (const auto& [name, value] : properties)
-                if (*value) ASSERT_EQ(sevSEPA_SetProperty(name, value), 0);
+            for (const auto& [name, value] : properties) {
+                if (*value) {
+                    ASSERT_EQ(sevSEPA_SetProperty(name, value), 0);
+                }
+            }
             const int32_t rc = debits ? AddDebit(h, "10", "Max", c.iban, "")
                                       : AddTransfer(h, "10", "Max", c.iban, "");
             EXPECT_EQ(rc, c.expected);
