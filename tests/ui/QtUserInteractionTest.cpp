@@ -46,7 +46,9 @@ TEST(QtUserInteraction, MessageBoxFollowsTheFlags) {
         QStringList texts;
         for (auto* b : box->buttons()) texts << b->text();
         texts.sort();
-        EXPECT_EQ(texts, (c.flags & YesNo) ? QStringList{"&Ja", "&Nein"} : QStringList{"OK"});
+        const QStringList expected =
+            (c.flags & YesNo) ? QStringList{"&Ja", "&Nein"} : QStringList{"OK"};
+        EXPECT_EQ(texts, expected);
     }
 }
 
