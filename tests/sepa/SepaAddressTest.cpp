@@ -3,6 +3,7 @@
 // inside the EEA is left out, and the file stays schema-valid.
 #include "../paylib/PaylibTestSupport.h"
 #include "SepaFixture.h"
+#include "sepa/CountryCodes.h"
 
 namespace kmdta::test {
 namespace {
@@ -77,6 +78,25 @@ TEST_F(SepaAddress, CountryNamesCompleteAddressesAndRefusals) {
         EXPECT_EQ(doc.Str(adr + "/p:Ctry"), c.country);
         EXPECT_EQ(doc.Str(adr + "/p:TwnNm"), c.town);
     }
+}
+
+TEST(CountryCode, CodesAndCommonNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"CH", "CH"},
+        {" ch ", "CH"},
+        {"Schweiz", "CH"},
+        {"SWITZERLAND", "CH"},
+        {"Österreich", "AT"},
+        {"ÖSTERREICH", "AT"},
+        {"Oesterreich", "AT"},
+        {"Vereinigtes Königreich", "GB"},
+        {"United Kingdom", "GB"},
+        {"Deutschland", "DE"},
+        {"Monaco", "MC"},
+        {"", ""},
+        {"Atlantis", "Atlantis"},  // unknown: passed on, the library refuses it
+    };
+    for (const auto& [land, code] : cases) EXPECT_EQ(modSepaLists::CountryCode(land), code) << land;
 }
 
 }  // namespace
