@@ -183,6 +183,8 @@ int32_t sevSEPA_SetProperty(const char* name, const char* value) {
             {"PostalAdrCountry", &PendingAddress::country},
             {"PostalAdrLine1", &PendingAddress::line1},
             {"PostalAdrLine2", &PendingAddress::line2},
+            {"PostalAdrPostCode", &PendingAddress::postCode},
+            {"PostalAdrTown", &PendingAddress::town},
         };
         const std::string_view n = Arg(name);
         for (const auto& p : kProperties) {
@@ -223,6 +225,10 @@ int32_t sevSEPA_FileEnd(int32_t handle) {
         if (auto rc = Find(s, handle, f)) return rc;
         if (f->ended) return SEV_FILE_ENDED;
         f->ended = true;
+        if (f->data.Count() == 0) {
+            f->out.Discard();
+            return SEV_NO_TRANSACTIONS;
+        }
         f->data.creationTime = TimeText("%Y-%m-%dT%H:%M:%S");
         f->data.creationTimeShown = TimeText("%d.%m.%Y %H:%M:%S");
         f->written =

@@ -143,7 +143,8 @@ bool IsValidCreditorId(std::string_view id) {
 
 bool IsValidSepaId(std::string_view id) {
     return !id.empty() && id.size() <= 35 && IsSepaLatin(id) &&
-           id.find(' ') == std::string_view::npos;
+           id.find(' ') == std::string_view::npos && id.front() != '/' && id.back() != '/' &&
+           id.find("//") == std::string_view::npos;
 }
 
 }  // namespace paylib

@@ -35,8 +35,9 @@ std::optional<std::string> IsoDate(std::string_view germanDate);
 // check digits over national id and country as ISO 7064 MOD 97-10.
 bool IsValidCreditorId(std::string_view id);
 
-// Identifiers (mandate id, end-to-end id, payment-information id): 1 to 35 characters of
-// the basic Latin set without blanks.
+// Identifiers (mandate id, end-to-end id, message and payment-information id): 1 to 35
+// characters of the basic Latin set without blanks, neither beginning nor ending with "/"
+// and without "//" (EPC rule).
 bool IsValidSepaId(std::string_view id);
 
 }  // namespace paylib

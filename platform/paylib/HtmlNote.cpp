@@ -1,6 +1,7 @@
 #include "paylib/HtmlNote.h"
 
 #include <string_view>
+#include <vector>
 
 #include "paylib/Charset.h"
 #include "paylib/Checks.h"
@@ -23,6 +24,21 @@ constexpr SequenceText kSequences[] = {
 std::string_view SequenceShown(std::string_view code) {
     for (const auto& s : kSequences)
         if (code == s.code) return s.text;
+    return "\u2013";
+}
+
+struct InstrumentText {
+    const char* code;
+    const char* text;
+};
+constexpr InstrumentText kInstruments[] = {
+    {"CORE", "SEPA-Basislastschrift (CORE)"},
+    {"B2B", "SEPA-Firmenlastschrift (B2B)"},
+};
+
+std::string_view LocalInstrumentShown(std::string_view code) {
+    for (const auto& i : kInstruments)
+        if (code == i.code) return i.text;
     return "\u2013";
 }
 
@@ -82,8 +98,12 @@ bool WriteHtmlNote(const SepaFile& file, const TextSink& sink) {
         file.instrument.value_or(Instrument::DirectDebit) == Instrument::DirectDebit;
     const std::string_view title =
         debits ? "Begleitzettel SEPA-Lastschriften" : "Begleitzettel SEPA-\u00dcberweisungen";
+    // Only groups with transactions are in the file, and so in the note.
+    std::vector<const Group*> groups;
+    for (const Group& g : file.groups)
+        if (!g.records.empty()) groups.push_back(&g);
     static const Group kNoGroup{};
-    const Group& first = file.groups.empty() ? kNoGroup : file.groups.front();
+    const Group& first = groups.empty() ? kNoGroup : *groups.front();
 
     Html h(sink);
     h << "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\" />\n<title>" << title
@@ -91,6 +111,7 @@ bool WriteHtmlNote(const SepaFile& file, const TextSink& sink) {
 
     h << "<table class=\"kopf\">\n";
     h.Row(debits ? "Zahlungsempf\u00e4nger" : "Auftraggeber", first.holder);
+    if (first.initiatorName != first.holder) h.Row("Einreicher", first.initiatorName);
     h.Row("IBAN", first.iban);
     h.Row("BIC", first.bic);
     h.Row("Kreditinstitut", first.bankName);
@@ -102,20 +123,22 @@ bool WriteHtmlNote(const SepaFile& file, const TextSink& sink) {
     h << "</table>\n";
 
     h << "<h2>Sammelauftr\u00e4ge</h2>\n<table>\n<tr><th>Nr.</th><th>Referenz</th>"
-      << "<th>Ausf\u00fchrungsdatum</th><th>Sequenz</th><th class=\"betrag\">Anzahl</th>"
+      << "<th>Ausf\u00fchrungsdatum</th><th>Sequenz</th>" << (debits ? "<th>Verfahren</th>" : "")
+      << "<th class=\"betrag\">Anzahl</th>"
       << "<th class=\"betrag\">Summe EUR</th></tr>\n";
-    for (std::size_t i = 0; i < file.groups.size(); ++i) {
-        const Group& g = file.groups[i];
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const Group& g = *groups[i];
         h << "<tr>";
         h.Cell(std::to_string(i + 1));
         h.Cell(g.pmtInfId);
         h.Cell(g.executionDateShown);
         h.Cell(SequenceShown(g.sequenceType));
+        if (debits) h.Cell(LocalInstrumentShown(g.localInstrument));
         h.Cell(std::to_string(g.records.size()), true);
         h.Cell(CentsAsGerman(g.cents), true);
         h << "</tr>\n";
     }
-    h << "<tr class=\"summe\"><td colspan=\"4\">Gesamt</td>";
+    h << "<tr class=\"summe\"><td colspan=\"" << (debits ? "5" : "4") << "\">Gesamt</td>";
     h.Cell(std::to_string(file.Count()), true);
     h.Cell(CentsAsGerman(file.Cents()), true);
     h << "</tr>\n</table>\n";
@@ -126,11 +149,14 @@ bool WriteHtmlNote(const SepaFile& file, const TextSink& sink) {
     h << "<th>Verwendungszweck</th><th class=\"betrag\">Betrag EUR</th></tr>\n";
     const int columns = debits ? 8 : 6;
     std::size_t n = 0;
-    for (std::size_t i = 0; i < file.groups.size(); ++i) {
-        const Group& g = file.groups[i];
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const Group& g = *groups[i];
         h << "<tr class=\"gruppe\"><td colspan=\"" << std::to_string(columns) << "\">";
         h.Text(std::to_string(i + 1) + ". " + g.executionDateShown +
-               (g.sequenceType.empty() ? "" : " " + std::string(SequenceShown(g.sequenceType))));
+               (g.sequenceType.empty() ? "" : " " + std::string(SequenceShown(g.sequenceType))) +
+               (g.localInstrument.empty()
+                    ? ""
+                    : ", " + std::string(LocalInstrumentShown(g.localInstrument))));
         h << "</td></tr>\n";
         for (const Record& r : g.records) {
             h << "<tr>";

@@ -17,10 +17,9 @@ enum class PainFormat { Pain008_001_02, Pain008_001_08, Pain001_001_03, Pain001_
 
 struct PostalAddress {
     std::string country;   // ISO 3166 two letters
-    std::string street;    // first line as given
-    std::string postCode;  // from the second line, when it begins with one
-    std::string town;      // the rest of the second line
-    std::string line2;     // second line as given
+    std::string street;    // may be empty
+    std::string postCode;  // may be empty
+    std::string town;
 };
 
 struct Record {
@@ -33,7 +32,7 @@ struct Record {
     std::string purpose;  // may be empty
     std::string mandateId;
     std::string mandateDate;  // yyyy-MM-dd
-    // Only foreign parties have one: a pointer keeps the records of a large file small.
+    // Only some parties have one: a pointer keeps the records of a large file small.
     std::unique_ptr<PostalAddress> address;
 };
 

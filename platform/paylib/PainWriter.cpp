@@ -12,16 +12,15 @@ namespace {
 struct Layout {
     const char* name;
     bool debits;
-    const char* bicTag;      // "BIC" in the older versions, "BICFI" in the current ones
-    bool dateChoice;         // execution date wrapped in <Dt> (pain.001.001.09)
-    bool structuredAddress;  // street, post code, town, country; else country and lines
+    const char* bicTag;  // "BIC" in the older versions, "BICFI" in the current ones
+    bool dateChoice;     // execution date wrapped in <Dt> (pain.001.001.09)
 };
 
 constexpr Layout kLayouts[] = {
-    {"pain.008.001.02", true, "BIC", false, false},
-    {"pain.008.001.08", true, "BICFI", false, true},
-    {"pain.001.001.03", false, "BIC", false, false},
-    {"pain.001.001.09", false, "BICFI", true, true},
+    {"pain.008.001.02", true, "BIC", false},
+    {"pain.008.001.08", true, "BICFI", false},
+    {"pain.001.001.03", false, "BIC", false},
+    {"pain.001.001.09", false, "BICFI", true},
 };
 
 const Layout& LayoutOf(PainFormat f) { return kLayouts[static_cast<int>(f)]; }
@@ -97,26 +96,21 @@ void Account(Xml& x, std::string_view tag, const std::string& iban) {
     x.Close(tag);
 }
 
-void Address(Xml& x, const Layout& l, const PostalAddress& a) {
+// Structured in every format (the older ones know the same elements): town and country
+// are always there, street and post code when known.
+void Address(Xml& x, const PostalAddress& a) {
     x.Open("PstlAdr");
-    if (l.structuredAddress) {
-        if (!a.street.empty()) x.Leaf("StrtNm", a.street);
-        if (!a.postCode.empty()) x.Leaf("PstCd", a.postCode);
-        if (!a.town.empty()) x.Leaf("TwnNm", a.town);
-        x.Leaf("Ctry", a.country);
-    } else {
-        x.Leaf("Ctry", a.country);
-        if (!a.street.empty()) x.Leaf("AdrLine", a.street);
-        if (!a.line2.empty()) x.Leaf("AdrLine", a.line2);
-    }
+    if (!a.street.empty()) x.Leaf("StrtNm", a.street);
+    if (!a.postCode.empty()) x.Leaf("PstCd", a.postCode);
+    x.Leaf("TwnNm", a.town);
+    x.Leaf("Ctry", a.country);
     x.Close("PstlAdr");
 }
 
-void Party(Xml& x, const Layout& l, std::string_view tag, const std::string& name,
-           const PostalAddress* address) {
+void Party(Xml& x, std::string_view tag, const std::string& name, const PostalAddress* address) {
     x.Open(tag);
     x.Leaf("Nm", name);
-    if (address) Address(x, l, *address);
+    if (address) Address(x, *address);
     x.Close(tag);
 }
 
@@ -140,7 +134,7 @@ void Debit(Xml& x, const Layout& l, const Record& r) {
     x.Close("MndtRltdInf");
     x.Close("DrctDbtTx");
     Agent(x, l, "DbtrAgt", r.bic, true);
-    Party(x, l, "Dbtr", r.name, r.address.get());
+    Party(x, "Dbtr", r.name, r.address.get());
     Account(x, "DbtrAcct", r.iban);
     Remittance(x, r.purpose);
     x.Close("DrctDbtTxInf");
@@ -155,7 +149,7 @@ void Transfer(Xml& x, const Layout& l, const Record& r) {
     x.Amount("InstdAmt", r.cents);
     x.Close("Amt");
     Agent(x, l, "CdtrAgt", r.bic, false);
-    Party(x, l, "Cdtr", r.name, r.address.get());
+    Party(x, "Cdtr", r.name, r.address.get());
     Account(x, "CdtrAcct", r.iban);
     Remittance(x, r.purpose);
     x.Close("CdtTrfTxInf");
@@ -180,7 +174,7 @@ void PaymentInformation(Xml& x, const Layout& l, const Group& g) {
     x.Close("PmtTpInf");
     if (l.debits) {
         x.Leaf("ReqdColltnDt", g.executionDate);
-        Party(x, l, "Cdtr", g.holder, nullptr);
+        Party(x, "Cdtr", g.holder, nullptr);
         Account(x, "CdtrAcct", g.iban);
         Agent(x, l, "CdtrAgt", g.bic, true);
         x.Leaf("ChrgBr", "SLEV");
@@ -205,7 +199,7 @@ void PaymentInformation(Xml& x, const Layout& l, const Group& g) {
         } else {
             x.Leaf("ReqdExctnDt", g.executionDate);
         }
-        Party(x, l, "Dbtr", g.holder, nullptr);
+        Party(x, "Dbtr", g.holder, nullptr);
         Account(x, "DbtrAcct", g.iban);
         Agent(x, l, "DbtrAgt", g.bic, true);
         x.Leaf("ChrgBr", "SLEV");

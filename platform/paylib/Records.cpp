@@ -7,6 +7,7 @@
 
 #include "paylib/Charset.h"
 #include "paylib/Checks.h"
+#include "paylib/Eea.h"
 #include "sevDTA30.h"
 
 namespace paylib {
@@ -75,21 +76,38 @@ bool IsShortCapitals(std::string_view s) {
     return true;
 }
 
-// The address for a record; nothing without a two-letter country. False when a line is
-// not representable.
-bool BuildAddress(const PendingAddress& in, std::unique_ptr<PostalAddress>& out) {
+bool IsCountryCode(std::string_view s) {
+    return s.size() == 2 && s[0] >= 'A' && s[0] <= 'Z' && s[1] >= 'A' && s[1] <= 'Z';
+}
+
+// The address for a record, or the code why the record is refused. An address is kept
+// only with a town and a two-letter country; a party outside the EEA (by its address or
+// by its IBAN) must have one.
+std::int32_t BuildAddress(const PendingAddress& in, std::string_view iban,
+                          std::unique_ptr<PostalAddress>& out) {
     out.reset();
     const std::string country = Upper(in.country);
-    if (country.size() != 2 || !std::isupper(static_cast<unsigned char>(country[0])) ||
-        !std::isupper(static_cast<unsigned char>(country[1])))
-        return true;
+    if (!country.empty() && !IsCountryCode(country)) return SEV_REC_COUNTRY;
     PostalAddress a;
     a.country = country;
-    if (!Latin(in.line1, kStreetLength, a.street) || !Latin(in.line2, kAddressLineLength, a.line2))
-        return false;
-    SplitPostCodeAndTown(a.line2, a.postCode, a.town);
-    out = std::make_unique<PostalAddress>(std::move(a));
-    return true;
+    std::string line2, postCode, town;
+    if (!Latin(in.line1, kStreetLength, a.street) || !Latin(in.line2, kAddressLineLength, line2) ||
+        !Latin(in.postCode, kPostCodeLength, postCode) || !Latin(in.town, kTownLength, town))
+        return SEV_REC_NAME;
+    if (!postCode.empty() || !town.empty()) {
+        a.postCode = postCode;
+        a.town = town;
+    } else {
+        SplitPostCodeAndTown(line2, a.postCode, a.town);
+    }
+    const bool complete = !a.country.empty() && !a.town.empty();
+    const bool outsideEea = (!a.country.empty() && !IsInEea(a.country)) ||
+                            (iban.size() >= 2 && !IsInEea(iban.substr(0, 2)));
+    if (complete)
+        out = std::make_unique<PostalAddress>(std::move(a));
+    else if (outsideEea)
+        return SEV_REC_ADDRESS;
+    return SEV_OK;
 }
 
 }  // namespace
@@ -108,7 +126,9 @@ void SplitPostCodeAndTown(std::string_view line, std::string& postCode, std::str
         pos = stop;
     }
     std::size_t n = 0;
-    if (words.size() >= 2 && HasDigit(words[0])) {
+    if (words.size() == 1 && HasDigit(words[0])) {
+        n = 1;
+    } else if (words.size() >= 2 && HasDigit(words[0])) {
         n = 1;
         if (words.size() >= 3 && (HasDigit(words[1]) || IsShortCapitals(words[1]))) n = 2;
     }
@@ -208,7 +228,7 @@ std::int32_t BuildRecord(const RecordInput& in, Instrument instrument,
         r.mandateDate = *date;
     }
 
-    if (!BuildAddress(address, r.address)) return SEV_REC_NAME;
+    if (auto rc = BuildAddress(address, r.iban, r.address)) return rc;
     return SEV_OK;
 }
 

@@ -13,8 +13,7 @@ namespace paylib {
 
 // The postal-address properties set for the next record.
 struct PendingAddress {
-    std::string country, line1, line2;
-    bool Empty() const { return country.empty() && line1.empty() && line2.empty(); }
+    std::string country, line1, line2, postCode, town;
 };
 
 struct GroupInput {
@@ -33,7 +32,8 @@ std::int32_t BuildGroup(const GroupInput& in, const BankData& banks,
                         std::optional<Instrument>& instrument, Group& group);
 
 // Splits the second address line ("1010 Wien") into post code and town (at most 35
-// characters); without a recognisable post code the whole line is the town.
+// characters); without a recognisable post code the whole line is the town, and a line
+// of one word with a digit ("75001") is a post code without town.
 void SplitPostCodeAndTown(std::string_view line, std::string& postCode, std::string& town);
 
 // Fills record or returns the code of the first argument refused.

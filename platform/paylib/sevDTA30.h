@@ -32,6 +32,7 @@ enum {
     SEV_NOTHING_TO_EXPORT = 6,  // sevSEPA_ExportHTML without a file ended and closed before
     SEV_UNKNOWN_PROPERTY = 7,   // sevSEPA_SetProperty with a name it does not know
     SEV_NO_BANK_DATA = 8,       // sevDTA_BLZSetPath: folder or one of its files missing
+    SEV_NO_TRANSACTIONS = 9,    // sevSEPA_FileEnd: no record accepted, nothing written
 
     // sevSEPA_FileInit: the group data it refuses
     SEV_INIT_TYPE = 201,  // type neither "L" nor "G", or not the type of the file
@@ -46,11 +47,13 @@ enum {
     // sevSEPA_FileAddRec: the record data it refuses
     SEV_REC_IBAN = 301,
     SEV_REC_BIC = 302,
-    SEV_REC_NAME = 304,  // name (or postal address) empty or not representable
+    SEV_REC_NAME = 304,  // name (or postal address line) empty or not representable
     SEV_REC_AMOUNT = 306,
     SEV_REC_PURPOSE = 308,
     SEV_REC_MANDATE = 309,  // mandate id or mandate date (direct debits)
-    SEV_REC_END_TO_END_ID = 310
+    SEV_REC_END_TO_END_ID = 310,
+    SEV_REC_ADDRESS = 311,  // party outside the EEA without town and country
+    SEV_REC_COUNTRY = 312   // address country given that is no two-letter code
 };
 
 // init: empty for the current formats (pain.008.001.08, pain.001.001.09); see README,
@@ -71,8 +74,12 @@ SEVDTA_API int32_t sevSEPA_FileInit(int32_t handle, const char* type, const char
                                     const char* reference, const char* executionDate,
                                     int32_t instrument, int32_t sequence, const char* creditorId);
 // "PostalAdrCountry" (ISO 3166 two letters), "PostalAdrLine1" (street and number),
-// "PostalAdrLine2" (post code and town): the address of the next record only; every
-// sevSEPA_FileAddRec clears them, whatever its result.
+// "PostalAdrLine2" (post code and town in one line) or, instead of line 2, "PostalAdrPostCode"
+// and "PostalAdrTown": the address of the next record only; every sevSEPA_FileAddRec clears
+// them, whatever its result.
+// An address is written, structured (street, post code, town, country), only when it has a
+// town and a country. A party whose address country or IBAN country lies outside the EEA
+// must have one (else SEV_REC_ADDRESS); inside the EEA an incomplete address is left out.
 SEVDTA_API int32_t sevSEPA_SetProperty(const char* name, const char* value);
 // endToEndId: empty becomes "NOTPROVIDED". mandateId and mandateDate: direct debits only,
 // empty for credit transfers. Returns 0 or the code of the first field refused.
@@ -80,7 +87,10 @@ SEVDTA_API int32_t sevSEPA_FileAddRec(int32_t handle, const char* endToEndId, co
                                       const char* name, const char* iban, const char* bic,
                                       const char* purpose, const char* mandateId,
                                       const char* mandateDate);
-// Writes the file completely (temporary file, then renamed to its name).
+// Writes the file completely (temporary file, then renamed to its name). A file without
+// any accepted record would be refused by every bank: nothing is written under its name,
+// the file counts as ended and SEV_NO_TRANSACTIONS is returned (sevSEPA_ExportHTML after
+// closing it then returns SEV_NOTHING_TO_EXPORT).
 SEVDTA_API int32_t sevSEPA_FileEnd(int32_t handle);
 // Releases the handle; a file not ended is discarded.
 SEVDTA_API int32_t sevSEPA_CloseFile(int32_t handle);

@@ -18,7 +18,8 @@ namespace {
 constexpr const char* kSource = "PrintOut";
 constexpr double kMarginMm = 15.0;
 constexpr double kCellPaddingMm = 1.2;
-constexpr double kRowFactor = 1.6;  // row height as a multiple of the font size
+constexpr double kRowFactor = 1.6;     // row height as a multiple of the font size
+constexpr double kMinPointSize = 4.0;  // a long text is shrunk to fit down to this size
 
 // Fonts and painting need a GUI application object; a program without a window gets one of
 // its own on the offscreen platform.
@@ -41,7 +42,10 @@ public:
     void Sheet(const spreadsheet::Sheet& s, bool firstPage) {
         writer_.setPageOrientation(s.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         if (!firstPage) writer_.newPage();
-        const QRectF page = writer_.pageLayout().paintRectPixels(writer_.resolution());
+        // The painter's origin is the corner of the printable area: the page margins are
+        // already applied by the writer and must not be added once more.
+        const QRectF page(QPointF(0, 0),
+                          writer_.pageLayout().paintRectPixels(writer_.resolution()).size());
         double y = page.top();
         for (size_t r = 0; r < s.rows.size(); ++r) {
             const Row& row = s.rows[r];
@@ -77,7 +81,6 @@ private:
         // No ligatures: the text taken from the PDF must read as the cell's text.
         font.setStyleStrategy(QFont::PreferNoShaping);
         painter_.setFont(font);
-        const QFontMetricsF metrics(font, &writer_);
         painter_.setPen(Qt::black);
         const auto& cells = s.rows[static_cast<size_t>(row - 1)].cells;
         const int last = static_cast<int>(cells.size());
@@ -104,10 +107,18 @@ private:
             const Qt::Alignment a = col.align == Align::Right    ? Qt::AlignRight
                                     : col.align == Align::Center ? Qt::AlignHCenter
                                                                  : Qt::AlignLeft;
-            // A text too long for its room is cut with an ellipsis, so that the PDF holds
-            // only what is visible.
-            const QString shown = metrics.elidedText(text, Qt::ElideRight, box.width());
-            painter_.drawText(box, a | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+            // A text too long for its room is printed smaller until it fits, never cut: the
+            // list has to show all of what went into the file.
+            QFont fitted = font;
+            double size = pt;
+            while (size > kMinPointSize &&
+                   QFontMetricsF(fitted, &writer_).horizontalAdvance(text) > box.width()) {
+                size = std::max(kMinPointSize, size * 0.9);
+                fitted.setPointSizeF(size);
+            }
+            painter_.setFont(fitted);
+            painter_.drawText(box, a | Qt::AlignVCenter | Qt::TextSingleLine, text);
+            painter_.setFont(font);
         }
     }
 

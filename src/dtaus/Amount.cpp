@@ -7,65 +7,24 @@
 namespace kmdta::dtaus {
 namespace {
 
-bool AllDigits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-// Whole part and decimals, both plain digit strings, to cents. Decimals beyond the second
-// must be zeros; the whole part may not overflow.
-std::optional<std::int64_t> ToCents(std::string_view whole, std::string_view decimals) {
-    if (!AllDigits(whole) || (!decimals.empty() && !AllDigits(decimals))) return std::nullopt;
-    for (size_t i = 2; i < decimals.size(); ++i)
-        if (decimals[i] != '0') return std::nullopt;
-    std::int64_t euros = 0;
-    for (char c : whole) {
-        if (euros > 9'000'000'000'000'000LL / 100 / 10) return std::nullopt;
-        euros = euros * 10 + (c - '0');
-    }
-    std::int64_t cents = 0;
-    for (size_t i = 0; i < 2; ++i)
-        cents = cents * 10 + (i < decimals.size() ? decimals[i] - '0' : 0);
-    return euros * 100 + cents;
-}
-
-// German grouping: 1 to 3 digits, then groups of "." and 3 digits.
-bool GroupedWhole(std::string_view s, std::string& digits) {
-    digits.clear();
-    size_t first = s.find('.');
-    if (first == 0 || first > 3) return false;
-    digits = s.substr(0, first);
-    for (size_t i = first; i < s.size(); i += 4) {
-        if (s[i] != '.' || i + 4 > s.size()) return false;
-        digits += s.substr(i + 1, 3);
-    }
-    return AllDigits(digits);
-}
-
+// A text read by the host's one rule for numbers, in whole cents when it is exactly that:
+// not negative, no fraction of a cent (digits behind the second decimal must be zeros).
 std::optional<std::int64_t> TextToCents(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    if (s.empty()) return std::nullopt;
-
-    const size_t comma = s.find(',');
-    if (comma != std::string_view::npos) {
-        if (s.find(',', comma + 1) != std::string_view::npos) return std::nullopt;
-        std::string_view whole = s.substr(0, comma);
-        std::string_view decimals = s.substr(comma + 1);
-        if (decimals.empty()) return std::nullopt;
-        if (whole.find('.') == std::string_view::npos) return ToCents(whole, decimals);
-        std::string digits;
-        if (!GroupedWhole(whole, digits)) return std::nullopt;
-        return ToCents(digits, decimals);
+    const auto n = host::ReadNumberText(s);
+    if (!n || n->negative) return std::nullopt;
+    const std::string digits = n->whole + n->fraction;
+    const long point = static_cast<long>(n->whole.size()) + n->exponent;
+    const long keep = point + 2;  // digits that make the cents
+    for (long i = std::max(keep, 0L); i < static_cast<long>(digits.size()); ++i)
+        if (digits[static_cast<size_t>(i)] != '0') return std::nullopt;
+    std::int64_t cents = 0;
+    for (long i = 0; i < keep; ++i) {
+        const int d =
+            i < static_cast<long>(digits.size()) ? digits[static_cast<size_t>(i)] - '0' : 0;
+        if (cents > (kMaxCents - d) / 10) return std::nullopt;
+        cents = cents * 10 + d;
     }
-    const size_t point = s.find('.');
-    if (point == std::string_view::npos) return ToCents(s, {});
-    // A single point with one or two digits behind it can only be a decimal point.
-    std::string_view decimals = s.substr(point + 1);
-    if (decimals.empty() || decimals.size() > 2) return std::nullopt;
-    return ToCents(s.substr(0, point), decimals);
+    return cents;
 }
 
 }  // namespace
@@ -80,21 +39,34 @@ std::optional<std::int64_t> AmountInCents(const host::Variant& betrag) {
         }
         case T::Long: {
             const std::int64_t v = betrag.ToLong();
-            if (v < 0 || v > 9'000'000'000'000'000LL / 100) return std::nullopt;
+            if (v < 0 || v > kMaxCents / 100) return std::nullopt;
             return v * 100;
         }
         case T::Double: {
-            const double c = betrag.ToDouble() * 100.0;
-            if (!std::isfinite(c) || c < 0 || c > 9e15) return std::nullopt;
-            const double r = std::round(c);
-            if (std::fabs(c - r) > 1e-6 * std::max(1.0, r)) return std::nullopt;
-            return static_cast<std::int64_t>(r);
+            // The value as the host shows it (15 significant digits), so that the file
+            // carries what the printed list shows: 4999.995 has a fraction of a cent.
+            const double d = betrag.ToDouble();
+            if (!std::isfinite(d)) return std::nullopt;
+            return TextToCents(betrag.ToText());
         }
         case T::Text:
             return TextToCents(*betrag.AsText());
         default:
             return std::nullopt;
     }
+}
+
+std::string AmountAsStored(const host::Variant& betrag) {
+    if (betrag.type() != host::Variant::Type::Currency) return betrag.ToText();
+    // All four decimals the host keeps, at least two: 12,345 stays 12,345.
+    const std::int64_t scaled = betrag.ToCurrency().scaled;
+    const bool negative = scaled < 0;
+    const std::uint64_t a =
+        negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+    std::string decimals = std::to_string(a % 10000);
+    decimals.insert(0, 4 - decimals.size(), '0');
+    while (decimals.size() > 2 && decimals.back() == '0') decimals.pop_back();
+    return (negative ? "-" : "") + std::to_string(a / 10000) + "," + decimals;
 }
 
 std::string SumText(std::int64_t cents) {

@@ -5,6 +5,7 @@
 #include "dtaus/Amount.h"
 #include "dtaus/CInkasso.h"
 #include "dtaus/CInkasso_Internal.h"
+#include "dtaus/DtausEntryCheck.h"
 #include "host/UserInteraction.h"
 
 namespace kmdta {
@@ -55,6 +56,8 @@ void CInkasso::Inkasso2() {
             UI().MsgBox(kIncompleteBaseData, mb::Exclamation, gAddonName);
             return;
         }
+
+        if (!dtaus::CheckEntriesForDtaus(*mtblLs)) return;  // before anything is written
 
         CFiles files;
         msDbFolder = files.AddBackslash(files.GetFilePath(gDB->DatabaseFileName()), "/");

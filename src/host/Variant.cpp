@@ -1,7 +1,9 @@
 #include "host/Variant.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -37,6 +39,12 @@ constexpr long kEpochOffset = 25569;  // 1899-12-30 -> 1970-01-01
 
 [[noreturn]] void TypeMismatch() {
     throw AutomationError(err::TypeMismatch, "Variant", "Typen unverträglich");
+}
+
+// A text that the number rule does not read: the message shows the text as given.
+[[noreturn]] void NoNumber(const std::string& text) {
+    throw AutomationError(err::TypeMismatch, "Variant",
+                          "Typen unverträglich: \"" + text + "\" ist keine eindeutige Zahl");
 }
 
 std::string Two(int v) { return ZeroPadded(v, 2); }
@@ -145,26 +153,123 @@ std::string FormatCurrency(Currency value) {
     return neg ? "-" + s : s;
 }
 
-bool ParseNumber(std::string_view text, double& out) {
-    size_t b = 0, e = text.size();
+namespace {
+
+bool AllDigits(std::string_view s) {
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// German thousands grouping of a whole part: 1 to 3 digits (the first no zero), then
+// one or more groups of "." and exactly 3 digits. The digits without the points.
+bool GroupedThousands(std::string_view s, std::string& digits) {
+    const auto first = s.find('.');
+    if (first == std::string_view::npos || first == 0 || first > 3 || s[0] == '0') return false;
+    digits.assign(s.substr(0, first));
+    for (std::size_t i = first; i < s.size(); i += 4) {
+        if (s[i] != '.' || s.size() - i < 4) return false;
+        digits.append(s.substr(i + 1, 3));
+    }
+    return AllDigits(digits);
+}
+
+}  // namespace
+
+std::optional<NumberText> ReadNumberText(std::string_view text) {
+    std::size_t b = 0, e = text.size();
     while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
     while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
-    if (b == e) return false;
-    std::string s(text.substr(b, e - b));
-    const bool hasComma = s.find(',') != std::string::npos;
-    std::string norm;
-    for (char c : s) {
-        if (c == '.' && hasComma) continue;  // thousands separator
-        norm += (c == ',') ? '.' : c;
+    std::string_view s = text.substr(b, e - b);
+    NumberText n;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        n.negative = s[0] == '-';
+        s.remove_prefix(1);
     }
-    if (norm.empty()) return false;
-    const char* first = norm.data();
-    if (*first == '+') ++first;
+    // Exponent ("1,5E3"), only behind a mantissa without thousands points.
+    const auto ePos = s.find_first_of("eE");
+    std::string_view mantissa = s.substr(0, ePos);
+    if (ePos != std::string_view::npos) {
+        std::string_view exp = s.substr(ePos + 1);
+        bool negativeExp = false;
+        if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) {
+            negativeExp = exp[0] == '-';
+            exp.remove_prefix(1);
+        }
+        if (exp.empty() || exp.size() > 4 || !AllDigits(exp)) return std::nullopt;
+        std::string grouped;
+        if ((mantissa.find(',') != std::string_view::npos &&
+             mantissa.find('.') != std::string_view::npos) ||
+            GroupedThousands(mantissa, grouped))
+            return std::nullopt;  // "1.000,5e3", "1.000e3": thousands or a decimal point?
+        n.exponent = std::stoi(std::string(exp)) * (negativeExp ? -1 : 1);
+    }
+    const auto comma = mantissa.find(',');
+    const auto point = mantissa.find('.');
+    if (comma != std::string_view::npos) {
+        // Decimal comma; points only as thousands separators in front of it.
+        if (mantissa.find(',', comma + 1) != std::string_view::npos) return std::nullopt;
+        const std::string_view whole = mantissa.substr(0, comma);
+        n.fraction.assign(mantissa.substr(comma + 1));
+        if (whole.find('.') == std::string_view::npos)
+            n.whole.assign(whole);
+        else if (!GroupedThousands(whole, n.whole))
+            return std::nullopt;
+        if (n.fraction.empty()) return std::nullopt;  // "12,"
+    } else if (point != std::string_view::npos) {
+        if (ePos == std::string_view::npos && GroupedThousands(mantissa, n.whole)) {
+            // "1.000", "12.345.678": thousands, as a German text means them
+        } else if (mantissa.find('.', point + 1) == std::string_view::npos) {
+            // "12.5", "0.125", "1234.56": a decimal point, as files write it
+            n.whole.assign(mantissa.substr(0, point));
+            n.fraction.assign(mantissa.substr(point + 1));
+            if (n.fraction.empty()) return std::nullopt;  // "12."
+        } else {
+            return std::nullopt;  // "1.23.4"
+        }
+    } else {
+        n.whole.assign(mantissa);
+    }
+    if ((n.whole.empty() && n.fraction.empty()) || !AllDigits(n.whole) || !AllDigits(n.fraction))
+        return std::nullopt;
+    return n;
+}
+
+bool ParseNumber(std::string_view text, double& out) {
+    const auto n = ReadNumberText(text);
+    if (!n) return false;
+    std::string plain = (n->negative ? "-" : "") + (n->whole.empty() ? "0" : n->whole);
+    if (!n->fraction.empty()) plain += "." + n->fraction;
+    if (n->exponent) plain += "e" + std::to_string(n->exponent);
     double v = 0;
-    auto [ptr, ec] = std::from_chars(first, norm.data() + norm.size(), v);
-    if (ec != std::errc() || ptr != norm.data() + norm.size()) return false;
-    if (!std::isfinite(v)) return false;  // "inf", "nan" are words, not amounts
+    auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), v);
+    if (ec != std::errc() || ptr != plain.data() + plain.size() || !std::isfinite(v)) return false;
     out = v;
+    return true;
+}
+
+bool ParseCurrency(std::string_view text, Currency& out) {
+    const auto n = ReadNumberText(text);
+    if (!n) return false;
+    // The digits and where the decimal point stands among them; four decimals are kept,
+    // the fifth rounds half away from zero.
+    const std::string digits = n->whole + n->fraction;
+    const long point = static_cast<long>(n->whole.size()) + n->exponent;
+    const long keep = point + 4;  // digits that make the scaled value
+    std::int64_t scaled = 0;
+    constexpr std::int64_t kLimit = INT64_MAX / 10;
+    for (long i = 0; i < keep; ++i) {
+        const int d =
+            i < static_cast<long>(digits.size()) ? digits[static_cast<size_t>(i)] - '0' : 0;
+        if (scaled > kLimit || (scaled == kLimit && d > INT64_MAX % 10)) return false;
+        scaled = scaled * 10 + d;
+    }
+    if (keep >= 0 && keep < static_cast<long>(digits.size()) &&
+        digits[static_cast<size_t>(keep)] >= '5') {
+        if (scaled == INT64_MAX) return false;
+        ++scaled;
+    }
+    out = Currency{n->negative ? -scaled : scaled};
     return true;
 }
 
@@ -250,7 +355,7 @@ double Variant::ToDouble() const {
             return std::get<host::Date>(v_).serial;
         case Type::Text: {
             double d = 0;
-            if (!ParseNumber(std::get<std::string>(v_), d)) TypeMismatch();
+            if (!ParseNumber(std::get<std::string>(v_), d)) NoNumber(std::get<std::string>(v_));
             return d;
         }
     }
@@ -299,6 +404,11 @@ Date Variant::ToDate() const {
 
 Currency Variant::ToCurrency() const {
     if (type() == Type::Currency) return std::get<host::Currency>(v_);
+    if (const auto* t = std::get_if<std::string>(&v_)) {
+        Currency c;
+        if (!ParseCurrency(*t, c)) NoNumber(*t);
+        return c;
+    }
     const double d = ToDouble();
     return Currency{static_cast<std::int64_t>(std::llround(d * 10000.0))};
 }

@@ -6,12 +6,11 @@
 //   currency -> text exactly two decimals ("1234,56")
 //   date -> text     "dd.mm.yyyy", with " hh:mm:ss" when the value has a time part
 //   boolean -> text  "Wahr" / "Falsch"
-// Text -> number accepts a decimal comma ("12,5"); a text holding both "." and ","
-// reads "." as a thousands separator ("1.234,56"); a text holding only "." reads it as
-// the decimal point ("12.5"), the form every file and the command line use.
+// Text -> number and text -> currency follow one rule, ReadNumberText below.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -79,8 +78,9 @@ public:
     bool IsNull() const { return type() == Type::Null; }
     bool IsNumeric() const;  // Long, Double, Currency
 
-    // Conversions; each throws AutomationError 13 ("Typen unverträglich") where the
-    // value cannot be read as the target type. Empty and Null read as "", 0, false.
+    // Conversions; each throws AutomationError 13 ("Typen unverträglich", for a text
+    // followed by the text as given) where the value cannot be read as the target type.
+    // Empty and Null read as "", 0, false.
     std::string ToText() const;
     double ToDouble() const;
     std::int64_t ToLong() const;  // rounds half to even, like the host
@@ -106,7 +106,31 @@ std::string FormatNumber(double value);
 // value with at least width characters, zeros in front, as printf "%0*d" gives it.
 std::string ZeroPadded(int value, int width);
 std::string FormatCurrency(Currency value);
+// The one rule for numbers and amounts given as text, used by every conversion from text
+// (Variant::ToDouble, ToCurrency, the expression language, the DTAUS amounts, imports):
+//   - blanks and tabs around the text are ignored, a "+" or "-" may lead;
+//   - a "," is the decimal comma; "." in front of it separate thousands and must stand
+//     between groups of three digits: "12,50" = 12.5, "1.000,50" = 1000.5;
+//   - without a ",", points that stand between groups of three digits (the first group
+//     1 to 3 digits, not beginning with 0) separate thousands: "1.000" = 1000,
+//     "1.234.567" = 1234567;
+//   - any other single "." is a decimal point, as files and the command line write
+//     numbers: "12.5", "1234.56", "0.125";
+//   - an exponent ("1,5E3", "2e-2") may follow a mantissa without thousands points.
+// Everything else is no number and is refused, never read as some other value: "12,"
+// "1.00,5", "1,234.56", "1.23.4", "1,2,3", "12a", "".
+struct NumberText {
+    bool negative = false;
+    std::string whole;     // digits before the decimal separator, may be empty
+    std::string fraction;  // digits after it, may be empty
+    int exponent = 0;
+};
+std::optional<NumberText> ReadNumberText(std::string_view text);
+// ReadNumberText as a double; false when the text is not a number as a whole.
 bool ParseNumber(std::string_view text, double& out);
+// ReadNumberText as currency, exactly (no binary rounding): four decimals kept, the fifth
+// rounded half away from zero. False for no number or a value currency cannot hold.
+bool ParseCurrency(std::string_view text, Currency& out);
 // Parses "dd.mm.yyyy", "d.m.yyyy", "yyyy-mm-dd", each with an optional " hh:mm[:ss]".
 bool ParseDate(std::string_view text, Date& out);
 

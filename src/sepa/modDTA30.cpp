@@ -32,6 +32,17 @@ constexpr Result kResults[] = {
     {306, "Ungültiger Betrag"},
     {308, "Ungültiger Verwendungszweck"},
     {309, "Ungültige Mandats-ID"},
+    {311, "Anschrift unvollständig: außerhalb des EWR sind Ort und Land nötig"},
+    {312, "Land der Anschrift unbekannt"},
+    // Why sevSEPA_FileInit did not open a group.
+    {201, "Ungültige Zahlungsart"},
+    {202, "Ungültiger Name des Auftraggebers"},
+    {204, "Ungültige IBAN des Auftraggebers"},
+    {205, "Ungültige BIC des Auftraggebers"},
+    {206, "Ungültiges Ausführungsdatum"},
+    {207, "Ungültige Lastschriftfolge"},
+    {208, "Ungültige Gläubiger-ID"},
+    {209, "Ungültige Referenz des Sammelauftrags"},
 };
 constexpr const char* kUnknown = "unbekannter Fehler";
 

@@ -27,6 +27,42 @@ using sevSEPA_Handle_t = std::int32_t (*)(std::int32_t);
 using sevSEPA_ExportHTML_t = std::int32_t (*)(const char*);
 using sevDTA_Close_t = std::int32_t (*)(std::int32_t);
 
+// Result codes of the library functions (the values the library returns).
+enum SevResult : std::int32_t {
+    SEV_OK = 0,
+    SEV_NOT_INITIALISED = -1,
+    SEV_NO_HANDLE = 1,
+    SEV_INVALID_HANDLE = 2,
+    SEV_NO_GROUP = 3,
+    SEV_FILE_ENDED = 4,
+    SEV_WRITE_FAILED = 5,
+    SEV_NOTHING_TO_EXPORT = 6,
+    SEV_UNKNOWN_PROPERTY = 7,
+    SEV_NO_BANK_DATA = 8,
+    // sevSEPA_FileEnd: the file holds no accepted record; nothing was written under its
+    // name, the handle counts as ended.
+    SEV_NO_TRANSACTIONS = 9,
+
+    SEV_INIT_TYPE = 201,
+    SEV_INIT_NAME = 202,
+    SEV_INIT_IBAN = 204,
+    SEV_INIT_BIC = 205,
+    SEV_INIT_DATE = 206,
+    SEV_INIT_SEQUENCE = 207,
+    SEV_INIT_CREDITOR_ID = 208,
+    SEV_INIT_REFERENCE = 209,
+
+    SEV_REC_IBAN = 301,
+    SEV_REC_BIC = 302,
+    SEV_REC_NAME = 304,
+    SEV_REC_AMOUNT = 306,
+    SEV_REC_PURPOSE = 308,
+    SEV_REC_MANDATE = 309,
+    SEV_REC_END_TO_END_ID = 310,
+    SEV_REC_ADDRESS = 311,
+    SEV_REC_COUNTRY = 312
+};
+
 // Error numbers raised when the library file cannot be loaded or lacks a function.
 constexpr std::int32_t kLoadFailed = 48;
 constexpr std::int32_t kEntryPointNotFound = 453;
@@ -54,8 +90,8 @@ std::int32_t sevSEPA_CloseFile(std::int32_t lHandle);
 std::int32_t sevSEPA_ExportHTML(const std::string& sNoteFile);
 std::int32_t sevDTA_Close(std::int32_t lInitValue);
 
-// The add-on's text for a result code of sevSEPA_FileAddRec ("unbekannter Fehler" for a
-// code it does not know); empty for 0 (accepted).
+// The add-on's text for a result code of sevSEPA_FileAddRec or sevSEPA_FileInit
+// ("unbekannter Fehler" for a code it does not know); empty for 0 (accepted).
 std::string SepaResultText(std::int32_t lCode);
 inline std::string AddRecResultText(std::int32_t lCode) { return SepaResultText(lCode); }
 

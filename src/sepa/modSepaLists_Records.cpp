@@ -2,6 +2,7 @@
 // entry of the debit list, with the entry marked as transmitted or refused.
 #include "common/Globals.h"
 #include "common/Text.h"
+#include "sepa/CountryCodes.h"
 #include "sepa/modDTA30.h"
 #include "sepa/modSepaLists_Internal.h"
 
@@ -18,19 +19,28 @@ std::string FieldText(host::Fields& fields, std::string_view name) {
     return fields.Item(name).Value().ToText();
 }
 
-// Sets the postal address of the next record when the party lives outside Germany.
-void SetForeignAddress(const std::string& sMandatOid) {
+bool IsGermanIban(std::string_view sIBAN) {
+    const auto first = sIBAN.find_first_not_of(' ');
+    return first != std::string_view::npos && text::EqualsIgnoreCase(sIBAN.substr(first, 2), "DE");
+}
+
+// Sets the postal address of the next record when the party lives outside Germany or
+// keeps its account outside Germany; the library writes it when it has a town and a
+// country and refuses the record of a party outside the EEA without one. A country given
+// by its name is passed as its code.
+void SetPostalAddress(const std::string& sMandatOid, const std::string& sIBAN) {
     host::TablePtr tblAdressen = gDB->GetTables().Item("Adressen");
     if (!tblAdressen->FindOid(sMandatOid, host::KALDB_NAV_NOEVENTS)) return;
     host::Fields& fields = tblAdressen->GetFields();
-    const std::string sLand = FieldText(fields, "Land");
+    const std::string sLand = CountryCode(FieldText(fields, "Land"));
     const std::string sStrasse = FieldText(fields, "Strasse");
     const std::string sPLZ = FieldText(fields, "PLZ");
     const std::string sOrt = FieldText(fields, "Ort");
-    if (text::EqualsIgnoreCase(sLand, "DE")) return;
+    if (sLand == "DE" && IsGermanIban(sIBAN)) return;
     modDTA30::sevSEPA_SetProperty("PostalAdrCountry", sLand);
     modDTA30::sevSEPA_SetProperty("PostalAdrLine1", text::Left(sStrasse, 35));
-    modDTA30::sevSEPA_SetProperty("PostalAdrLine2", text::Left(sPLZ + " " + sOrt, 35));
+    modDTA30::sevSEPA_SetProperty("PostalAdrPostCode", sPLZ);
+    modDTA30::sevSEPA_SetProperty("PostalAdrTown", sOrt);
 }
 
 }  // namespace
@@ -102,7 +112,7 @@ bool AddRec(long lRow, std::int32_t eZahlInst) {
             fields.Item("Unterschrift").Value().ToDate().Format("dd.MM.yyyy");
         const std::string sMandatOid = FieldText(fields, "MandatOid");
 
-        SetForeignAddress(sMandatOid);
+        SetPostalAddress(sMandatOid, sIBAN);
 
         const bool bDebit = eZahlInst == 0;
         const std::int32_t lResult = modDTA30::sevSEPA_FileAddRec(

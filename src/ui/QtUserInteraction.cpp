@@ -25,12 +25,13 @@ constexpr IconEntry kIcons[] = {
 struct ButtonEntry {
     QMessageBox::StandardButton button;
     int answer;
+    const char* text;  // German, whatever the language Qt was built for
 };
 // Buttons of each button set, in the order their "default button" numbers count them.
 const std::vector<ButtonEntry>& ButtonsOf(int flags) {
-    static const std::vector<ButtonEntry> okOnly{{QMessageBox::Ok, host::answer::OK}};
-    static const std::vector<ButtonEntry> yesNo{{QMessageBox::Yes, host::answer::Yes},
-                                                {QMessageBox::No, host::answer::No}};
+    static const std::vector<ButtonEntry> okOnly{{QMessageBox::Ok, host::answer::OK, "OK"}};
+    static const std::vector<ButtonEntry> yesNo{{QMessageBox::Yes, host::answer::Yes, "&Ja"},
+                                                {QMessageBox::No, host::answer::No, "&Nein"}};
     return (flags & host::mb::ButtonMask) == host::mb::YesNo ? yesNo : okOnly;
 }
 
@@ -89,7 +90,7 @@ QMessageBox* QtUserInteraction::BuildMessageBox(const std::string& text, int fla
         if ((flags & host::mb::IconMask) == e.flag) box->setIcon(e.icon);
 
     const auto& buttons = ButtonsOf(flags);
-    for (const auto& b : buttons) box->addButton(b.button);
+    for (const auto& b : buttons) box->addButton(b.button)->setText(QString::fromUtf8(b.text));
     const size_t def = static_cast<size_t>((flags & host::mb::DefaultMask) >> 8);
     box->setDefaultButton(buttons[def < buttons.size() ? def : 0].button);
     // Escape answers No in a Yes/No question, as closing the box does.
@@ -108,9 +109,17 @@ int QtUserInteraction::MsgBox(const std::string& text, int flags, const std::str
 void QtUserInteraction::DoEvents() { QCoreApplication::processEvents(); }
 
 std::string QtUserInteraction::BrowseForFolder(const std::string& title) {
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(),
-                                             QString::fromStdString(title))
-        .toStdString();
+    // Qt's own dialog, so that its buttons can be given German texts.
+    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(title));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Auswählen"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Ordner:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst().toStdString();
 }
 
 }  // namespace kmdta::ui

@@ -92,14 +92,16 @@ TEST_F(SaveDebitEntriesTest, NewItemsAreStoredInViewOrderWithTheirIdsWrittenBack
     view.Add("Anna", "12,50");
     view.Add("Bernd", "7");
     view.Add("Clara", "0,99");
+    view.Add("Dora", "1.000");  // German thousands point: one thousand, not one
+    view.Add("Emil", "1.500,25");
     Ids none;
     SaveDebitEntries(view, none);
 
     const auto rows = Stored();
-    ASSERT_EQ(rows.size(), 3u);
-    const char* names[] = {"Anna", "Bernd", "Clara"};
-    const char* amounts[] = {"12,50", "7,00", "0,99"};
-    for (size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(rows.size(), 5u);
+    const char* names[] = {"Anna", "Bernd", "Clara", "Dora", "Emil"};
+    const char* amounts[] = {"12,50", "7,00", "0,99", "1000,00", "1500,25"};
+    for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(rows[i][1], names[i]);
         EXPECT_EQ(rows[i][2], amounts[i]);
         EXPECT_EQ(rows[i][3], std::string("dup-") + names[i]);
@@ -109,7 +111,7 @@ TEST_F(SaveDebitEntriesTest, NewItemsAreStoredInViewOrderWithTheirIdsWrittenBack
     }
 
     SaveDebitEntries(view, none);  // stored already: nothing new
-    EXPECT_EQ(Stored().size(), 3u);
+    EXPECT_EQ(Stored().size(), 5u);
 }
 
 TEST_F(SaveDebitEntriesTest, AnyTextInTheIdColumnMeansStored) {

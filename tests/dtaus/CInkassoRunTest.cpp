@@ -228,9 +228,11 @@ TEST_F(DtausRun, PreconditionsStopBeforeAnythingChanges) {
         {"base data", true, "KMDTA_KontoNr", "1,00",
          "Bitte vervollständigen Sie noch die BasisDaten "},
         {"amount", true, nullptr, "12,345",
-         "Der Betrag \"12,35\" der Lastschrift Nr. 1 für 'Anna' ist kein eindeutiger "
-         "Euro-Betrag mit zwei Nachkommastellen.\r\nBitte korrigieren Sie den Betrag. Die "
-         "Datenaustauschdatei wurde nicht erstellt."},
+         "1 Eintrag kann nicht in die DTAUS-Datei geschrieben werden:\r\n   1 mit einem "
+         "Betrag, der kein eindeutiger Euro-Betrag über 0 mit höchstens zwei "
+         "Nachkommastellen ist:\r\n   Nr. 1 für 'Anna': Betrag \"12,345\"\r\n\r\nBitte "
+         "nehmen Sie diese Einträge aus der Liste, korrigieren Sie sie oder verwenden Sie den "
+         "SEPA-Lauf. Die Datenaustauschdatei wurde nicht erstellt."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -167,8 +167,19 @@ TEST(DtausAmount, ClearValuesGiveCentsOthersNone) {
         {Variant(12.5), 1250},
         {Variant(7), 700},
         {Variant("12,345"), std::nullopt},
-        {Variant("12.345"), std::nullopt},
-        {Variant("1.234"), std::nullopt},
+        {Variant("12.345"), 1234500},  // German thousands point, as the host reads it
+        {Variant("1.234"), 123400},
+        {Variant("1.000"), 100000},
+        {Variant("1.000,50"), 100050},
+        {Variant("0.125"), std::nullopt},  // a decimal point: a fraction of a cent
+        {Variant("1,5E3"), 150000},
+        {Variant("999999999,99"), 99999999999},
+        {Variant("1000000000,00"), std::nullopt},  // beyond the 11 digits of the C record
+        {Variant(4999.995), std::nullopt},
+        {Variant(12345.678), std::nullopt},
+        {Variant(4999.99), 499999},
+        {Variant(0.1 + 0.2), 30},                           // 0,3 as the host shows it
+        {Variant(host::Currency{49999950}), std::nullopt},  // 4999,995
         {Variant("1,234.56"), std::nullopt},
         {Variant("12,"), std::nullopt},
         {Variant("-5,00"), std::nullopt},
@@ -181,6 +192,19 @@ TEST(DtausAmount, ClearValuesGiveCentsOthersNone) {
         {Variant(-1.0), std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(AmountInCents(c.v), c.cents) << c.v.ToText();
+}
+
+TEST(DtausAmount, AsStoredShowsEveryDecimalKept) {
+    using host::Variant;
+    const std::pair<Variant, const char*> cases[] = {
+        {Variant(host::Currency{123450}), "12,345"},
+        {Variant(host::Currency{123455}), "12,3455"},
+        {Variant(host::Currency{12345000}), "1234,50"},
+        {Variant(host::Currency{-50000}), "-5,00"},
+        {Variant("12,345"), "12,345"},
+        {Variant(4999.995), "4999,995"},
+    };
+    for (const auto& [v, text] : cases) EXPECT_EQ(AmountAsStored(v), text);
 }
 
 TEST(DtausAmount, SumText) {

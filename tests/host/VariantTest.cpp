@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <optional>
+
 #include "host/AutomationError.h"
 #include "host/Variant.h"
 
@@ -27,14 +30,74 @@ TEST(Variant, TextOfEachTypeFollowsTheGermanLocale) {
     for (const auto& c : cases) EXPECT_EQ(c.value.ToText(), c.text);
 }
 
-TEST(Variant, TextReadsAsNumber) {
+// The one rule for numbers and amounts given as text (the README has the same table).
+TEST(Variant, TextReadsAsNumberByOneRule) {
     struct Case {
         const char* text;
-        double number;
-    } cases[] = {{"12,5", 12.5}, {"12.5", 12.5}, {"1.234,56", 1234.56}, {" 7 ", 7.0}, {"-3", -3.0}};
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(Variant(c.text).ToDouble(), c.number) << c.text;
-    for (const char* bad : {"abc", "12a", ""})
-        EXPECT_THROW((void)Variant(bad).ToDouble(), host::AutomationError) << bad;
+        std::optional<double> number;  // nullopt: refused
+        std::int64_t scaled = 0;       // the currency, value * 10000
+    } cases[] = {
+        {"12,5", 12.5, 125000},
+        {"12,50", 12.5, 125000},
+        {"1.000", 1000.0, 10000000},
+        {"1.500", 1500.0, 15000000},
+        {"1.000,50", 1000.5, 10005000},
+        {"1.234.567,89", 1234567.89, 12345678900},
+        {"12.345.678", 12345678.0, 123456780000},
+        {"12.5", 12.5, 125000},
+        {"1234.56", 1234.56, 12345600},
+        {"0.125", 0.125, 1250},
+        {"1234", 1234.0, 12340000},
+        {" 7 ", 7.0, 70000},
+        {"-3", -3.0, -30000},
+        {"+1.000,5", 1000.5, 10005000},
+        {",5", 0.5, 5000},
+        {"1,5E3", 1500.0, 15000000},
+        {"2e-2", 0.02, 200},
+        {"0,00005", 0.00005, 1},  // the fifth decimal rounds the currency
+        {"12,", std::nullopt},
+        {"1.00,5", std::nullopt},
+        {"1,234.56", std::nullopt},
+        {"1.23.4", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {"0.500.000", std::nullopt},
+        {"1.000e3", std::nullopt},
+        {"12.", std::nullopt},
+        {"12a", std::nullopt},
+        {"abc", std::nullopt},
+        {"-", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Variant v(c.text);
+        if (c.number) {
+            EXPECT_DOUBLE_EQ(v.ToDouble(), *c.number);
+            EXPECT_EQ(v.ToCurrency().scaled, c.scaled);
+            continue;
+        }
+        for (auto convert : {+[](const Variant& x) { (void)x.ToDouble(); },
+                             +[](const Variant& x) { (void)x.ToCurrency(); }}) {
+            try {
+                convert(v);
+                ADD_FAILURE() << "not refused";
+            } catch (const host::AutomationError& e) {
+                EXPECT_EQ(e.number(), 13);
+                // The message shows the text as given.
+                EXPECT_NE(e.description().find(std::string("\"") + c.text + "\""),
+                          std::string::npos)
+                    << e.description();
+            }
+        }
+    }
+}
+
+// Text to currency is exact: no binary rounding on the way.
+TEST(Variant, TextToCurrencyIsExact) {
+    EXPECT_EQ(Variant("999999999,99").ToCurrency().scaled, 9999999999900);
+    EXPECT_EQ(Variant("4999,995").ToCurrency().scaled, 49999950);
+    EXPECT_EQ(Variant("922337203685477,5807").ToCurrency().scaled, INT64_MAX);
+    EXPECT_THROW((void)Variant("922337203685477,5808").ToCurrency(), host::AutomationError);
 }
 
 TEST(Date, RoundTripsThroughPartsAndFormats) {

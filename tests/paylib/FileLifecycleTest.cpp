@@ -50,21 +50,60 @@ TEST(FileLifecycle, LibraryClosedWithOpenFileLeavesNothing) {
     EXPECT_EQ(FilesIn(dir.path()), 0);
 }
 
-// A file whose every record was refused is still written (the caller lists it as
-// empty), without payment-information blocks.
-TEST(FileLifecycle, FileWithoutRecordsIsWrittenWithZeroCounts) {
+// A file without an accepted record has no payment-information block, and every bank
+// refuses it: ending it writes nothing, whether its records were refused or none came,
+// and there is no note to export for it.
+TEST(FileLifecycle, FileWithoutTransactionsIsNotWritten) {
+    struct Case {
+        const char* name;
+        bool openGroup;
+        bool refusedRecord;
+    };
+    for (const Case c :
+         {Case{"all refused", true, true}, Case{"group without records", true, false},
+          Case{"no group", false, false}}) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string file = dir / "f.xml";
+        Session session;
+        const int32_t h = sevSEPA_CreateFile(file.c_str(), -1);
+        if (c.openGroup) {
+            ASSERT_EQ(OpenGroup(h, "L", "01.03.2027", 0), 0);
+        }
+        if (c.refusedRecord) {
+            ASSERT_EQ(AddDebit(h, "-1"), SEV_REC_AMOUNT);
+        }
+        EXPECT_EQ(sevSEPA_FileEnd(h), SEV_NO_TRANSACTIONS);
+        EXPECT_EQ(sevSEPA_FileEnd(h), SEV_FILE_ENDED);
+        EXPECT_EQ(AddDebit(h, "1"), SEV_FILE_ENDED);
+        EXPECT_EQ(sevSEPA_CloseFile(h), 0);
+        EXPECT_EQ(sevSEPA_ExportHTML((dir / "n.htm").c_str()), SEV_NOTHING_TO_EXPORT);
+        EXPECT_EQ(FilesIn(dir.path()), 0);
+    }
+}
+
+// A file whose first group lost all its records keeps only the groups with transactions,
+// in the file and in the note.
+TEST(FileLifecycle, GroupWithoutTransactionsIsLeftOut) {
     ScratchDir dir;
     const std::string file = dir / "f.xml";
+    const std::string note = dir / "n.htm";
     Session session;
     const int32_t h = sevSEPA_CreateFile(file.c_str(), -1);
     ASSERT_EQ(OpenGroup(h, "L", "01.03.2027", 0), 0);
     ASSERT_EQ(AddDebit(h, "-1"), SEV_REC_AMOUNT);
+    ASSERT_EQ(OpenGroup(h, "L", "08.03.2027", 1), 0);
+    ASSERT_EQ(AddDebit(h, "7.50"), 0);
     ASSERT_EQ(sevSEPA_FileEnd(h), 0);
     ASSERT_EQ(sevSEPA_CloseFile(h), 0);
+    ASSERT_EQ(sevSEPA_ExportHTML(note.c_str()), 0);
+    EXPECT_EQ(SchemaErrors(file, "pain.008.001.08"), "");
     PainDoc doc(file);
-    ASSERT_TRUE(doc.ok());
-    EXPECT_EQ(doc.Str("//p:GrpHdr/p:NbOfTxs"), "0");
-    EXPECT_EQ(doc.Count("//p:PmtInf"), 0);
+    EXPECT_EQ(doc.Count("//p:PmtInf"), 1);
+    const std::string html = ReadAll(note);
+    EXPECT_EQ(html.find("01.03.2027"), std::string::npos);
+    EXPECT_EQ(html.find("Erstlastschrift"), std::string::npos);
+    EXPECT_NE(html.find("08.03.2027"), std::string::npos);
 }
 
 // Files and notes are written in pieces of about a megabyte: one of several megabytes
@@ -132,7 +171,9 @@ TEST(Note, DescribesTheFileAndEscapesEverything) {
     for (const std::string& expected : {
              std::string("charset=\"utf-8\""),
              std::string("Begleitzettel SEPA-Lastschriften"),
-             std::string("Mueller + Soehne"),  // creditor as written in the file
+             std::string("Mueller + Soehne"),                    // creditor as written in the file
+             std::string("<th>Einreicher</th><td>Verein</td>"),  // differs from the holder
+             std::string("SEPA-Basislastschrift (CORE)"),
              std::string(kOwnIban),
              std::string(kOwnBic),
              std::string(kCreditorId),

@@ -122,13 +122,83 @@ TEST_P(Formats, WritesSchemaValidFileWithCountsAndSums) {
     EXPECT_EQ(doc.Count("//p:PstlAdr"), 1);
     const std::string adr = "(//p:" + tx + ")[3]/p:" + party + "/p:PstlAdr";
     EXPECT_EQ(doc.Str(adr + "/p:Ctry"), "AT");
-    if (std::string(c.format).ends_with("08") || std::string(c.format).ends_with("09")) {
-        EXPECT_EQ(doc.Str(adr + "/p:StrtNm"), "Hauptstrasse 5");
-        EXPECT_EQ(doc.Str(adr + "/p:PstCd"), "1010");
-        EXPECT_EQ(doc.Str(adr + "/p:TwnNm"), "Wien");
-    } else {
-        EXPECT_EQ(doc.Str(adr + "/p:AdrLine[1]"), "Hauptstrasse 5");
-        EXPECT_EQ(doc.Str(adr + "/p:AdrLine[2]"), "1010 Wien");
+    EXPECT_EQ(doc.Str(adr + "/p:StrtNm"), "Hauptstrasse 5");
+    EXPECT_EQ(doc.Str(adr + "/p:PstCd"), "1010");
+    EXPECT_EQ(doc.Str(adr + "/p:TwnNm"), "Wien");
+    EXPECT_EQ(doc.Count(adr + "/p:AdrLine"), 0);
+}
+
+// The address rule: written (structured, in every format) only with town and country;
+// a party outside the EEA, by its country or its IBAN, is refused without one; inside the
+// EEA an incomplete address is left out.
+struct AddressCase {
+    const char* what;
+    const char* country;
+    const char* line1;
+    const char* line2;
+    const char* postCode;
+    const char* town;
+    const char* iban;
+    int32_t expected;
+    const char* townWritten;  // nullptr: no address in the file
+};
+
+const AddressCase kAddresses[] = {
+    {"CH without post code and town", "CH", "Bahnhofstrasse 1", " ", "", "",
+     "CH9300762011623852957", SEV_REC_ADDRESS, nullptr},
+    {"CH complete", "CH", "Bahnhofstrasse 1", "", "8001", "Zürich", "CH9300762011623852957", 0,
+     "Zuerich"},
+    {"GB IBAN without address", "", "", "", "", "", "GB29NWBK60161331926819", SEV_REC_ADDRESS,
+     nullptr},
+    {"German address, Swiss IBAN", "DE", "Hauptstr. 1", "", "10115", "Berlin",
+     "CH9300762011623852957", 0, "Berlin"},
+    {"Monaco by line 2", "mc", "", "98000 Monaco", "", "", "MC5811222000010123456789030", 0,
+     "Monaco"},
+    {"FR post code without town", "FR", "", "75001", "", "", kIbanFr, 0, nullptr},
+    {"FR post code property without town", "FR", "", "", "75001", "", kIbanFr, 0, nullptr},
+    {"AT country only", "AT", "", "", "", "", kIbanAt, 0, nullptr},
+    {"town without country", "", "", "", "", "Wien", kIbanAt, 0, nullptr},
+    {"AT town without street", "AT", "", "", "", "Graz", kIbanAt, 0, "Graz"},
+    {"country as a name", "Schweiz", "", "", "8001", "Zuerich", kIbanDe, SEV_REC_COUNTRY, nullptr},
+};
+
+TEST(Formats, AddressRuleInEveryFormat) {
+    for (const FormatCase& f : kFormats) {
+        for (const AddressCase& c : kAddresses) {
+            SCOPED_TRACE(std::string(f.format) + ": " + c.what);
+            const bool debits = f.type[0] == 'L';
+            ScratchDir dir;
+            const std::string file = dir / "out.xml";
+            Session session(f.init);
+            const int32_t h = sevSEPA_CreateFile(file.c_str(), -1);
+            ASSERT_EQ(OpenGroup(h, f.type, "01.03.2027", 0), 0);
+            const std::pair<const char*, const char*> properties[] = {
+                {"PostalAdrCountry", c.country}, {"PostalAdrLine1", c.line1},
+                {"PostalAdrLine2", c.line2},     {"PostalAdrPostCode", c.postCode},
+                {"PostalAdrTown", c.town},
+            };
+            for (const auto& [name, value] : properties) {
+                if (*value) {
+                    ASSERT_EQ(sevSEPA_SetProperty(name, value), 0);
+                }
+            }
+            const int32_t rc = debits ? AddDebit(h, "10", "Max", c.iban, "")
+                                      : AddTransfer(h, "10", "Max", c.iban, "");
+            EXPECT_EQ(rc, c.expected);
+            if (rc != 0) continue;
+            ASSERT_EQ(sevSEPA_FileEnd(h), 0);
+            ASSERT_EQ(sevSEPA_CloseFile(h), 0);
+            EXPECT_EQ(SchemaErrors(file, f.format), "");
+            PainDoc doc(file);
+            if (!c.townWritten) {
+                EXPECT_EQ(doc.Count("//p:PstlAdr"), 0);
+                continue;
+            }
+            EXPECT_EQ(doc.Count("//p:PstlAdr"), 1);
+            EXPECT_EQ(doc.Str("//p:PstlAdr/p:TwnNm"), c.townWritten);
+            EXPECT_EQ(doc.Str("//p:PstlAdr/p:Ctry").size(), 2u);
+            EXPECT_EQ(doc.Count("//p:PstlAdr/p:AdrLine"), 0);
+        }
     }
 }
 

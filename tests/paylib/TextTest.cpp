@@ -25,9 +25,17 @@ const Case kCases[] = {
     {"A_B;C!", "A-B,C."},
     {"/?:().,'+- 09azAZ", "/?:().,'+- 09azAZ"},
     {"", ""},
-    {"Straße #5", nullptr},
-    {"50 %", nullptr},
-    {"a*b", nullptr},
+    {"Straße #5", "Strasse Nr.5"},
+    {"50 % Rabatt", "50 Proz. Rabatt"},
+    {"a*b=c", "a.b:c"},
+    {"info@verein.de", "info(at)verein.de"},
+    {"Preis 5 $", "Preis 5 USD"},
+    {"C:\\Pfad|x~y`z", "C:/Pfad/x-y'z"},
+    {"§ 3 Abs. 2 × 2³", "Par. 3 Abs. 2 x 23"},
+    {"Škoda Ørsted Ǿlen Ǆemal ƒ", "Skoda Orsted Olen DZemal f"},
+    {"L\u0307o\u0301dz\u0301 S\u030Ckoda", "Lodz Skoda"},  // decomposed accents
+    {"\u0301x", nullptr},                                  // an accent without its letter
+    {"a^b", nullptr},
     {"Ελλάδα", nullptr},
     {"東京", nullptr},
     {"emoji 😀", nullptr},
@@ -86,7 +94,7 @@ TEST(Address, PostCodeAndTown) {
         {"8001 Zuerich", "8001", "Zuerich"},
         {"Luxembourg", "", "Luxembourg"},
         {"VLT 1117 Valletta", "", "VLT 1117 Valletta"},
-        {"12345", "", "12345"},
+        {"12345", "12345", ""},  // a post code alone names no town
         {"", "", ""},
     };
     for (const auto& c : kCases) {

@@ -122,12 +122,52 @@ TEST_F(SpreadsheetTest, LongListsRunOntoFurtherPages) {
     EXPECT_NE(testpdf::Text(files[0].string()).find("Zeile 207"), std::string::npos);
 }
 
-TEST_F(SpreadsheetTest, AFailingPrinterIsAnErrorAndLeavesNoFile) {
+TEST_F(SpreadsheetTest, AFailingPrinterIsAnErrorInGermanAndLeavesNoFile) {
     options_.printer = "kmdta-kein-solcher-drucker";
     auto app = spreadsheet::CreateEngine(options_);
     host::Workbook& wb = app->OpenWorkbook(File("DTAUS0Liste.json"));
-    EXPECT_THROW(wb.PrintOut(1), host::AutomationError);
+    try {
+        wb.PrintOut(1);
+        ADD_FAILURE() << "printed";
+    } catch (const host::AutomationError& e) {
+        const std::string& why = e.description();
+        EXPECT_EQ(why.rfind("Der Druck auf \"kmdta-kein-solcher-drucker\" ist fehlgeschlagen: ", 0),
+                  0u)
+            << why;
+        EXPECT_EQ(why.find("No such"), std::string::npos) << why;
+    }
     EXPECT_TRUE(Printouts().empty());
+}
+
+// The page margins count once: the list starts 15 mm (and the cell padding) from the
+// top-left corner and keeps 15 mm from the other edges; texts too long for their column
+// are printed smaller, never cut.
+TEST_F(SpreadsheetTest, PrintoutKeepsItsMarginsAndShowsLongTextsWhole) {
+    auto app = spreadsheet::CreateEngine(options_);
+    host::Workbook& wb = app->OpenWorkbook(File("DTAUS0Liste.json"));
+    wb.SetCell(8, 1, Variant("MAXIMILIANE WOHLGEMUTH-BERG"));
+    wb.SetCell(8, 7, Variant("MITGLIEDSBEITRAG 2026 NR 99"));
+    wb.SetCell(8, 8, Variant("VERWENDUNGSZWECK WWWWWWWWWWW"));
+    wb.PrintOut(1);
+    const auto files = Printouts();
+    ASSERT_EQ(files.size(), 1u);
+    const auto words = testpdf::Words(files[0].string());
+    ASSERT_FALSE(words.empty());
+    constexpr double kMm = 72.0 / 25.4;
+    double left = 1e9, top = 1e9;
+    for (const auto& w : words) {
+        SCOPED_TRACE(w.text);
+        left = std::min(left, w.xMin);
+        top = std::min(top, w.yMin);
+        EXPECT_LE(w.xMax, w.pageWidth - 14.5 * kMm);
+        EXPECT_LE(w.yMax, w.pageHeight - 14.5 * kMm);
+        EXPECT_EQ(w.text.find("\u2026"), std::string::npos);  // no ellipsis
+    }
+    EXPECT_NEAR(left, 16.2 * kMm, 2 * kMm);
+    EXPECT_NEAR(top, 15 * kMm, 3 * kMm);
+    const std::string text = testpdf::Text(files[0].string());
+    for (const char* whole : {"WOHLGEMUTH-BERG", "NR 99", "WWWWWWWWWWW"})
+        EXPECT_NE(text.find(whole), std::string::npos) << whole << "\n" << text;
 }
 
 TEST_F(SpreadsheetTest, ClosedWorkbooksAndQuitApplicationsRefuseWork) {

@@ -42,6 +42,13 @@ TEST(QtUserInteraction, MessageBoxFollowsTheFlags) {
         EXPECT_EQ(box->standardButton(box->defaultButton()), c.defaultButton);
         EXPECT_EQ(box->windowTitle(), "Titel");
         EXPECT_EQ(box->text(), "Zeile 1\nZeile 2\nZeile 3");
+        // German button texts, never Qt's English ones.
+        QStringList texts;
+        for (auto* b : box->buttons()) texts << b->text();
+        texts.sort();
+        const QStringList expected =
+            (c.flags & YesNo) ? QStringList{"&Ja", "&Nein"} : QStringList{"OK"};
+        EXPECT_EQ(texts, expected);
     }
 }
 
