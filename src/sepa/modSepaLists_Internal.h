@@ -159,7 +159,5 @@ FileOutcome FinishFileUnit(bool bFileHasData);
 void AbandonFileUnit();
 // Remembers a refusal text written in the open unit.
 void NoteRefusal(const std::string& sOid, const std::string& sReason);
-// The library's reason for refusing to open a group ("" for 0).
-std::string FileInitResultText(std::int32_t lCode);
 
 }  // namespace kmdta::modSepaLists

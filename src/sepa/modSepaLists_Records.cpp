@@ -82,7 +82,7 @@ bool AddNewGroup(host::Date dtExecution, const std::string& sSequence, std::int3
             mlFileHandle, bDebit ? "L" : "G", msAbsenderName, msAbsenderKontoinhaber,
             msAbsenderIBAN, msAbsenderSWIFTBIC, "", sDate, 0, bDebit ? lSequence : 0,
             bDebit ? msAbsenderGlaeubigerID : std::string());
-        msGroupRefusal = FileInitResultText(lResult);
+        msGroupRefusal = modDTA30::SepaResultText(lResult);
         return lResult == 0;
     } catch (...) {
         msGroupRefusal.clear();

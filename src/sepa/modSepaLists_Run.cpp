@@ -2,6 +2,7 @@
 // files, and the summary.
 #include <memory>
 
+#include "common/BankIds.h"
 #include "common/CConfig.h"
 #include "common/CFiles.h"
 #include "common/Globals.h"
@@ -56,6 +57,36 @@ std::string Summary(std::int32_t eZahlInst, const std::vector<std::string>& empt
     s +=
         std::string(kCrLf) + kCrLf + "Überprüfen Sie bitte alle Begleitzettel auf Vollständigkeit!";
     return s;
+}
+
+// The initiator's own account and creditor identifier, checked before any file: a wrong
+// one would make the bank refuse every file. The BIC may be left empty (the library finds
+// it from the IBAN); the creditor identifier belongs to direct debits only.
+bool InitiatorDataValid(std::int32_t eZahlInst) {
+    struct Check {
+        const char* sField;
+        const std::string& sValue;
+        std::string (*problem)(std::string_view);
+        bool bApplies;
+    };
+    const Check checks[] = {
+        {"IBAN (AbsenderIBAN)", msAbsenderIBAN, bankids::IbanProblem, true},
+        {"BIC (AbsenderSWIFTBIC)", msAbsenderSWIFTBIC, bankids::BicProblem,
+         !msAbsenderSWIFTBIC.empty()},
+        {"Gläubiger-ID (AbsenderGlaeubigerID)", msAbsenderGlaeubigerID, bankids::CreditorIdProblem,
+         eZahlInst == 0},
+    };
+    for (const auto& c : checks) {
+        if (!c.bApplies) continue;
+        const std::string sProblem = c.problem(c.sValue);
+        if (sProblem.empty()) continue;
+        Msg("Die eigenen Bankdaten sind ungültig: " + std::string(c.sField) + kCrLf + "\"" +
+                c.sValue + "\": " + sProblem + kCrLf + kCrLf +
+                "Bitte korrigieren Sie die Firmendaten. Es wurde keine Datei erstellt.",
+            host::mb::Exclamation);
+        return false;
+    }
+    return true;
 }
 
 // A run that ended before its last entry: the user learns what was done up to then, and
@@ -118,6 +149,14 @@ std::string CreateSepaFiles(std::int32_t& eZahlInst) {
         modTools::SetLogLevel();
         gFiles = std::make_unique<CFiles>();
 
+        // The initiator's data are read and checked before the backup of the last run is
+        // cleared: a run that cannot start keeps the way back to the last one.
+        if (!GetInitiatorData()) {
+            Msg("Daten des Zahlungsempfängers sind unvollständig!", host::mb::Exclamation);
+            return {};
+        }
+        if (!InitiatorDataValid(eZahlInst)) return {};
+
         // An entry marked as transmitted belongs to a file that was finished: each file
         // takes its entries out of the list when it is committed, so such a mark can only be
         // left by an earlier version interrupted before its end. It is never sent again.
@@ -129,11 +168,6 @@ std::string CreateSepaFiles(std::int32_t& eZahlInst) {
         mtblArchiv = tables.Item(kArchiv);
         mtblArchiv->SetIndex("DupCheck");
         mtblArchiv->GoTop(0);
-
-        if (!GetInitiatorData()) {
-            Msg("Daten des Zahlungsempfängers sind unvollständig!", host::mb::Exclamation);
-            return {};
-        }
 
         GetConfirmationTables();
 

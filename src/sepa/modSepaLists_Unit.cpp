@@ -22,9 +22,6 @@ namespace kmdta::modSepaLists {
 
 namespace {
 
-// Result of sevSEPA_FileEnd for a file without a single transaction: nothing was written.
-constexpr std::int32_t kNoTransactions = 9;
-
 FileUnit mUnit;
 std::string msTempXml;
 std::string msTempHtm;
@@ -121,7 +118,7 @@ FileOutcome FinishFileUnit(bool bFileHasData) {
     modDTA30::sevSEPA_CloseFile(mlFileHandle);
     mlFileHandle = 0;
 
-    if (!bFileHasData || lEnd == kNoTransactions) {
+    if (!bFileHasData || lEnd == modDTA30::SEV_NO_TRANSACTIONS) {
         // Nothing accepted: no file a bank could be sent, and nothing transmitted. What the
         // unit wrote are refusal texts, which stay.
         CloseSevDll();

@@ -237,5 +237,44 @@ TEST_F(SepaRun, GroupThatCannotBeOpenedLeavesTheEntriesOfItsFileInTheList) {
     EXPECT_EQ(Rows("Rechnungen")[0].at("Lastschrift"), "");
 }
 
+// The creditor's own identifiers are checked before the run touches anything: the backup
+// of the last run stays, and no file is begun.
+TEST_F(SepaRun, InvalidCreditorDataStopTheRunBeforeAnything) {
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* field;
+    } cases[] = {
+        {"IBAN", "DE02120300000000202052", "IBAN (AbsenderIBAN)"},
+        {"SWIFTBIC", "BYLA", "BIC (AbsenderSWIFTBIC)"},
+        {"GlaeubigerID", "DE99ZZZ09999999999", "Gläubiger-ID (AbsenderGlaeubigerID)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        TearDown();
+        SetUp();
+        AddDebit({});
+        Insert(*Table("KMDTA_LastschriftenSicherung"),
+               {{"ZAHLER", host::Variant("vom letzten Lauf")},
+                {"ZahlungsinstrumenteKz", host::Variant("L")}});
+        hostdb::SetCompanyData(*app_, c.key, c.value);
+        EXPECT_EQ(Run(), "");
+        ASSERT_EQ(ui_->messages.size(), 1u);
+        EXPECT_EQ(ui_->messages[0].text.rfind(
+                      "Die eigenen Bankdaten sind ungültig: " + std::string(c.field), 0),
+                  0u)
+            << ui_->messages[0].text;
+        EXPECT_EQ(Rows("KMDTA_LastschriftenSicherung").size(), 1u);
+        EXPECT_EQ(Rows("KMDTA_Lastschriften").at(0).at("BLZ"), "");
+        EXPECT_TRUE(Files("Austauschdateien").empty());
+    }
+    // A credit transfer carries no creditor identifier, so it does not need a valid one.
+    TearDown();
+    SetUp();
+    AddDebit({.kz = "G"});
+    hostdb::SetCompanyData(*app_, "GlaeubigerID", "");
+    EXPECT_NE(Run(1), "");
+}
+
 }  // namespace
 }  // namespace kmdta::test

@@ -95,6 +95,8 @@ struct LibraryFault {
     bool firstFileSent;   // the file before the failing one went out
 };
 
+void PrintTo(const LibraryFault& f, std::ostream* os) { *os << f.function << " after " << f.after; }
+
 class SepaLibraryFault : public SepaUnit, public ::testing::WithParamInterface<LibraryFault> {};
 
 TEST_P(SepaLibraryFault, FailedFileIsUndoneAndTheRunFails) {
@@ -144,6 +146,8 @@ struct DatabaseFault {
     bool refusalKept;       // the refused entry was reached before the fault
     bool firstFileSent;     // the fault struck in the second file
 };
+
+void PrintTo(const DatabaseFault& f, std::ostream* os) { *os << f.name; }
 
 class SepaDatabaseFault : public SepaUnit, public ::testing::WithParamInterface<DatabaseFault> {};
 
