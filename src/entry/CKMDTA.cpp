@@ -19,6 +19,10 @@ namespace {
 // that no entry object is left with a released gErr while another one is still in use.
 int gInstances = 0;
 
+// Every run and recovery starts here: one at a time, on a database that can be written, and
+// after what an interrupted run left was finished, its transmitted entries out of the list.
+bool BeginRun(RunGuard& guard) { return guard.Begin() && modSepaLists::RemoveTransmittedEntries(); }
+
 CAddonError& Err() {
     if (!gErr) gErr = std::make_unique<CAddonError>();
     return *gErr;
@@ -71,7 +75,7 @@ std::string CKMDTA::CreateSepaLists(host::Application& oApp, std::int32_t eZahlI
     std::string result;
     Run("CreateSepaLists", oApp, [&] {
         RunGuard guard;
-        if (!guard.Begin()) return false;
+        if (!BeginRun(guard)) return false;
         result = modSepaLists::CreateSepaFiles(eZahlInst);
         return !result.empty();
     });
@@ -82,7 +86,7 @@ bool CKMDTA::RecoverSepaLastEntries(host::Application& oApp, std::int32_t eZahlI
     bool result = false;
     Run("RecoverSepaLastEntries", oApp, [&] {
         RunGuard guard;
-        if (!guard.Begin()) return false;
+        if (!BeginRun(guard)) return false;
         result = modSepaLists::RecoverSepaEntries(eZahlInst);
         return result;
     });
@@ -102,7 +106,7 @@ void CKMDTA::CreateLists(host::Application& oApp) {
     const long shown = Err().ShownCount();
     Run("CreateLists", oApp, [&] {
         RunGuard guard;
-        if (!guard.Begin()) return false;
+        if (!BeginRun(guard)) return false;
         CInkasso inkasso;
         inkasso.Inkasso2();
         return inkasso.Completed() && Err().ShownCount() == shown;
@@ -113,7 +117,7 @@ bool CKMDTA::RecoverLastEntries(host::Application& oApp) {
     bool result = false;
     Run("RecoverLastEntries", oApp, [&] {
         RunGuard guard;
-        if (!guard.Begin()) return false;
+        if (!BeginRun(guard)) return false;
         CInkasso inkasso;
         result = inkasso.Inkasso5();
         return result;

@@ -82,13 +82,25 @@ bool CopyXmlToSik(const std::string& sSource, const std::string& sDestination) {
     }
 }
 
-void DeleteTransmittedRecs() {
+bool DeleteTransmittedRecs() {
     try {
         auto prq = gDB->GetParser().CreateRequest("KMDTA_Lastschriften->BLZ = \"OK\"");
         mtblLs->DeleteRecords(*prq, host::KALDB_NAV_768);
+        return true;
     } catch (...) {
         ShowError("DeleteTransmittedRecs");
+        return false;
     }
+}
+
+bool RemoveTransmittedEntries() {
+    try {
+        mtblLs = gDB->GetTables().Item(kLs);
+    } catch (...) {
+        ShowError("RemoveTransmittedEntries");
+        return false;
+    }
+    return DeleteTransmittedRecs();
 }
 
 }  // namespace kmdta::modSepaLists

@@ -102,7 +102,8 @@ void LastschriftInSicherung(const std::string& sZahler);
 void LastschriftInsArchiv();
 // False, after its error was shown, when the copy cannot be made.
 bool CopyXmlToSik(const std::string& sSource, const std::string& sDestination);
-void DeleteTransmittedRecs();
+// Deletes every list entry marked "OK"; false after its error was shown.
+bool DeleteTransmittedRecs();
 
 // Confirmation
 void GetConfirmationTables();

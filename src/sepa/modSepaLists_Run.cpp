@@ -89,9 +89,11 @@ bool InitiatorDataValid(std::int32_t eZahlInst) {
     return true;
 }
 
-// A run that ended before its last entry: the user learns what was done up to then, and
-// the caller gets the empty result of a failed run.
+// A run that ended before its last entry: the entries of the files committed so far leave
+// the list, the user learns what was done up to then, and the caller gets the empty result
+// of a failed run.
 std::string Stopped(std::int32_t eZahlInst, const std::vector<std::string>& emptyFiles) {
+    DeleteTransmittedRecs();
     try {
         if (mlFilesCreated > 0 || mlEmptyFiles > 0)
             Msg("Der Lauf wurde vorzeitig beendet." + std::string(kCrLf) + kCrLf +
@@ -157,10 +159,6 @@ std::string CreateSepaFiles(std::int32_t& eZahlInst) {
         }
         if (!InitiatorDataValid(eZahlInst)) return {};
 
-        // An entry marked as transmitted belongs to a file that was finished: each file
-        // takes its entries out of the list when it is committed, so such a mark can only be
-        // left by an earlier version interrupted before its end. It is never sent again.
-        DeleteTransmittedRecs();
         DeleteRecsInSIK(eZahlInst);
 
         mtblSik = tables.Item(kSik);
@@ -235,7 +233,8 @@ bool GetOnlyOneFileSetting() {
 // The run's walk through the entries. Its states, and what holds in each:
 //
 //   NO FILE    no library file and no transaction open; every file finished so far is
-//              committed and under its final name, its entries out of the list.
+//              committed and under its final name, its entries marked "OK" (transmitted;
+//              they leave the list at the end, or at the next start after an interruption).
 //   FILE OPEN  a library file open under a temporary name, its unit's transaction open
 //              (BeginFileUnit, BeginFileTransaction); entries marked in this state are
 //              transmitted only when FinishFileUnit commits them.
@@ -330,13 +329,15 @@ std::string CreateFiles(std::int32_t& eZahlInst) {
         }
 
         mtblLs->GoTop(0);
+        if (!DeleteTransmittedRecs()) return {};
         const long nRemaining = RemainingEntries(eZahlInst);
         return Summary(eZahlInst, emptyFiles, nRemaining);
     } catch (...) {
         ShowError("CreateFiles");
         // The file being written was not finished: its entries go back to how they were
-        // before it; those of the finished files have left the list with their files.
+        // before it, while those of the committed files leave the list.
         AbandonFileUnit();
+        DeleteTransmittedRecs();
         return {};
     }
 }

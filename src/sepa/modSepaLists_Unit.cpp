@@ -1,8 +1,10 @@
 // One exchange file as a unit of work: its files are written under temporary names while
-// its entries are marked, backed up, archived and confirmed inside one database
-// transaction; the transaction also takes the entries out of the list and records the
-// renames, and only after its commit do the files get their final names (common/FileUnit.h
-// states the invariant). A unit that fails before its commit leaves the list as it was,
+// its entries are marked "OK", backed up, archived and confirmed inside one database
+// transaction; the transaction also records the renames, and only after its commit do the
+// files get their final names (common/FileUnit.h states the invariant). A committed entry
+// is transmitted: marked "OK", it leaves the list at the end of the run, or, when the run is
+// interrupted, at the start of the next run or recovery (RemoveTransmittedEntries), and no
+// run reads it again. A unit that fails before its commit leaves the list as it was,
 // except for the refusal texts of refused entries, which are written again.
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -154,13 +156,8 @@ FileOutcome FinishFileUnit(bool bFileHasData) {
     }
 
     try {
-        // The entries of this file leave the list in the same transaction that records the
-        // renames: once it is committed, they are transmitted.
-        DeleteTransmittedRecs();
-        if (mbUnitBroken)
-            throw host::AutomationError(host::err::Storage, "modSepaLists",
-                                        "Die übertragenen Einträge können nicht aus der Liste "
-                                        "entfernt werden.");
+        // The marks of this file's entries commit together with the renames: once the
+        // transaction is committed, they are transmitted.
         mUnit.Record(*gDB);
         CommitFileTransaction();
     } catch (const std::exception& e) {

@@ -185,10 +185,25 @@ INSTANTIATE_TEST_SUITE_P(
                                     "BEFORE INSERT", "1", false, false},
                       DatabaseFault{"ArchiveOfTheSecondAccepted", "KMDTA_LastschriftenArchiv",
                                     "BEFORE INSERT", "(SELECT count(*) FROM t_self) >= 1", true,
-                                    true},
-                      DatabaseFault{"RemovalFromTheList", "KMDTA_Lastschriften", "BEFORE DELETE",
-                                    "1", true, false}),
+                                    true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Entries whose files were committed but that cannot leave the list at the end of the run
+// make the run a failure, and no later run starts while they are there.
+TEST_F(SepaUnit, TransmittedEntriesThatCannotLeaveTheListAreNeverSentAgain) {
+    AddTwoFiles();
+    FailWrites(file_, "KMDTA_Lastschriften", "BEFORE DELETE");
+    EXPECT_EQ(Run(), "");
+    EXPECT_EQ(Files("Austauschdateien").size(), 2u);
+    EXPECT_EQ(Run(), "");
+    EXPECT_EQ(Files("Austauschdateien").size(), 2u);
+
+    StopFailingWrites(file_);
+    EXPECT_NE(Run(), "");
+    EXPECT_EQ(Files("Austauschdateien").size(), 2u);
+    EXPECT_EQ(Rows("KMDTA_Lastschriften").size(), 1u);
+    EXPECT_EQ(Rows("KMDTA_LastschriftenArchiv").size(), 2u);
+}
 
 // ---- what an interrupted run left -----------------------------------------------------------
 
@@ -207,7 +222,7 @@ TEST_F(SepaUnit, NextStartFinishesACommittedUnitAndRemovesUnfinishedWrites) {
     Db().BeginTransaction();
     Db().WriteJournal("KMDTA_PendingFiles", temp + "\t" + committed + "\n");
     Db().CommitTransaction();
-    // An entry an older version marked and left in the list: its file went out.
+    // An entry marked by the interrupted run: its file went out.
     auto ls = Table("KMDTA_Lastschriften");
     ASSERT_TRUE(ls->FindOid(first_.entry, 0));
     ls->GetFields().Item("BLZ").SetValue(host::Variant("OK"));
