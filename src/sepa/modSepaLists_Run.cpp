@@ -1,5 +1,6 @@
 // The SEPA run driver: preconditions, reading the entries, the walk through groups and
 // files, and the summary.
+#include <cassert>
 #include <memory>
 
 #include "common/BankIds.h"
@@ -109,6 +110,7 @@ std::string Stopped(std::int32_t eZahlInst, const std::vector<std::string>& empt
 // and opens its unit's transaction. False, after a message, when any of that fails;
 // nothing is open then.
 bool StartFile(host::Date dtExecution, const std::string& sSequence, std::int32_t eZahlInst) {
+    assert(!InFileTransaction() && mlFileHandle == 0);  // NO FILE
     const host::Date dtStart = host::Date::Now();
     msXmlFile = CreateXmlFilename(dtStart, dtExecution, sSequence, eZahlInst);
     if (msXmlFile.empty()) {

@@ -86,7 +86,7 @@ void NoteRefusal(const std::string& sOid, const std::string& sReason) {
 }
 
 std::string BeginFileUnit() {
-    assert(!mbUnitBroken);
+    assert(!InFileTransaction() && !mbUnitBroken);
     mUnit.Reset();
     marRefused.clear();
     mbUnitBroken = false;
@@ -116,6 +116,7 @@ void AbandonFileUnit() {
 }
 
 FileOutcome FinishFileUnit(bool bFileHasData) {
+    assert(InFileTransaction() && mlFileHandle > 0 && !mbUnitBroken);
     const std::int32_t lEnd = modDTA30::sevSEPA_FileEnd(mlFileHandle);
     modDTA30::sevSEPA_CloseFile(mlFileHandle);
     mlFileHandle = 0;
