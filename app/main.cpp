@@ -15,6 +15,7 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
+    {"gui", kmdta::app::Gui, "the desktop window: the debit list and every command"},
     {"demo", kmdta::app::Demo, "demo host database, bank data and sample source records in DIR"},
     {"sepa", kmdta::app::Sepa, "create SEPA files from the debit list; summary on stdout"},
     {"recover-sepa", kmdta::app::RecoverSepa, "put the entries of the last SEPA run back"},
