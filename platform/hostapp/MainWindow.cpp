@@ -1,8 +1,10 @@
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "CollectDialog.h"
+#include "TableBrowser.h"
 #include "host/AutomationError.h"
 
 namespace hostapp {
@@ -242,13 +245,19 @@ void MainWindow::BuildActions() {
     actOpenFolder_ = add(QStringLiteral("&Ordner der Austauschdateien öffnen"), {},
                          QStringLiteral("Austauschdateien, Begleitzettel und Sicherungen"),
                          [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(AddonFolder())); });
+    actBrowse_ =
+        add(QStringLiteral("&Tabellen ansehen…"), QKeySequence(Qt::CTRL | Qt::Key_T),
+            QStringLiteral("Quelltabellen, Sicherung und Archiv nur lesend ansehen"), [this] {
+                TableBrowser browser(app_.GetDatabase(), this);
+                browser.exec();
+            });
     actQuit_ = add(QStringLiteral("&Beenden"), QKeySequence(Qt::CTRL | Qt::Key_Q), {},
                    [this] { close(); });
 
     auto* list = menuBar()->addMenu(QStringLiteral("&Liste"));
     list->addActions({actCollect_, actRemove_, actReload_});
     list->addSeparator();
-    list->addAction(actOpenFolder_);
+    list->addActions({actBrowse_, actOpenFolder_});
     list->addSeparator();
     list->addAction(actQuit_);
     auto* sepaMenu = menuBar()->addMenu(QStringLiteral("&SEPA"));
@@ -314,6 +323,7 @@ void MainWindow::RunAddon(const QString& title, const std::function<QString()>& 
     if (running_) return;  // a run is never started twice
     SetRunning(true);
     statusText_->setText(title + QStringLiteral(" …"));
+    runStarted_ = QDateTime::currentDateTime().addSecs(-1);
     QString summary;
     try {
         summary = call();
@@ -343,6 +353,16 @@ void MainWindow::ShowSummary(const QString& title, const QString& text, bool fai
     box->setText(shown);
     box->setAttribute(Qt::WA_DeleteOnClose);
     auto* open = box->addButton(QStringLiteral("&Ordner öffnen"), QMessageBox::ActionRole);
+    const QStringList notes = NotesSince(runStarted_);
+    if (!notes.isEmpty()) {
+        auto* show =
+            box->addButton(QStringLiteral("&Begleitzettel anzeigen (%1)").arg(notes.size()),
+                           QMessageBox::ActionRole);
+        show->disconnect();
+        connect(show, &QPushButton::clicked, this, [notes] {
+            for (const QString& note : notes) QDesktopServices::openUrl(QUrl::fromLocalFile(note));
+        });
+    }
     box->addButton(QStringLiteral("&Schließen"), QMessageBox::AcceptRole);
     // The folder button keeps the dialog open, so that the summary stays readable.
     open->disconnect();
@@ -350,6 +370,20 @@ void MainWindow::ShowSummary(const QString& title, const QString& text, bool fai
             [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(AddonFolder())); });
     summaryBox_ = box;
     box->open();
+}
+
+QStringList MainWindow::NotesSince(const QDateTime& start) const {
+    QStringList notes;
+    if (!start.isValid()) return notes;
+    QDirIterator it(QDir(AddonFolder()).filePath(QStringLiteral("Begleitzettel")),
+                    {QStringLiteral("*.html"), QStringLiteral("*.htm")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (info.lastModified() >= start) notes << info.absoluteFilePath();
+    }
+    notes.sort();
+    return notes;
 }
 
 void MainWindow::Collect() {

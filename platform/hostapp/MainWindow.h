@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAction>
+#include <QDateTime>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -37,6 +38,7 @@ public:
     QAction* RecoverDtausAction() const { return actRecoverDtaus_; }
     QAction* SettingsAction() const { return actSettings_; }
     QAction* RemoveAction() const { return actRemove_; }
+    QAction* BrowseAction() const { return actBrowse_; }
 
     QTableView* WaitingView() const { return waitingView_; }
     QTableView* RefusedView() const { return refusedView_; }
@@ -67,10 +69,13 @@ private:
     void RemoveSelected();
     void CorrectRefused(const QModelIndex& proxyIndex);
     void SetRunning(bool running);
+    // The accompanying notes (HTML) the last run wrote, to be opened in the browser.
+    QStringList NotesSince(const QDateTime& start) const;
 
     host::Application& app_;
     kmdta::CKMDTA addon_;
     bool running_ = false;
+    QDateTime runStarted_;  // invalid after a step that writes no notes
     std::unique_ptr<host::UserInteraction> previousUi_;
 
     DebitListModel* model_ = nullptr;
@@ -95,6 +100,7 @@ private:
     QAction* actRemove_ = nullptr;
     QAction* actReload_ = nullptr;
     QAction* actOpenFolder_ = nullptr;
+    QAction* actBrowse_ = nullptr;
     QAction* actQuit_ = nullptr;
 
     friend class WindowProgress;

@@ -16,6 +16,7 @@
 #include "host/ScriptedUI.h"
 #include "hostapp/CollectDialog.h"
 #include "hostapp/MainWindow.h"
+#include "hostapp/TableBrowser.h"
 #include "hostdb/HostDb.h"
 
 namespace {
@@ -170,6 +171,23 @@ TEST_F(MainWindowTest, CollectRunCorrectRunAgainAndRestore) {
     std::string messages;
     for (const auto& message : ui_->messages) messages += message.text + "\n";
     EXPECT_EQ(Waiting(), 1) << restored.toStdString() << "\n" << messages;
+}
+
+// The other tables, read-only with a filter; a filter that does not compile is shown.
+TEST_F(MainWindowTest, TablesAreBrowsedWithAFilter) {
+    hostapp::TableBrowser browser(app_->GetDatabase(), window_.get());
+    browser.TableBox()->setCurrentIndex(browser.TableBox()->findText(QStringLiteral("Mitglieder")));
+    const int all = browser.View()->model()->rowCount();
+    ASSERT_GT(all, 1);
+    browser.FilterEdit()->setText(QStringLiteral("Mitglieder->Beitrag > 50"));
+    browser.Refresh();
+    EXPECT_GE(browser.View()->model()->rowCount(), 1);
+    EXPECT_LT(browser.View()->model()->rowCount(), all);
+
+    browser.FilterEdit()->setText(QStringLiteral("Mitglieder->GibtEsNicht > "));
+    browser.Refresh();
+    EXPECT_TRUE(
+        browser.StatusLabel()->text().startsWith(QStringLiteral("Der Filter ist ungültig")));
 }
 
 }  // namespace
