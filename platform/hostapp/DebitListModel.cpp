@@ -180,7 +180,8 @@ struct Editable {
 };
 constexpr Editable kEditable[] = {{DebitListModel::colPayer, "ZAHLER"},
                                   {DebitListModel::colIban, "IBAN"},
-                                  {DebitListModel::colBic, "SWIFTBIC"}};
+                                  {DebitListModel::colBic, "SWIFTBIC"},
+                                  {DebitListModel::colMandate, "Mandat"}};
 
 const Editable* EditableColumn(int column) {
     for (const auto& e : kEditable)

@@ -63,8 +63,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
-    // A refused entry is corrected in place: its payer, IBAN and BIC can be edited. The host
-    // stores the change and clears the refusal, so that the next run takes the entry again.
+    // A refused entry is corrected in place: its payer, IBAN, BIC and mandate can be edited. The
+    // host stores the change and clears the refusal, so that the next run takes the entry again.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 

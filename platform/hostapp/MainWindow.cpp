@@ -139,9 +139,10 @@ void MainWindow::BuildAreas() {
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(
         MakeArea(QStringLiteral("Für den nächsten Lauf"), waitingView_, waitingTotals_, splitter));
-    splitter->addWidget(MakeArea(QStringLiteral("Abgelehnt – zum Nacharbeiten (Doppelklick auf "
-                                                "Zahler, IBAN oder BIC korrigiert den Eintrag)"),
-                                 refusedView_, refusedTotals_, splitter));
+    splitter->addWidget(
+        MakeArea(QStringLiteral("Abgelehnt – zum Nacharbeiten (Doppelklick auf "
+                                "Zahler, IBAN, BIC oder Mandat korrigiert den Eintrag)"),
+                 refusedView_, refusedTotals_, splitter));
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
     setCentralWidget(splitter);
