@@ -396,10 +396,16 @@ void MainWindow::Collect() {
     QString text;
     bool failed = false;
     SetRunning(true);
+    runStarted_ = QDateTime();  // the collection step writes no notes
     try {
-        const auto r =
-            hostdb::collect::Collect(app_.GetDatabase(), dialog.Expressions(), dialog.Options());
-        const bool transfers = dialog.Options().transfers;
+        auto options = dialog.Options();
+        options.progress = [this](long done, long total) {
+            statusText_->setText(
+                QStringLiteral("%1 von %2 Datensätzen geprüft").arg(done).arg(total));
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+        const auto r = hostdb::collect::Collect(app_.GetDatabase(), dialog.Expressions(), options);
+        const bool transfers = options.transfers;
         text =
             QStringLiteral("Aus der Tabelle '%1' übernommen: %2 %3")
                 .arg(QString::fromStdString(dialog.Expressions().table))
