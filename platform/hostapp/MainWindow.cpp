@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "CollectDialog.h"
+#include "CreditorDialog.h"
 #include "TableBrowser.h"
 #include "host/AutomationError.h"
 
@@ -246,6 +247,13 @@ void MainWindow::BuildActions() {
     actOpenFolder_ = add(QStringLiteral("&Ordner der Austauschdateien öffnen"), {},
                          QStringLiteral("Austauschdateien, Begleitzettel und Sicherungen"),
                          [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(AddonFolder())); });
+    actCreditor_ = add(QStringLiteral("&Zahlungsempfänger…"), {},
+                       QStringLiteral("Name, IBAN, BIC und Gläubiger-ID des Zahlungsempfängers "
+                                      "(mit Datenbankrechten)"),
+                       [this] {
+                           CreditorDialog dialog(app_, this);
+                           dialog.exec();
+                       });
     actBrowse_ =
         add(QStringLiteral("&Tabellen ansehen…"), QKeySequence(Qt::CTRL | Qt::Key_T),
             QStringLiteral("Quelltabellen, Sicherung und Archiv nur lesend ansehen"), [this] {
@@ -268,7 +276,7 @@ void MainWindow::BuildActions() {
     auto* dtaus = menuBar()->addMenu(QStringLiteral("&DTAUS"));
     dtaus->addActions({actDtaus_, actRecoverDtaus_});
     auto* extras = menuBar()->addMenu(QStringLiteral("E&xtras"));
-    extras->addAction(actSettings_);
+    extras->addActions({actSettings_, actCreditor_});
 
     // Short names for the tool bar, so that every command fits on a 1280 pixel screen.
     const std::pair<QAction*, const char*> kShort[] = {{actCollect_, "Übernehmen…"},

@@ -101,6 +101,7 @@ private:
     QAction* actReload_ = nullptr;
     QAction* actOpenFolder_ = nullptr;
     QAction* actBrowse_ = nullptr;
+    QAction* actCreditor_ = nullptr;
     QAction* actQuit_ = nullptr;
 
     friend class WindowProgress;

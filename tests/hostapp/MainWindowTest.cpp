@@ -15,6 +15,7 @@
 #include "demo/Demo.h"
 #include "host/ScriptedUI.h"
 #include "hostapp/CollectDialog.h"
+#include "hostapp/CreditorDialog.h"
 #include "hostapp/MainWindow.h"
 #include "hostapp/TableBrowser.h"
 #include "hostdb/HostDb.h"
@@ -45,7 +46,9 @@ protected:
         auto scripted = std::make_unique<RecordingUI>();
         ui_ = scripted.get();
         previous_ = host::SetUI(std::move(scripted));
-        app_ = hostdb::OpenApplication(file);
+        hostdb::OpenOptions open;
+        open.databaseRights = true;  // the creditor's data needs them
+        app_ = hostdb::OpenApplication(file, open);
         window_ = std::make_unique<hostapp::MainWindow>(*app_);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -188,6 +191,36 @@ TEST_F(MainWindowTest, TablesAreBrowsedWithAFilter) {
     browser.Refresh();
     EXPECT_TRUE(
         browser.StatusLabel()->text().startsWith(QStringLiteral("Der Filter ist ungültig")));
+}
+
+// The creditor's data: checked as typed, saved only when every value passes.
+TEST_F(MainWindowTest, CreditorDataIsCheckedAsTyped) {
+    hostapp::CreditorDialog dialog(*app_, window_.get());
+    ASSERT_TRUE(dialog.CanSave());  // the demo's data is valid
+    const struct {
+        const char* key;
+        const char* value;
+        bool valid;
+    } kCases[] = {
+        {"IBAN", "DE89 3704 0044 0532 0130 01", false},  // check digits do not match
+        {"IBAN", "de89 3704 0044 0532 0130 00", true},
+        {"SWIFTBIC", "COBADEF", false},
+        {"SWIFTBIC", "COBADEFFXXX", true},
+        {"GlaeubigerID", "DE98ZZZ09999999998", false},
+        {"GlaeubigerID", "DE98ZZZ09999999999", true},
+        {"Name", "  ", false},
+        {"Name", "Musikverein Neustadt", true},
+    };
+    for (const auto& c : kCases) {
+        QLineEdit* edit = dialog.Field(QString::fromLatin1(c.key));
+        ASSERT_NE(edit, nullptr) << c.key;
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromUtf8(c.value));
+        EXPECT_EQ(dialog.CanSave(), c.valid) << c.key << " " << c.value;
+    }
+    ASSERT_TRUE(dialog.Save());
+    EXPECT_EQ(hostdb::CompanyData(*app_, "IBAN").value_or(""), "DE89370400440532013000");
+    EXPECT_EQ(hostdb::CompanyData(*app_, "Name").value_or(""), "Musikverein Neustadt");
 }
 
 }  // namespace
