@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BankDataImport.h"
 #include "CollectDialog.h"
 #include "CreditorDialog.h"
 #include "TableBrowser.h"
@@ -254,6 +256,10 @@ void MainWindow::BuildActions() {
                            CreditorDialog dialog(app_, this);
                            dialog.exec();
                        });
+    actBankData_ = add(QStringLiteral("&Bankdaten einlesen…"), {},
+                       QStringLiteral("BLZ.DAT, BIC.DAT und BINFO.DAT aus der Bankleitzahlendatei "
+                                      "der Bundesbank schreiben"),
+                       [this] { ImportBankDataFile(); });
     actBrowse_ =
         add(QStringLiteral("&Tabellen ansehen…"), QKeySequence(Qt::CTRL | Qt::Key_T),
             QStringLiteral("Quelltabellen, Sicherung und Archiv nur lesend ansehen"), [this] {
@@ -276,7 +282,7 @@ void MainWindow::BuildActions() {
     auto* dtaus = menuBar()->addMenu(QStringLiteral("&DTAUS"));
     dtaus->addActions({actDtaus_, actRecoverDtaus_});
     auto* extras = menuBar()->addMenu(QStringLiteral("E&xtras"));
-    extras->addActions({actSettings_, actCreditor_});
+    extras->addActions({actSettings_, actCreditor_, actBankData_});
 
     // Short names for the tool bar, so that every command fits on a 1280 pixel screen.
     const std::pair<QAction*, const char*> kShort[] = {{actCollect_, "Übernehmen…"},
@@ -393,6 +399,21 @@ QStringList MainWindow::NotesSince(const QDateTime& start) const {
     }
     notes.sort();
     return notes;
+}
+
+void MainWindow::ImportBankDataFile() {
+    if (running_) return;
+    const QString source = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Bankleitzahlendatei der Bundesbank"), QString(),
+        QStringLiteral("Bankleitzahlendateien (*.txt *.TXT);;Alle Dateien (*)"));
+    if (source.isEmpty()) return;
+    QString error;
+    const bool ok = ImportBankData(app_.GetDatabase(), source, error);
+    ShowSummary(QStringLiteral("Bankdaten einlesen"),
+                ok ? QStringLiteral("BLZ.DAT, BIC.DAT und BINFO.DAT stehen in %1.")
+                         .arg(BankDataFolder(app_.GetDatabase()))
+                   : QStringLiteral("Die Bankdaten wurden nicht geschrieben: ") + error,
+                !ok);
 }
 
 void MainWindow::Collect() {

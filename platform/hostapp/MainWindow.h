@@ -67,6 +67,7 @@ private:
     void RunAddon(const QString& title, const std::function<QString()>& call);
     void ShowSummary(const QString& title, const QString& text, bool failed);
     void RemoveSelected();
+    void ImportBankDataFile();
     void CorrectRefused(const QModelIndex& proxyIndex);
     void SetRunning(bool running);
     // The accompanying notes (HTML) the last run wrote, to be opened in the browser.
@@ -102,6 +103,7 @@ private:
     QAction* actOpenFolder_ = nullptr;
     QAction* actBrowse_ = nullptr;
     QAction* actCreditor_ = nullptr;
+    QAction* actBankData_ = nullptr;
     QAction* actQuit_ = nullptr;
 
     friend class WindowProgress;

@@ -14,6 +14,7 @@
 
 #include "demo/Demo.h"
 #include "host/ScriptedUI.h"
+#include "hostapp/BankDataImport.h"
 #include "hostapp/CollectDialog.h"
 #include "hostapp/CreditorDialog.h"
 #include "hostapp/MainWindow.h"
@@ -221,6 +222,32 @@ TEST_F(MainWindowTest, CreditorDataIsCheckedAsTyped) {
     ASSERT_TRUE(dialog.Save());
     EXPECT_EQ(hostdb::CompanyData(*app_, "IBAN").value_or(""), "DE89370400440532013000");
     EXPECT_EQ(hostdb::CompanyData(*app_, "Name").value_or(""), "Musikverein Neustadt");
+}
+
+// Where the bank data go: the folder of KMSEPA_DataFolder, a relative one below the
+// database's folder. A source that cannot be read writes nothing and says why.
+TEST_F(MainWindowTest, BankDataGoToTheFolderTheDatabaseNames) {
+    auto& db = app_->GetDatabase();
+    auto& property = db.GetProperties().Item("KMSEPA_DataFolder");
+    const QString base = QString::fromStdString(dir_.string());
+    const struct {
+        const char* value;
+        QString folder;
+    } kCases[] = {
+        {".\\Bankdaten", base + QStringLiteral("/Bankdaten")},
+        {"./Banken/DAT/", base + QStringLiteral("/Banken/DAT")},
+        {"/srv/bankdaten", QStringLiteral("/srv/bankdaten")},
+        {"", base + QStringLiteral("/Bankdaten")},
+    };
+    for (const auto& c : kCases) {
+        property.SetValue(host::Variant(c.value));
+        EXPECT_EQ(hostapp::BankDataFolder(db), c.folder) << c.value;
+    }
+    property.SetValue(host::Variant("./Neu"));
+    QString error;
+    EXPECT_FALSE(hostapp::ImportBankData(db, base + QStringLiteral("/fehlt.txt"), error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(fs::exists(dir_ / "Neu" / "BLZ.DAT"));
 }
 
 }  // namespace
