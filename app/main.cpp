@@ -1,5 +1,6 @@
 // kmdta: the command-line host that opens a host database and calls the add-on.
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 
@@ -15,6 +16,7 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
+    {"gui", kmdta::app::Gui, "the desktop window: the debit list and every command"},
     {"demo", kmdta::app::Demo, "demo host database, bank data and sample source records in DIR"},
     {"sepa", kmdta::app::Sepa, "create SEPA files from the debit list; summary on stdout"},
     {"recover-sepa", kmdta::app::RecoverSepa, "put the entries of the last SEPA run back"},
@@ -35,7 +37,8 @@ void Usage(std::ostream& out) {
         for (size_t i = c.name.size(); i < 15; ++i) out << ' ';
         out << c.summary << "\n";
     }
-    out << "\nkmdta COMMAND --help shows the arguments of a command.\n"
+    out << "\nkmdta DB opens the window as kmdta gui DB does.\n"
+           "kmdta COMMAND --help shows the arguments of a command.\n"
            "Exit status: 0 done, 1 the run ended without result, 2 usage error.\n";
 }
 
@@ -58,6 +61,13 @@ int main(int argc, char** argv) {
     for (const auto& c : kCommands) {
         if (c.name != name) continue;
         const int status = c.run(argc - 1, argv + 1);
+        kmdta::ui::ShutdownQtApplication();
+        return status;
+    }
+    // "kmdta DB" opens the window, as "kmdta gui DB" does.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(std::string(name), ec)) {
+        const int status = kmdta::app::Gui(argc, argv);
         kmdta::ui::ShutdownQtApplication();
         return status;
     }

@@ -10,53 +10,12 @@
 
 #include "CommonOptions.h"
 #include "commands/Commands.h"
-#include "debitlist/TableSetting.h"
 #include "host/AutomationError.h"
+#include "hostapp/CollectSetting.h"
 #include "hostdb/HostDb.h"
 
 namespace kmdta::app {
 namespace {
-
-using debitlist::SettingPos;
-
-// The table setting of `table` as the expressions of the collection step; an error text
-// when the table has none or an incomplete one.
-std::string ReadExpressions(host::Database& db, const std::string& table,
-                            hostdb::collect::Expressions& e) {
-    auto t = db.GetTables().Item(table);
-    auto& props = t->GetProperties();
-    if (!props.Exists(debitlist::kSettingProperty))
-        return "Die Tabelle '" + t->Name() +
-               "' hat keine Tabelleneinstellung. Legen Sie sie im Einstellungsdialog an (kmdta "
-               "settings DB --database-rights) oder mit kmdta settings DB --set.";
-    const auto f =
-        debitlist::SplitTableSetting(props.Item(debitlist::kSettingProperty).Value().ToText());
-    if (f.size() < debitlist::kSettingFields)
-        return "Die Tabelleneinstellung von '" + t->Name() + "' hat nur " +
-               std::to_string(f.size()) +
-               " von 21 Feldern. Ergänzen Sie IBAN, BIC und die "
-               "Mandatsangaben im Einstellungsdialog oder mit kmdta settings DB --set.";
-    e.table = t->Name();
-    const std::pair<std::string hostdb::collect::Expressions::*, SettingPos> kMap[] = {
-        {&hostdb::collect::Expressions::zahler, debitlist::posZahler},
-        {&hostdb::collect::Expressions::betrag, debitlist::posBetrag},
-        {&hostdb::collect::Expressions::ersteZeile, debitlist::posErsteZeile},
-        {&hostdb::collect::Expressions::zweitZeile, debitlist::posZweitZeile},
-        {&hostdb::collect::Expressions::iban, debitlist::posIBAN},
-        {&hostdb::collect::Expressions::bic, debitlist::posBIC},
-        {&hostdb::collect::Expressions::mandat, debitlist::posMandat},
-        {&hostdb::collect::Expressions::beschreibung, debitlist::posBeschreibung},
-        {&hostdb::collect::Expressions::art, debitlist::posArt},
-        {&hostdb::collect::Expressions::typ, debitlist::posTyp},
-        {&hostdb::collect::Expressions::status, debitlist::posStatus},
-        {&hostdb::collect::Expressions::unterschrift, debitlist::posUnterschrift},
-        {&hostdb::collect::Expressions::startdatum, debitlist::posStartdatum},
-        {&hostdb::collect::Expressions::letzteVerwendung, debitlist::posLetzteVerwendung},
-        {&hostdb::collect::Expressions::ausfuehrungsdatum, debitlist::posAusfuehrungsdatum},
-    };
-    for (const auto& [member, pos] : kMap) e.*member = f[static_cast<size_t>(pos)];
-    return {};
-}
 
 void PrintSummary(const std::string& file, const std::string& table, bool transfers,
                   const hostdb::collect::Result& r) {
@@ -141,7 +100,7 @@ int Collect(int argc, char** argv) {
             return 1;
         }
         hostdb::collect::Expressions e;
-        if (auto problem = ReadExpressions(db, table, e); !problem.empty()) {
+        if (auto problem = hostapp::ReadCollectExpressions(db, table, e); !problem.empty()) {
             std::cerr << "kmdta collect: " << problem << "\n";
             return 1;
         }

@@ -16,5 +16,6 @@ int Settings(int argc, char** argv);
 int Collect(int argc, char** argv);
 int Db(int argc, char** argv);
 int BankData(int argc, char** argv);
+int Gui(int argc, char** argv);
 
 }  // namespace kmdta::app

@@ -1,0 +1,261 @@
+#include "DebitListModel.h"
+
+#include <QLocale>
+#include <array>
+
+#include "host/AutomationError.h"
+
+namespace hostapp {
+namespace {
+
+// The fields read per entry, in the order Reload takes them apart.
+constexpr std::array kFields = {"ZAHLER",
+                                "IBAN",
+                                "SWIFTBIC",
+                                "BETRAG",
+                                "Ausfuehrungsdatum",
+                                "Lastschriftfolge",
+                                "ERSTZEILE",
+                                "ZWEITZEILE",
+                                "Mandat",
+                                "HerkunftsTabelle",
+                                "BANK",
+                                "ZahlungsinstrumenteKz",
+                                "KTO_NR",
+                                "BLZ"};
+
+// Column headers, as the treasurer reads them.
+constexpr std::array<const char*, DebitListModel::colCount> kHeaders = {
+    "Zahler",           "IBAN / Konto", "BIC / BLZ", "Betrag", "Fällig am",          "Folge",
+    "Verwendungszweck", "Mandat",       "Herkunft",  "Art",    "Grund der Ablehnung"};
+
+std::string Text(const host::Variant& v) {
+    try {
+        return v.ToText();
+    } catch (const host::AutomationError&) {
+        return {};
+    }
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QString Money(std::int64_t cents) {
+    return QLocale(QLocale::German, QLocale::Germany).toString(cents / 100.0, 'f', 2) +
+           QStringLiteral(" €");
+}
+
+const char* InstrumentName(Instrument i) {
+    switch (i) {
+        case Instrument::Debit:
+            return "Lastschrift";
+        case Instrument::Transfer:
+            return "Überweisung";
+        case Instrument::Dtaus:
+            return "DTAUS";
+    }
+    return "";
+}
+
+}  // namespace
+
+Instrument InstrumentOf(const DebitRow& row) {
+    if (row.instrument == "G" || row.instrument == "g") return Instrument::Transfer;
+    if (row.instrument.empty() && row.iban.empty()) return Instrument::Dtaus;
+    return Instrument::Debit;
+}
+
+DebitListModel::DebitListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void DebitListModel::Reload(host::Database& db) {
+    auto table = db.GetTables().Item(kDebitListTable);
+    std::vector<host::RequestPtr> requests;
+    for (const char* field : kFields)
+        requests.push_back(
+            db.GetParser().CreateRequest(std::string(kDebitListTable) + "->" + field));
+    const host::ValueGrid grid = table->GetValues(requests, -1, 0, nullptr);
+
+    std::vector<DebitRow> rows;
+    rows.reserve(static_cast<size_t>(grid.Rows()));
+    for (int r = 0; r < grid.Rows(); ++r) {
+        DebitRow row;
+        row.oid = grid.Oid(r);
+        row.payer = Text(grid.Get(0, r));
+        row.iban = Text(grid.Get(1, r));
+        row.bic = Text(grid.Get(2, r));
+        try {
+            row.cents = grid.Get(3, r).ToCurrency().scaled / 100;
+        } catch (const host::AutomationError&) {
+            row.cents = 0;
+        }
+        row.amountText = Money(row.cents).toStdString();
+        const host::Variant due = grid.Get(4, r);
+        if (due.type() == host::Variant::Type::Date) {
+            row.dueDateKey = due.ToDate().serial;
+            row.dueDateText = due.ToDate().Format("dd.MM.yyyy");
+        } else {
+            row.dueDateText = Text(due);
+        }
+        row.sequence = Text(grid.Get(5, r));
+        const std::string second = Text(grid.Get(7, r));
+        row.purpose = Text(grid.Get(6, r)) + (second.empty() ? "" : " " + second);
+        row.mandate = Text(grid.Get(8, r));
+        row.source = Text(grid.Get(9, r));
+        row.reason = Text(grid.Get(10, r));
+        row.instrument = Text(grid.Get(11, r));
+        // In a SEPA entry BANK holds nothing but the refusal; in a DTAUS entry the bank name,
+        // and the account stands in KTO_NR and BLZ.
+        row.refused = InstrumentOf(row) != Instrument::Dtaus && !row.reason.empty();
+        if (InstrumentOf(row) == Instrument::Dtaus) {
+            row.account = Text(grid.Get(12, r));
+            row.bankCode = Text(grid.Get(13, r));
+        }
+        rows.push_back(std::move(row));
+    }
+    beginResetModel();
+    db_ = &db;
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+int DebitListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int DebitListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : colCount;
+}
+
+QVariant DebitListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
+    const DebitRow& row = rows_[static_cast<size_t>(index.row())];
+    if (role == RefusedRole) return row.refused;
+    if (role == Qt::TextAlignmentRole && index.column() == colAmount)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == SortRole) {
+        if (index.column() == colAmount) return static_cast<qlonglong>(row.cents);
+        if (index.column() == colDueDate) return row.dueDateKey;
+        return data(index, Qt::DisplayRole).toString().toLower();
+    }
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::EditRole) return {};
+    switch (index.column()) {
+        case colPayer:
+            return Q(row.payer);
+        case colIban:
+            return Q(row.iban.empty() ? row.account : row.iban);
+        case colBic:
+            return Q(row.bic.empty() ? row.bankCode : row.bic);
+        case colAmount:
+            return Q(row.amountText);
+        case colDueDate:
+            return Q(row.dueDateText);
+        case colSequence:
+            return Q(row.sequence);
+        case colPurpose:
+            return Q(row.purpose);
+        case colMandate:
+            return Q(row.mandate);
+        case colSource:
+            return Q(row.source);
+        case colInstrument:
+            return QString::fromUtf8(InstrumentName(InstrumentOf(row)));
+        case colReason:
+            return row.refused ? Q(row.reason) : QString();
+        default:
+            return {};
+    }
+}
+
+QVariant DebitListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return section + 1;
+    if (section < 0 || section >= colCount) return {};
+    return QString::fromUtf8(kHeaders[static_cast<size_t>(section)]);
+}
+
+namespace {
+// The columns a correction may change, and their fields.
+struct Editable {
+    int column;
+    const char* field;
+};
+constexpr Editable kEditable[] = {{DebitListModel::colPayer, "ZAHLER"},
+                                  {DebitListModel::colIban, "IBAN"},
+                                  {DebitListModel::colBic, "SWIFTBIC"},
+                                  {DebitListModel::colMandate, "Mandat"}};
+
+const Editable* EditableColumn(int column) {
+    for (const auto& e : kEditable)
+        if (e.column == column) return &e;
+    return nullptr;
+}
+}  // namespace
+
+Qt::ItemFlags DebitListModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.row() < static_cast<int>(rows_.size()) &&
+        rows_[static_cast<size_t>(index.row())].refused && EditableColumn(index.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DebitListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !db_ || !(flags(index) & Qt::ItemIsEditable)) return false;
+    const Editable* e = EditableColumn(index.column());
+    DebitRow& row = rows_[static_cast<size_t>(index.row())];
+    try {
+        auto table = db_->GetTables().Item(kDebitListTable);
+        db_->BeginTransaction();
+        try {
+            table->GotoOid(row.oid);
+            auto& fields = table->GetFields();
+            fields.Item(e->field).SetValue(host::Variant(value.toString().trimmed().toStdString()));
+            fields.Item("BANK").SetValue(host::Variant(std::string()));
+            table->Write(0);
+        } catch (const host::AutomationError&) {
+            db_->RollbackTransaction();
+            throw;
+        }
+        db_->CommitTransaction();  // a failed commit has undone the transaction itself
+    } catch (const host::AutomationError& err) {
+        emit CorrectionFailed(QString::fromStdString(err.description()));
+        return false;
+    }
+    emit EntryCorrected();
+    return true;
+}
+
+DebitAreaFilter::DebitAreaFilter(bool refused, QObject* parent)
+    : QSortFilterProxyModel(parent), refused_(refused) {
+    setSortRole(DebitListModel::SortRole);
+}
+
+bool DebitAreaFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
+    return sourceModel()->data(index, DebitListModel::RefusedRole).toBool() == refused_;
+}
+
+QString TotalsText(const std::vector<DebitRow>& rows, bool refused) {
+    struct Sum {
+        long count = 0;
+        std::int64_t cents = 0;
+    };
+    std::array<Sum, 3> sums{};
+    for (const auto& row : rows) {
+        if (row.refused != refused) continue;
+        auto& s = sums[static_cast<size_t>(InstrumentOf(row))];
+        ++s.count;
+        s.cents += row.cents;
+    }
+    constexpr std::array kWords = {"Lastschriften", "Überweisungen", "DTAUS-Lastschriften"};
+    QStringList parts;
+    for (size_t i = 0; i < sums.size(); ++i)
+        if (sums[i].count)
+            parts << QStringLiteral("%1: %2 über %3")
+                         .arg(QString::fromUtf8(kWords[i]))
+                         .arg(sums[i].count)
+                         .arg(Money(sums[i].cents));
+    return parts.isEmpty() ? QStringLiteral("Keine Einträge")
+                           : parts.join(QStringLiteral("   ·   "));
+}
+
+}  // namespace hostapp

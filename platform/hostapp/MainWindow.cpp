@@ -1,0 +1,488 @@
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <string>
+#include <vector>
+
+#include "BankDataImport.h"
+#include "CollectDialog.h"
+#include "CreditorDialog.h"
+#include "TableBrowser.h"
+#include "host/AutomationError.h"
+
+namespace hostapp {
+
+// Passes the add-on's messages on to the front end that was in force, and shows its
+// progress in the window's status bar while a run is going.
+class WindowProgress : public host::UserInteraction {
+public:
+    explicit WindowProgress(MainWindow& window) : window_(window) {}
+    int MsgBox(const std::string& text, int flags, const std::string& title) override {
+        return window_.previousUi_->MsgBox(text, flags, title);
+    }
+    void DoEvents() override {
+        window_.previousUi_->DoEvents();
+        // Keeps the window painted; the run itself is locked against a second start.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    void Progress(const std::string& text) override {
+        window_.previousUi_->Progress(text);
+        window_.statusText_->setText(QString::fromStdString(text));
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    std::string BrowseForFolder(const std::string& title) override {
+        return window_.previousUi_->BrowseForFolder(title);
+    }
+
+private:
+    MainWindow& window_;
+};
+
+namespace {
+
+// The list view SaveDebitEntries reads: no new items, only the removed ids.
+class NoItems : public host::ListView {
+public:
+    int Count() const override { return 0; }
+    host::ListItem& Item(int) override {
+        throw host::AutomationError(9, "ListItems", "Index außerhalb des gültigen Bereichs");
+    }
+};
+
+class IdCollection : public host::Collection {
+public:
+    explicit IdCollection(std::vector<std::string> ids) : ids_(std::move(ids)) {}
+    int Count() const override { return static_cast<int>(ids_.size()); }
+    host::Variant Item(int index) const override {
+        return host::Variant(ids_.at(static_cast<size_t>(index - 1)));
+    }
+    void Remove(int index) override { ids_.erase(ids_.begin() + (index - 1)); }
+
+private:
+    std::vector<std::string> ids_;
+};
+
+QTableView* MakeView(QAbstractItemModel* model, QWidget* parent) {
+    auto* view = new QTableView(parent);
+    view->setModel(model);
+    view->setSortingEnabled(true);
+    view->sortByColumn(DebitListModel::colPayer, Qt::AscendingOrder);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setAlternatingRowColors(true);
+    view->setWordWrap(false);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
+    view->verticalHeader()->setVisible(false);
+    view->horizontalHeader()->setStretchLastSection(true);
+    // Fixed widths: measuring a hundred thousand rows to fit the contents would take long.
+    const int widths[] = {170, 190, 100, 85, 80, 45, 220, 100, 95, 90};
+    for (int c = 0; c < static_cast<int>(std::size(widths)); ++c)
+        view->setColumnWidth(c, widths[c]);
+    return view;
+}
+
+QWidget* MakeArea(const QString& title, QTableView* view, QLabel* totals, QWidget* parent) {
+    auto* box = new QGroupBox(title, parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(view);
+    layout->addWidget(totals);
+    return box;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(host::Application& app, QWidget* parent) : QMainWindow(parent), app_(app) {
+    previousUi_ = host::SetUI(std::make_unique<WindowProgress>(*this));
+    const QString file = QString::fromStdString(app_.GetDatabase().DatabaseFileName());
+    setWindowTitle(QStringLiteral("Lastschriftliste – %1").arg(QFileInfo(file).fileName()));
+    resize(1240, 740);
+    BuildAreas();
+    BuildActions();
+    Reload();
+}
+
+MainWindow::~MainWindow() {
+    // Puts the front end back; the one returned is this window's and goes with it.
+    host::SetUI(std::move(previousUi_));
+}
+
+void MainWindow::BuildAreas() {
+    model_ = new DebitListModel(this);
+    waiting_ = new DebitAreaFilter(false, this);
+    refused_ = new DebitAreaFilter(true, this);
+    waiting_->setSourceModel(model_);
+    refused_->setSourceModel(model_);
+
+    waitingView_ = MakeView(waiting_, this);
+    waitingView_->setColumnHidden(DebitListModel::colReason, true);
+    refusedView_ = MakeView(refused_, this);
+    // The reason is what a person reads first in the lower area.
+    refusedView_->horizontalHeader()->moveSection(DebitListModel::colReason, 1);
+    refusedView_->setColumnWidth(DebitListModel::colReason, 260);
+    refusedView_->setEditTriggers(QAbstractItemView::DoubleClicked |
+                                  QAbstractItemView::EditKeyPressed);
+    waitingTotals_ = new QLabel(this);
+    refusedTotals_ = new QLabel(this);
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(
+        MakeArea(QStringLiteral("Für den nächsten Lauf"), waitingView_, waitingTotals_, splitter));
+    splitter->addWidget(
+        MakeArea(QStringLiteral("Abgelehnt – zum Nacharbeiten (Doppelklick auf "
+                                "Zahler, IBAN, BIC oder Mandat korrigiert den Eintrag)"),
+                 refusedView_, refusedTotals_, splitter));
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    setCentralWidget(splitter);
+
+    connect(model_, &DebitListModel::EntryCorrected, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { Reload(); }, Qt::QueuedConnection);
+    });
+
+    connect(model_, &DebitListModel::CorrectionFailed, this, [this](const QString& reason) {
+        QMessageBox::warning(this, QStringLiteral("Korrektur nicht gespeichert"),
+                             QStringLiteral("Die Korrektur wurde nicht gespeichert: ") + reason);
+    });
+
+    statusText_ = new QLabel(this);
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 0);
+    progress_->setMaximumWidth(200);
+    progress_->setVisible(false);
+    statusBar()->addWidget(statusText_, 1);
+    statusBar()->addPermanentWidget(progress_);
+}
+
+void MainWindow::BuildActions() {
+    auto add = [this](const QString& text, const QKeySequence& key, const QString& tip,
+                      auto&& slot) {
+        auto* a = new QAction(text, this);
+        if (!key.isEmpty()) a->setShortcut(key);
+        a->setStatusTip(tip);
+        a->setToolTip(tip);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    actCollect_ = add(QStringLiteral("Einträge ü&bernehmen…"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                      QStringLiteral("Datensätze einer Quelltabelle in die Lastschriftliste "
+                                     "übernehmen"),
+                      [this] { Collect(); });
+    auto sepa = [this](std::int32_t instrument) {
+        RunAddon(instrument == 0 ? QStringLiteral("SEPA-Lastschriften")
+                                 : QStringLiteral("SEPA-Überweisungen"),
+                 [this, instrument] {
+                     return QString::fromStdString(addon_.CreateSepaLists(app_, instrument));
+                 });
+    };
+    actSepaDebits_ = add(QStringLiteral("SEPA-&Lastschriften erstellen"), QKeySequence(Qt::Key_F9),
+                         QStringLiteral("Austauschdateien für die Lastschriften erstellen"),
+                         [sepa] { sepa(0); });
+    actSepaTransfers_ = add(
+        QStringLiteral("SEPA-Ü&berweisungen erstellen"), QKeySequence(Qt::SHIFT | Qt::Key_F9),
+        QStringLiteral("Austauschdateien für die Überweisungen erstellen"), [sepa] { sepa(1); });
+    auto recoverSepa = [this](std::int32_t instrument) {
+        RunAddon(QStringLiteral("Letzten SEPA-Lauf wiederherstellen"), [this, instrument] {
+            return addon_.RecoverSepaLastEntries(app_, instrument)
+                       ? QStringLiteral(
+                             "Die Einträge des letzten Laufs stehen wieder in der "
+                             "Lastschriftliste.")
+                       : QString();
+        });
+    };
+    actRecoverSepa_ = add(QStringLiteral("Letzten Lastschriftlauf &wiederherstellen"), {},
+                          QStringLiteral("Die Einträge des letzten SEPA-Lastschriftlaufs wieder in "
+                                         "die Lastschriftliste stellen"),
+                          [recoverSepa] { recoverSepa(0); });
+    actRecoverSepaTransfers_ =
+        add(QStringLiteral("Letzten Überweisungslauf wieder&herstellen"), {},
+            QStringLiteral("Die Einträge des letzten SEPA-Überweisungslaufs wieder in die "
+                           "Lastschriftliste stellen"),
+            [recoverSepa] { recoverSepa(1); });
+    actDtaus_ = add(QStringLiteral("&DTAUS-Lauf"), {},
+                    QStringLiteral("DTAUS-Datei, Liste und Begleitzettel erstellen"), [this] {
+                        RunAddon(QStringLiteral("DTAUS-Lauf"), [this] {
+                            addon_.CreateLists(app_);
+                            return addon_.LastCallFailed()
+                                       ? QString()
+                                       : QStringLiteral("Der DTAUS-Lauf ist beendet.");
+                        });
+                    });
+    actRecoverDtaus_ =
+        add(QStringLiteral("Letzten DTAUS-Lauf wiederherstellen"), {},
+            QStringLiteral("Die Einträge des letzten DTAUS-Laufs wieder in die Lastschriftliste "
+                           "stellen"),
+            [this] {
+                RunAddon(QStringLiteral("Letzten DTAUS-Lauf wiederherstellen"), [this] {
+                    return addon_.RecoverLastEntries(app_)
+                               ? QStringLiteral(
+                                     "Die Einträge des letzten DTAUS-Laufs stehen "
+                                     "wieder in der Lastschriftliste.")
+                               : QString();
+                });
+            });
+    actSettings_ = add(QStringLiteral("&Einstellungen…"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
+                       QStringLiteral("Die Einstellungen der Quelltabellen"), [this] {
+                           addon_.Settings(app_);
+                           Reload();
+                       });
+    actRemove_ = add(QStringLiteral("Einträge &entfernen"), QKeySequence(QKeySequence::Delete),
+                     QStringLiteral("Die markierten Einträge aus der Lastschriftliste löschen"),
+                     [this] { RemoveSelected(); });
+    actReload_ = add(QStringLiteral("&Aktualisieren"), QKeySequence(QKeySequence::Refresh),
+                     QStringLiteral("Die Lastschriftliste neu lesen"), [this] { Reload(); });
+    actOpenFolder_ = add(QStringLiteral("&Ordner der Austauschdateien öffnen"), {},
+                         QStringLiteral("Austauschdateien, Begleitzettel und Sicherungen"),
+                         [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(AddonFolder())); });
+    actCreditor_ = add(QStringLiteral("&Zahlungsempfänger…"), {},
+                       QStringLiteral("Name, IBAN, BIC und Gläubiger-ID des Zahlungsempfängers "
+                                      "(mit Datenbankrechten)"),
+                       [this] {
+                           CreditorDialog dialog(app_, this);
+                           dialog.exec();
+                       });
+    actBankData_ = add(QStringLiteral("&Bankdaten einlesen…"), {},
+                       QStringLiteral("BLZ.DAT, BIC.DAT und BINFO.DAT aus der Bankleitzahlendatei "
+                                      "der Bundesbank schreiben"),
+                       [this] { ImportBankDataFile(); });
+    actBrowse_ =
+        add(QStringLiteral("&Tabellen ansehen…"), QKeySequence(Qt::CTRL | Qt::Key_T),
+            QStringLiteral("Quelltabellen, Sicherung und Archiv nur lesend ansehen"), [this] {
+                TableBrowser browser(app_.GetDatabase(), this);
+                browser.exec();
+            });
+    actQuit_ = add(QStringLiteral("&Beenden"), QKeySequence(Qt::CTRL | Qt::Key_Q), {},
+                   [this] { close(); });
+
+    auto* list = menuBar()->addMenu(QStringLiteral("&Liste"));
+    list->addActions({actCollect_, actRemove_, actReload_});
+    list->addSeparator();
+    list->addActions({actBrowse_, actOpenFolder_});
+    list->addSeparator();
+    list->addAction(actQuit_);
+    auto* sepaMenu = menuBar()->addMenu(QStringLiteral("&SEPA"));
+    sepaMenu->addActions({actSepaDebits_, actSepaTransfers_});
+    sepaMenu->addSeparator();
+    sepaMenu->addActions({actRecoverSepa_, actRecoverSepaTransfers_});
+    auto* dtaus = menuBar()->addMenu(QStringLiteral("&DTAUS"));
+    dtaus->addActions({actDtaus_, actRecoverDtaus_});
+    auto* extras = menuBar()->addMenu(QStringLiteral("E&xtras"));
+    extras->addActions({actSettings_, actCreditor_, actBankData_});
+
+    // Short names for the tool bar, so that every command fits on a 1280 pixel screen.
+    const std::pair<QAction*, const char*> kShort[] = {{actCollect_, "Übernehmen…"},
+                                                       {actSepaDebits_, "Lastschriften"},
+                                                       {actSepaTransfers_, "Überweisungen"},
+                                                       {actRecoverSepa_, "Lauf wiederherstellen"},
+                                                       {actDtaus_, "DTAUS"},
+                                                       {actRecoverDtaus_, "DTAUS wiederherstellen"},
+                                                       {actSettings_, "Einstellungen…"},
+                                                       {actOpenFolder_, "Ordner öffnen"}};
+    for (const auto& [action, text] : kShort) action->setIconText(QString::fromUtf8(text));
+    auto* bar = addToolBar(QStringLiteral("Befehle"));
+    bar->setObjectName(QStringLiteral("Befehle"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addActions({actCollect_, actSepaDebits_, actSepaTransfers_, actRecoverSepa_});
+    bar->addSeparator();
+    bar->addActions({actDtaus_, actRecoverDtaus_});
+    bar->addSeparator();
+    bar->addActions({actSettings_, actOpenFolder_});
+}
+
+QString MainWindow::AddonFolder() const {
+    const QFileInfo db(QString::fromStdString(app_.GetDatabase().DatabaseFileName()));
+    return QDir(db.absolutePath()).filePath(QStringLiteral("AddOns/KMDTA"));
+}
+
+void MainWindow::Reload() {
+    try {
+        model_->Reload(app_.GetDatabase());
+    } catch (const host::AutomationError& e) {
+        statusText_->setText(QStringLiteral("Die Lastschriftliste kann nicht gelesen werden: ") +
+                             QString::fromStdString(e.description()));
+    }
+    waitingTotals_->setText(TotalsText(model_->Rows(), false));
+    refusedTotals_->setText(TotalsText(model_->Rows(), true));
+}
+
+void MainWindow::SetRunning(bool running) {
+    running_ = running;
+    for (QAction* a :
+         {actCollect_, actSepaDebits_, actSepaTransfers_, actRecoverSepa_, actRecoverSepaTransfers_,
+          actDtaus_, actRecoverDtaus_, actSettings_, actRemove_, actReload_})
+        a->setEnabled(!running);
+    progress_->setVisible(running);
+    if (running) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void MainWindow::RunAddon(const QString& title, const std::function<QString()>& call) {
+    if (running_) return;  // a run is never started twice
+    SetRunning(true);
+    statusText_->setText(title + QStringLiteral(" …"));
+    runStarted_ = QDateTime::currentDateTime().addSecs(-1);
+    QString summary;
+    try {
+        summary = call();
+    } catch (const std::exception& e) {
+        // The entry object catches at its boundary; this is only the last guard.
+        summary.clear();
+        statusText_->setText(QString::fromStdString(e.what()));
+    }
+    const bool failed = summary.isEmpty() || addon_.LastCallFailed();
+    SetRunning(false);
+    statusText_->setText(failed ? title + QStringLiteral(": ohne Ergebnis beendet")
+                                : title + QStringLiteral(": beendet"));
+    Reload();
+    ShowSummary(title, summary, failed);
+}
+
+void MainWindow::ShowSummary(const QString& title, const QString& text, bool failed) {
+    if (summaryBox_) summaryBox_->deleteLater();
+    auto* box = new QMessageBox(failed ? QMessageBox::Warning : QMessageBox::Information, title,
+                                QString(), QMessageBox::NoButton, this);
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (failed && shown.isEmpty())
+        shown = QStringLiteral("%1 wurde ohne Ergebnis beendet; die Meldungen nennen den Grund.")
+                    .arg(title);
+    box->setText(shown);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    auto* open = box->addButton(QStringLiteral("&Ordner öffnen"), QMessageBox::ActionRole);
+    const QStringList notes = NotesSince(runStarted_);
+    if (!notes.isEmpty()) {
+        auto* show =
+            box->addButton(QStringLiteral("&Begleitzettel anzeigen (%1)").arg(notes.size()),
+                           QMessageBox::ActionRole);
+        show->disconnect();
+        connect(show, &QPushButton::clicked, this, [notes] {
+            for (const QString& note : notes) QDesktopServices::openUrl(QUrl::fromLocalFile(note));
+        });
+    }
+    box->addButton(QStringLiteral("&Schließen"), QMessageBox::AcceptRole);
+    // The folder button keeps the dialog open, so that the summary stays readable.
+    open->disconnect();
+    connect(open, &QPushButton::clicked, this,
+            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(AddonFolder())); });
+    summaryBox_ = box;
+    box->open();
+}
+
+QStringList MainWindow::NotesSince(const QDateTime& start) const {
+    QStringList notes;
+    if (!start.isValid()) return notes;
+    QDirIterator it(QDir(AddonFolder()).filePath(QStringLiteral("Begleitzettel")),
+                    {QStringLiteral("*.html"), QStringLiteral("*.htm")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (info.lastModified() >= start) notes << info.absoluteFilePath();
+    }
+    notes.sort();
+    return notes;
+}
+
+void MainWindow::ImportBankDataFile() {
+    if (running_) return;
+    const QString source = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Bankleitzahlendatei der Bundesbank"), QString(),
+        QStringLiteral("Bankleitzahlendateien (*.txt *.TXT);;Alle Dateien (*)"));
+    if (source.isEmpty()) return;
+    QString error;
+    const bool ok = ImportBankData(app_.GetDatabase(), source, error);
+    ShowSummary(QStringLiteral("Bankdaten einlesen"),
+                ok ? QStringLiteral("BLZ.DAT, BIC.DAT und BINFO.DAT stehen in %1.")
+                         .arg(BankDataFolder(app_.GetDatabase()))
+                   : QStringLiteral("Die Bankdaten wurden nicht geschrieben: ") + error,
+                !ok);
+}
+
+void MainWindow::Collect() {
+    if (running_) return;
+    CollectDialog dialog(app_.GetDatabase(), this);
+    const bool go =
+        collectDialogHook ? collectDialogHook(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!go) return;
+    QString text;
+    bool failed = false;
+    SetRunning(true);
+    runStarted_ = QDateTime();  // the collection step writes no notes
+    try {
+        auto options = dialog.Options();
+        options.progress = [this](long done, long total) {
+            statusText_->setText(
+                QStringLiteral("%1 von %2 Datensätzen geprüft").arg(done).arg(total));
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+        const auto r = hostdb::collect::Collect(app_.GetDatabase(), dialog.Expressions(), options);
+        const bool transfers = options.transfers;
+        text =
+            QStringLiteral("Aus der Tabelle '%1' übernommen: %2 %3")
+                .arg(QString::fromStdString(dialog.Expressions().table))
+                .arg(r.collected)
+                .arg(transfers ? QStringLiteral("Überweisungen") : QStringLiteral("Lastschriften"));
+        if (r.alreadyListed)
+            text += QStringLiteral("\nSchon in der Lastschriftliste: %1").arg(r.alreadyListed);
+        if (r.alreadyTransmitted)
+            text += QStringLiteral("\nFür dieses Ausführungsdatum schon übertragen: %1")
+                        .arg(r.alreadyTransmitted);
+        if (!r.skipped.empty()) {
+            text += QStringLiteral("\n\nÜbersprungen: %1").arg(r.skipped.size());
+            for (const auto& s : r.skipped)
+                text += QStringLiteral("\n  %1%2: %3")
+                            .arg(QString::fromStdString(s.oid),
+                                 s.payer.empty()
+                                     ? QString()
+                                     : QStringLiteral(" (%1)").arg(QString::fromStdString(s.payer)),
+                                 QString::fromStdString(s.reason));
+        }
+    } catch (const host::AutomationError& e) {
+        failed = true;
+        text = QString::fromStdString(e.description()) +
+               QStringLiteral("\nEs wurde nichts in die Lastschriftliste übernommen.");
+    }
+    SetRunning(false);
+    Reload();
+    ShowSummary(QStringLiteral("Einträge übernehmen"), text, failed);
+}
+
+void MainWindow::RemoveSelected() {
+    if (running_) return;
+    std::vector<std::string> ids;
+    for (QTableView* view : {waitingView_, refusedView_}) {
+        auto* proxy = static_cast<QSortFilterProxyModel*>(view->model());
+        for (const QModelIndex& i : view->selectionModel()->selectedRows())
+            ids.push_back(model_->Rows()[static_cast<size_t>(proxy->mapToSource(i).row())].oid);
+    }
+    if (ids.empty()) return;
+    const std::string question =
+        std::to_string(ids.size()) + " Einträge aus der Lastschriftliste löschen?";
+    if (host::UI().MsgBox(question, host::mb::YesNo | host::mb::Question | host::mb::DefaultButton2,
+                          "Einträge entfernen") != host::answer::Yes)
+        return;
+    NoItems view;
+    IdCollection removed(std::move(ids));
+    addon_.SaveDebitEntries(app_, view, removed);
+    Reload();
+}
+
+}  // namespace hostapp

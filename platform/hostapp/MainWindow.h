@@ -1,0 +1,112 @@
+// The host's desktop window over one host database: the debit list in two areas (waiting
+// entries above, refused entries below with the bank's reason), and the add-on's commands in
+// a menu and a tool bar. The window is host code: it reaches the add-on only through the
+// methods of CKMDTA, as the host program does.
+#pragma once
+
+#include <QAction>
+#include <QDateTime>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTableView>
+#include <functional>
+#include <memory>
+
+#include "DebitListModel.h"
+#include "entry/CKMDTA.h"
+#include "host/Host.h"
+#include "host/UserInteraction.h"
+
+namespace hostapp {
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(host::Application& app, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The commands, by name, for the menu, the tool bar, the keyboard and tests.
+    QAction* CollectAction() const { return actCollect_; }
+    QAction* SepaDebitsAction() const { return actSepaDebits_; }
+    QAction* SepaTransfersAction() const { return actSepaTransfers_; }
+    QAction* RecoverSepaAction() const { return actRecoverSepa_; }
+    QAction* RecoverSepaTransfersAction() const { return actRecoverSepaTransfers_; }
+    QAction* DtausAction() const { return actDtaus_; }
+    QAction* RecoverDtausAction() const { return actRecoverDtaus_; }
+    QAction* SettingsAction() const { return actSettings_; }
+    QAction* RemoveAction() const { return actRemove_; }
+    QAction* BrowseAction() const { return actBrowse_; }
+
+    QTableView* WaitingView() const { return waitingView_; }
+    QTableView* RefusedView() const { return refusedView_; }
+    QLabel* WaitingTotals() const { return waitingTotals_; }
+    QLabel* RefusedTotals() const { return refusedTotals_; }
+    DebitListModel& Model() { return *model_; }
+
+    // The summary dialog of the last run (not modal for the window's own event loop); null
+    // before the first run.
+    QMessageBox* SummaryBox() const { return summaryBox_; }
+
+    // The collection step with the dialog's choice; tests set this hook to fill the dialog
+    // instead of a person (it returns whether to go on, like exec()).
+    std::function<bool(class CollectDialog&)> collectDialogHook;
+
+    // Reads the debit list again.
+    void Reload();
+    // The folder below the database where the runs put exchange files, notes and backups.
+    QString AddonFolder() const;
+
+private:
+    void BuildActions();
+    void BuildAreas();
+    void Collect();
+    // Runs `call` with the window locked against a second run, then shows `summary`.
+    void RunAddon(const QString& title, const std::function<QString()>& call);
+    void ShowSummary(const QString& title, const QString& text, bool failed);
+    void RemoveSelected();
+    void ImportBankDataFile();
+    void CorrectRefused(const QModelIndex& proxyIndex);
+    void SetRunning(bool running);
+    // The accompanying notes (HTML) the last run wrote, to be opened in the browser.
+    QStringList NotesSince(const QDateTime& start) const;
+
+    host::Application& app_;
+    kmdta::CKMDTA addon_;
+    bool running_ = false;
+    QDateTime runStarted_;  // invalid after a step that writes no notes
+    std::unique_ptr<host::UserInteraction> previousUi_;
+
+    DebitListModel* model_ = nullptr;
+    DebitAreaFilter* waiting_ = nullptr;
+    DebitAreaFilter* refused_ = nullptr;
+    QTableView* waitingView_ = nullptr;
+    QTableView* refusedView_ = nullptr;
+    QLabel* waitingTotals_ = nullptr;
+    QLabel* refusedTotals_ = nullptr;
+    QLabel* statusText_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPointer<QMessageBox> summaryBox_;
+
+    QAction* actCollect_ = nullptr;
+    QAction* actSepaDebits_ = nullptr;
+    QAction* actSepaTransfers_ = nullptr;
+    QAction* actRecoverSepa_ = nullptr;
+    QAction* actRecoverSepaTransfers_ = nullptr;
+    QAction* actDtaus_ = nullptr;
+    QAction* actRecoverDtaus_ = nullptr;
+    QAction* actSettings_ = nullptr;
+    QAction* actRemove_ = nullptr;
+    QAction* actReload_ = nullptr;
+    QAction* actOpenFolder_ = nullptr;
+    QAction* actBrowse_ = nullptr;
+    QAction* actCreditor_ = nullptr;
+    QAction* actBankData_ = nullptr;
+    QAction* actQuit_ = nullptr;
+
+    friend class WindowProgress;
+};
+
+}  // namespace hostapp

@@ -1,0 +1,59 @@
+// A read-only look at any table of the host database (source tables, backup, archive):
+// every field as a column, the records a filter expression of the host language lets through.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <string>
+#include <vector>
+
+#include "host/Host.h"
+
+class QComboBox;
+class QLineEdit;
+class QLabel;
+class QTableView;
+
+namespace hostapp {
+
+// The values of one table as texts, read in one bulk call.
+class TableValuesModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    // Raises AutomationError for an unknown table or a filter that does not compile.
+    void Load(host::Database& db, const std::string& table, const std::string& filter);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    std::vector<QString> headers_;
+    std::vector<QString> cells_;  // row-major
+};
+
+class TableBrowser : public QDialog {
+    Q_OBJECT
+public:
+    TableBrowser(host::Database& db, QWidget* parent = nullptr);
+
+    QComboBox* TableBox() const { return tableBox_; }
+    QLineEdit* FilterEdit() const { return filter_; }
+    QTableView* View() const { return view_; }
+    QLabel* StatusLabel() const { return status_; }
+    // Reads the chosen table with the filter; a faulty filter is shown, not raised.
+    void Refresh();
+
+private:
+    host::Database& db_;
+    TableValuesModel* model_;
+    QComboBox* tableBox_;
+    QLineEdit* filter_;
+    QTableView* view_;
+    QLabel* status_;
+};
+
+}  // namespace hostapp
