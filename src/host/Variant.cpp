@@ -35,8 +35,24 @@ void CivilFromDays(long z, int& y, int& m, int& d) {
 
 constexpr long kEpochOffset = 25569;  // 1899-12-30 -> 1970-01-01
 
+// The serial numbers of 01.01.0100 00:00 and of the end of 31.12.9999.
+constexpr double kFirstSerial = -657434.0;
+constexpr double kEndSerial = 2958466.0;
+
+// The bounds of a 64-bit integer as doubles: [-2^63, 2^63).
+constexpr double kInt64Low = -9223372036854775808.0;
+constexpr double kInt64High = 9223372036854775808.0;
+
 [[noreturn]] void TypeMismatch() {
     throw AutomationError(err::TypeMismatch, "Variant", "Typen unverträglich");
+}
+
+[[noreturn]] void Overflow() { throw AutomationError(err::Overflow, "Variant", "Überlauf"); }
+
+// A whole number held in a double as a 64-bit integer; overflow when it does not fit.
+std::int64_t ToInt64(double whole) {
+    if (!(whole >= kInt64Low && whole < kInt64High)) Overflow();
+    return static_cast<std::int64_t>(whole);
 }
 
 std::string Two(int v) { return ZeroPadded(v, 2); }
@@ -62,7 +78,13 @@ Date Date::Today() {
     return FromParts(p.year, p.month, p.day);
 }
 
+Date Date::FromSerial(double serial) {
+    if (!(serial >= kFirstSerial && serial < kEndSerial)) Overflow();
+    return Date{serial};
+}
+
 Date::Parts Date::Split() const {
+    if (!(serial >= kFirstSerial && serial < kEndSerial)) Overflow();
     double dayPart = std::floor(serial);
     long secs = std::lround((serial - dayPart) * 86400.0);
     long days = static_cast<long>(dayPart);
@@ -259,7 +281,7 @@ double Variant::ToDouble() const {
 
 std::int64_t Variant::ToLong() const {
     if (type() == Type::Long) return std::get<std::int64_t>(v_);
-    return static_cast<std::int64_t>(std::nearbyint(ToDouble()));
+    return ToInt64(std::nearbyint(ToDouble()));
 }
 
 bool Variant::ToBool() const {
@@ -293,14 +315,13 @@ Date Variant::ToDate() const {
         case Type::Boolean:
             TypeMismatch();
         default:
-            return Date{ToDouble()};
+            return Date::FromSerial(ToDouble());
     }
 }
 
 Currency Variant::ToCurrency() const {
     if (type() == Type::Currency) return std::get<host::Currency>(v_);
-    const double d = ToDouble();
-    return Currency{static_cast<std::int64_t>(std::llround(d * 10000.0))};
+    return Currency{ToInt64(std::round(ToDouble() * 10000.0))};
 }
 
 }  // namespace host

@@ -5,7 +5,7 @@
 
 #include "commands/db/Csv.h"
 #include "commands/db/DbCommands.h"
-#include "host/AutomationError.h"
+#include "commands/db/ImportRows.h"
 
 namespace kmdta::app::db {
 
@@ -31,47 +31,15 @@ int Import(int argc, char** argv) {
     } catch (const std::exception& e) {
         return Fail("import", csvFile + ": " + e.what());
     }
-    if (rows.empty()) return Fail("import", csvFile + ": no header row");
-
     return WithDatabase("import", file, [&](host::Application& app) {
         auto& db = app.GetDatabase();
         auto t = db.GetTables().Item(table);
-        auto& fields = t->GetFields();
-        const auto& header = rows.front().fields;
-        std::vector<int> positions;
-        for (const auto& name : header) {
-            if (!fields.Exists(name))
-                return Fail("import", csvFile + " line 1: the table " + t->Name() +
-                                          " has no field '" + name + "'");
-            for (int i = 0; i < fields.Count(); ++i)
-                if (&fields.Item(i) == &fields.Item(name)) positions.push_back(i);
-        }
         std::vector<std::string> oids;
-        db.BeginTransaction();
-        for (size_t r = 1; r < rows.size(); ++r) {
-            const auto& row = rows[r];
-            std::string where = csvFile + " line " + std::to_string(row.line);
-            if (row.fields.size() != header.size()) {
-                db.RollbackTransaction();
-                return Fail("import", where + ": " + std::to_string(row.fields.size()) +
-                                          " fields, the header has " +
-                                          std::to_string(header.size()));
-            }
-            try {
-                t->SetRecord(t->DefaultRecord());
-                for (size_t c = 0; c < header.size(); ++c) {
-                    where = csvFile + " line " + std::to_string(row.line) + ", field " + header[c] +
-                            " ('" + row.fields[c] + "')";
-                    fields.Item(positions[c]).SetValue(row.fields[c]);
-                }
-                t->Insert();
-                oids.push_back(t->Oid());
-            } catch (const host::AutomationError& e) {
-                db.RollbackTransaction();
-                return Fail("import", where + ": " + e.description() + "; nothing imported");
-            }
+        try {
+            oids = ImportRows(db, *t, rows, csvFile);
+        } catch (const ImportError& e) {
+            return Fail("import", e.what());
         }
-        db.CommitTransaction();
         for (const auto& oid : oids) std::cout << oid << "\n";
         return 0;
     });
