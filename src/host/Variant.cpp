@@ -147,8 +147,9 @@ std::string FormatNumber(double value) {
     std::snprintf(buf, sizeof buf, "%.15g", value);
     std::string s = buf;
     if (s.find('e') != std::string::npos) {
-        std::snprintf(buf, sizeof buf, "%.10f", value);
-        s = buf;
+        // Every digit of a large number (up to 309 before the point).
+        s.assign(static_cast<size_t>(std::snprintf(nullptr, 0, "%.10f", value)), '\0');
+        std::snprintf(s.data(), s.size() + 1, "%.10f", value);
         while (!s.empty() && s.back() == '0') s.pop_back();
         if (!s.empty() && s.back() == '.') s.pop_back();
     }

@@ -93,3 +93,9 @@ TEST(Variant, ConversionsBeyondTheRangeOverflow) {
     EXPECT_EQ(Variant(Date::FromParts(9999, 12, 31, 23, 59, 59)).ToText(), "31.12.9999 23:59:59");
     EXPECT_EQ(Variant(Date::FromParts(100, 1, 1)).ToText(), "01.01.0100");
 }
+
+// A double far beyond everyday values is written without exponent, with every digit.
+TEST(Variant, LargeNumbersKeepEveryDigitInTheirText) {
+    EXPECT_EQ(Variant(1e300).ToText().size(), 301u);
+    EXPECT_EQ(Variant(-1e300).ToText().substr(0, 20), "-1000000000000000052");
+}
