@@ -4,7 +4,8 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     e.g. scripts/fuzz.sh 60 fuzz_expression
 #
-# Each target starts from its seeds in fuzz/corpus/<target>/ and keeps what it learns in
+# Each target starts from its seeds in fuzz/corpus/<target>/ (with the words of
+# fuzz/<target>.dict where there is one) and keeps what it learns in
 # build-fuzz/corpus/<target>/. A crash, leak, time-out or sanitizer report is written to
 # build-fuzz/findings/<target>/ and makes the script fail; the log of each run and its
 # number of executions are in build-fuzz/logs/.
@@ -39,11 +40,13 @@ mkdir -p build-fuzz/logs
 
 run() {
   local t="$1" corpus="build-fuzz/corpus/$1" findings="build-fuzz/findings/$1"
+  local dict=()
+  [ -f "fuzz/$t.dict" ] && dict=(-dict="fuzz/$t.dict")
   mkdir -p "$corpus" "$findings"
   # -rss_limit_mb: an input that makes memory grow without bound is a finding, too.
   nice -n 19 "build-fuzz/$t" "$corpus" "fuzz/corpus/$t" -max_total_time="$seconds" \
     -timeout=10 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 \
-    -artifact_prefix="$findings/" >"build-fuzz/logs/$t.log" 2>&1
+    -artifact_prefix="$findings/" "${dict[@]}" >"build-fuzz/logs/$t.log" 2>&1
 }
 
 failed=0
