@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 
 #include "FuzzSupport.h"
 #include "sevDTA30.h"
@@ -23,8 +24,13 @@ constexpr const char* kFormats[] = {"pain.008.001.02", "pain.008.001.08", "pain.
 
 void Quiet(void*, const char*, ...) {}
 
-std::map<std::string, xmlSchemaPtr> LoadSchemas() {
-    std::map<std::string, xmlSchemaPtr> schemas;
+struct FreeSchema {
+    void operator()(xmlSchemaPtr schema) const { xmlSchemaFree(schema); }
+};
+using Schema = std::unique_ptr<xmlSchema, FreeSchema>;
+
+std::map<std::string, Schema> LoadSchemas() {
+    std::map<std::string, Schema> schemas;
     const char* env = std::getenv("KMDTA_SCHEMA_DIR");
     const std::string dir = env && *env ? env : KMDTA_SCHEMA_DIR;
     for (const char* format : kFormats) {
@@ -33,12 +39,12 @@ std::map<std::string, xmlSchemaPtr> LoadSchemas() {
         xmlSchemaPtr schema = xmlSchemaParse(pc);
         xmlSchemaFreeParserCtxt(pc);
         if (!schema) fuzz::Violated("schema " + xsd + " cannot be read");
-        schemas["urn:iso:std:iso:20022:tech:xsd:" + std::string(format)] = schema;
+        schemas["urn:iso:std:iso:20022:tech:xsd:" + std::string(format)] = Schema(schema);
     }
     return schemas;
 }
 
-const std::map<std::string, xmlSchemaPtr>& Schemas() {
+const std::map<std::string, Schema>& Schemas() {
     static const auto schemas = LoadSchemas();
     return schemas;
 }
@@ -51,7 +57,7 @@ void Validate(const std::string& file) {
     const auto it = Schemas().find(ns);
     if (it == Schemas().end()) fuzz::Violated("finished file in no known format: " + ns);
     std::string errors;
-    xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(it->second);
+    xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(it->second.get());
     xmlSchemaSetValidStructuredErrors(
         vc,
         [](void* ctx, xmlErrorPtr e) {
