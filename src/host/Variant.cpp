@@ -322,6 +322,12 @@ Date Variant::ToDate() const {
 
 Currency Variant::ToCurrency() const {
     if (type() == Type::Currency) return std::get<host::Currency>(v_);
+    if (type() == Type::Long) {  // exact, also where a double would round
+        std::int64_t scaled = 0;
+        if (__builtin_mul_overflow(std::get<std::int64_t>(v_), std::int64_t{10000}, &scaled))
+            Overflow();
+        return Currency{scaled};
+    }
     return Currency{ToInt64(std::round(ToDouble() * 10000.0))};
 }
 

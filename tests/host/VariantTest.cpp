@@ -72,6 +72,7 @@ TEST(Variant, ConversionsBeyondTheRangeOverflow) {
         {"ToLong 1e19", [] { (void)Variant(1e19).ToLong(); }},
         {"ToLong -1e19", [] { (void)Variant(-1e19).ToLong(); }},
         {"ToCurrency 1e15", [] { (void)Variant(1e15).ToCurrency(); }},
+        {"ToCurrency whole 1e15", [] { (void)Variant(1000000000000000LL).ToCurrency(); }},
         {"ToCurrency text 1e20", [] { (void)Variant("100000000000000000000").ToCurrency(); }},
         {"ToDate 3e6", [] { (void)Variant(3e6).ToDate(); }},
         {"ToDate -7e5", [] { (void)Variant(-7e5).ToDate(); }},
@@ -87,7 +88,8 @@ TEST(Variant, ConversionsBeyondTheRangeOverflow) {
             EXPECT_EQ(e.number(), host::err::Overflow) << what;
         }
     }
-    EXPECT_EQ(Variant(922337203685477.0).ToCurrency().scaled, 9223372036854770000LL);
+    EXPECT_EQ(Variant(922337203685477LL).ToCurrency().scaled, 9223372036854770000LL);
+    EXPECT_EQ(Variant(9e14).ToCurrency().scaled, 9000000000000000000LL);
     EXPECT_EQ(Variant(-9.2e18).ToLong(), -9200000000000000000LL);
     EXPECT_EQ(Variant(2958465.0).ToDate(), Date::FromParts(9999, 12, 31));
     EXPECT_EQ(Variant(Date::FromParts(9999, 12, 31, 23, 59, 59)).ToText(), "31.12.9999 23:59:59");
