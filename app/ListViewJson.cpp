@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "host/AutomationError.h"
 
@@ -18,18 +19,35 @@ constexpr std::int32_t kSubscriptOutOfRange = 9;
                                 "Index außerhalb des gültigen Bereichs");
 }
 
-nlohmann::json ReadJsonFile(const std::string& file) {
+std::string ReadFileText(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw JsonLayoutError(file + ": cannot be read");
-    try {
-        return nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw JsonLayoutError(file + ": not JSON (" + e.what() + ")");
-    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw JsonLayoutError(file + ": cannot be read");
+    return text.str();
 }
 
 }  // namespace
 
+nlohmann::json ParseJson(std::string_view text, const std::string& file) {
+    // A value nested deeper than any layout of ours needs would only cost stack when it is
+    // copied and written back.
+    const auto limitDepth = [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        if (depth > kMaxJsonDepth)
+            throw JsonLayoutError(file + ": values nested deeper than " +
+                                  std::to_string(kMaxJsonDepth) + " levels");
+        return true;
+    };
+    try {
+        return nlohmann::json::parse(text, limitDepth);
+    } catch (const nlohmann::json::exception& e) {
+        // Syntax errors and numbers beyond the range of a double alike.
+        throw JsonLayoutError(file + ": not JSON (" + e.what() + ")");
+    }
+}
+
+namespace {
 // Pretty, but with every array of texts (a list item) on one line.
 std::string Dump(const nlohmann::json& value, int indent) {
     const bool flatArray =
@@ -49,12 +67,15 @@ std::string Dump(const nlohmann::json& value, int indent) {
     out += "\n" + std::string(static_cast<size_t>(indent), ' ') + (value.is_array() ? "]" : "}");
     return out;
 }
+}  // namespace
+
+std::string DumpJson(const nlohmann::json& doc) { return Dump(doc, 0); }
 
 void WriteJsonFile(const std::string& file, const nlohmann::json& doc) {
     const std::string tmp = file + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << Dump(doc, 0) << "\n";
+        out << DumpJson(doc) << "\n";
         out.close();
         if (!out) {
             std::remove(tmp.c_str());
@@ -69,7 +90,10 @@ void WriteJsonFile(const std::string& file, const nlohmann::json& doc) {
     }
 }
 
-ListViewJson::ListViewJson(const std::string& file) : file_(file), doc_(ReadJsonFile(file)) {
+ListViewJson::ListViewJson(const std::string& file) : ListViewJson(file, ReadFileText(file)) {}
+
+ListViewJson::ListViewJson(const std::string& file, std::string_view text)
+    : file_(file), doc_(ParseJson(text, file)) {
     if (!doc_.is_object() || !doc_.contains("items") || !doc_["items"].is_array())
         throw JsonLayoutError(file + ": expected an object with an array \"items\"");
     int n = 0;
@@ -104,15 +128,20 @@ void ListViewJson::Row::SetSubItem(int column, const std::string& text) {
     columns_[static_cast<size_t>(column)] = text;
 }
 
-void ListViewJson::Save() const {
+nlohmann::json ListViewJson::Doc() const {
     nlohmann::json doc = doc_;
     doc["items"] = nlohmann::json::array();
     for (const auto& row : items_) doc["items"].push_back(row.Columns());
-    WriteJsonFile(file_, doc);
+    return doc;
 }
 
-CollectionJson::CollectionJson(const std::string& file) : file_(file) {
-    const nlohmann::json doc = ReadJsonFile(file);
+void ListViewJson::Save() const { WriteJsonFile(file_, Doc()); }
+
+CollectionJson::CollectionJson(const std::string& file)
+    : CollectionJson(file, ReadFileText(file)) {}
+
+CollectionJson::CollectionJson(const std::string& file, std::string_view text) : file_(file) {
+    const nlohmann::json doc = ParseJson(text, file);
     if (!doc.is_array()) throw JsonLayoutError(file + ": expected an array of object ids");
     for (const auto& id : doc) {
         if (!id.is_string()) throw JsonLayoutError(file + ": every object id must be a text");

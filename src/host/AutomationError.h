@@ -43,6 +43,8 @@ constexpr std::int32_t PathNotFound = 76;
 constexpr std::int32_t PermissionDenied = 70;
 // invalid procedure call or argument
 constexpr std::int32_t InvalidArgument = 5;
+// a number or date beyond the range of its type
+constexpr std::int32_t Overflow = 6;
 // 0x80041002: no table, field or property of that name
 constexpr std::int32_t ItemNotFound = -2147217406;
 // 0x80041082: the record is no longer there

@@ -37,6 +37,14 @@ void CivilFromDays(long z, int& y, int& m, int& d) {
 
 constexpr long kEpochOffset = 25569;  // 1899-12-30 -> 1970-01-01
 
+// The serial numbers of 01.01.0100 00:00 and of the end of 31.12.9999.
+constexpr double kFirstSerial = -657434.0;
+constexpr double kEndSerial = 2958466.0;
+
+// The bounds of a 64-bit integer as doubles: [-2^63, 2^63).
+constexpr double kInt64Low = -9223372036854775808.0;
+constexpr double kInt64High = 9223372036854775808.0;
+
 [[noreturn]] void TypeMismatch() {
     throw AutomationError(err::TypeMismatch, "Variant", "Typen unverträglich");
 }
@@ -45,6 +53,14 @@ constexpr long kEpochOffset = 25569;  // 1899-12-30 -> 1970-01-01
 [[noreturn]] void NoNumber(const std::string& text) {
     throw AutomationError(err::TypeMismatch, "Variant",
                           "Typen unverträglich: \"" + text + "\" ist keine eindeutige Zahl");
+}
+
+[[noreturn]] void Overflow() { throw AutomationError(err::Overflow, "Variant", "Überlauf"); }
+
+// A whole number held in a double as a 64-bit integer; overflow when it does not fit.
+std::int64_t ToInt64(double whole) {
+    if (!(whole >= kInt64Low && whole < kInt64High)) Overflow();
+    return static_cast<std::int64_t>(whole);
 }
 
 std::string Two(int v) { return ZeroPadded(v, 2); }
@@ -70,7 +86,13 @@ Date Date::Today() {
     return FromParts(p.year, p.month, p.day);
 }
 
+Date Date::FromSerial(double serial) {
+    if (!(serial >= kFirstSerial && serial < kEndSerial)) Overflow();
+    return Date{serial};
+}
+
 Date::Parts Date::Split() const {
+    if (!(serial >= kFirstSerial && serial < kEndSerial)) Overflow();
     double dayPart = std::floor(serial);
     long secs = std::lround((serial - dayPart) * 86400.0);
     long days = static_cast<long>(dayPart);
@@ -133,8 +155,9 @@ std::string FormatNumber(double value) {
     std::snprintf(buf, sizeof buf, "%.15g", value);
     std::string s = buf;
     if (s.find('e') != std::string::npos) {
-        std::snprintf(buf, sizeof buf, "%.10f", value);
-        s = buf;
+        // Every digit of a large number (up to 309 before the point).
+        s.assign(static_cast<size_t>(std::snprintf(nullptr, 0, "%.10f", value)), '\0');
+        std::snprintf(s.data(), s.size() + 1, "%.10f", value);
         while (!s.empty() && s.back() == '0') s.pop_back();
         if (!s.empty() && s.back() == '.') s.pop_back();
     }
@@ -364,7 +387,7 @@ double Variant::ToDouble() const {
 
 std::int64_t Variant::ToLong() const {
     if (type() == Type::Long) return std::get<std::int64_t>(v_);
-    return static_cast<std::int64_t>(std::nearbyint(ToDouble()));
+    return ToInt64(std::nearbyint(ToDouble()));
 }
 
 bool Variant::ToBool() const {
@@ -398,7 +421,7 @@ Date Variant::ToDate() const {
         case Type::Boolean:
             TypeMismatch();
         default:
-            return Date{ToDouble()};
+            return Date::FromSerial(ToDouble());
     }
 }
 
@@ -406,11 +429,17 @@ Currency Variant::ToCurrency() const {
     if (type() == Type::Currency) return std::get<host::Currency>(v_);
     if (const auto* t = std::get_if<std::string>(&v_)) {
         Currency c;
-        if (!ParseCurrency(*t, c)) NoNumber(*t);
-        return c;
+        if (ParseCurrency(*t, c)) return c;
+        if (ReadNumberText(*t)) Overflow();  // a number, but beyond the currency's range
+        NoNumber(*t);
     }
-    const double d = ToDouble();
-    return Currency{static_cast<std::int64_t>(std::llround(d * 10000.0))};
+    if (type() == Type::Long) {  // exact, also where a double would round
+        std::int64_t scaled = 0;
+        if (__builtin_mul_overflow(std::get<std::int64_t>(v_), std::int64_t{10000}, &scaled))
+            Overflow();
+        return Currency{scaled};
+    }
+    return Currency{ToInt64(std::round(ToDouble() * 10000.0))};
 }
 
 }  // namespace host

@@ -26,11 +26,13 @@ struct Date {
                           int second = 0);
     static Date Now();
     static Date Today();
+    // The date of a serial number; error 6 (overflow) outside 01.01.0100 to 31.12.9999.
+    static Date FromSerial(double serial);
 
     struct Parts {
         int year, month, day, hour, minute, second;
     };
-    Parts Split() const;
+    Parts Split() const;  // error 6 (overflow) outside the range of FromSerial
     bool HasTime() const;
 
     // Tokens: yyyy, MM (month), dd, HH or hh (hour, 24-hour clock), mm (minute), ss.
@@ -79,8 +81,9 @@ public:
     bool IsNumeric() const;  // Long, Double, Currency
 
     // Conversions; each throws AutomationError 13 ("Typen unverträglich", for a text
-    // followed by the text as given) where the value cannot be read as the target type.
-    // Empty and Null read as "", 0, false.
+    // followed by the text as given) where the value cannot be read as the target type, and
+    // 6 ("Überlauf") where it lies beyond the target's range. Empty and Null read as "", 0,
+    // false.
     std::string ToText() const;
     double ToDouble() const;
     std::int64_t ToLong() const;  // rounds half to even, like the host

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "host/AutomationError.h"
+#include "sepa/LibraryImage.h"
 
 namespace kmdta::modDTA30 {
 namespace {
@@ -119,6 +120,10 @@ const Functions& Lib() {
     if (!std::filesystem::is_regular_file(path, ec))
         throw host::AutomationError(host::err::FileNotFound, kSource,
                                     "Datei nicht gefunden: " + path);
+    if (!ImageIsWhole(path))
+        throw host::AutomationError(
+            kLoadFailed, kSource,
+            "Fehler beim Laden der DLL " + path + ": die Datei ist unvollständig");
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();

@@ -216,5 +216,37 @@ TEST_F(SaveDebitEntriesTest, CommandStoresTheViewFileAndEmptiesTheRemovedFile) {
     EXPECT_EQ(RunKmdta("save-entries " + Quote(file_) + " --view " + Quote(view.string())), 2);
 }
 
+// Files the command cannot take are usage errors (status 2), never a crash, and the call
+// stores nothing: numbers beyond a double, values nested deeper than any layout needs.
+TEST_F(SaveDebitEntriesTest, CommandRefusesFilesBeyondTheLayoutsLimits) {
+    app_.reset();
+    gDB = nullptr;
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string item = R"(["Anna", "1", "2", "B", "EUR", "1", "", "", "", "d", "T"])";
+    struct Case {
+        std::string view;
+        std::string removed;  // empty: no --removed
+    };
+    const Case kCases[] = {
+        {R"({"items": [], "n": 1e309})", ""},
+        {R"({"items": [)" + item + R"(], "n": -1e400})", ""},
+        {R"({"items": [)" + item + R"(], "deep": )" + deep + "}", ""},
+        {R"({"items": [)" + item + "]}", "[1e309]"},
+        {R"({"items": [)" + item + "]}", deep},
+    };
+    const fs::path view = dir_ / "view.json", removed = dir_ / "removed.json";
+    for (const auto& c : kCases) {
+        std::ofstream(view) << c.view;
+        std::string args = "save-entries " + Quote(file_) + " --view " + Quote(view.string());
+        if (!c.removed.empty()) {
+            std::ofstream(removed) << c.removed;
+            args += " --removed " + Quote(removed.string());
+        }
+        EXPECT_EQ(RunKmdta(args), 2) << c.view.substr(0, 80) << " / " << c.removed.substr(0, 20);
+    }
+    Open();
+    EXPECT_TRUE(Stored().empty());
+}
+
 }  // namespace
 }  // namespace kmdta::debitlist

@@ -127,3 +127,40 @@ TEST(Date, ParsesTheHostsTextForms) {
     for (const char* bad : {"31.02.2024", "2024-13-01", "morgen", "05.03.2024x"})
         EXPECT_FALSE(host::ParseDate(bad, d)) << bad;
 }
+
+// A value beyond the range of the target type is an overflow (error 6), never a value of
+// another size; the last values inside the range still convert.
+TEST(Variant, ConversionsBeyondTheRangeOverflow) {
+    const std::pair<const char*, void (*)()> kBeyond[] = {
+        {"ToLong 1e19", [] { (void)Variant(1e19).ToLong(); }},
+        {"ToLong -1e19", [] { (void)Variant(-1e19).ToLong(); }},
+        {"ToCurrency 1e15", [] { (void)Variant(1e15).ToCurrency(); }},
+        {"ToCurrency whole 1e15", [] { (void)Variant(1000000000000000LL).ToCurrency(); }},
+        {"ToCurrency text 1e20", [] { (void)Variant("100000000000000000000").ToCurrency(); }},
+        {"ToDate 3e6", [] { (void)Variant(3e6).ToDate(); }},
+        {"ToDate -7e5", [] { (void)Variant(-7e5).ToDate(); }},
+        {"ToDate 1e20", [] { (void)Variant(1e20).ToDate(); }},
+        {"Split 1e20", [] { (void)Date{1e20}.Split(); }},
+        {"ToText of a date 1e20", [] { (void)Variant(Date{1e20}).ToText(); }},
+    };
+    for (const auto& [what, convert] : kBeyond) {
+        try {
+            convert();
+            ADD_FAILURE() << what << ": no error";
+        } catch (const host::AutomationError& e) {
+            EXPECT_EQ(e.number(), host::err::Overflow) << what;
+        }
+    }
+    EXPECT_EQ(Variant(922337203685477LL).ToCurrency().scaled, 9223372036854770000LL);
+    EXPECT_EQ(Variant(9e14).ToCurrency().scaled, 9000000000000000000LL);
+    EXPECT_EQ(Variant(-9.2e18).ToLong(), -9200000000000000000LL);
+    EXPECT_EQ(Variant(2958465.0).ToDate(), Date::FromParts(9999, 12, 31));
+    EXPECT_EQ(Variant(Date::FromParts(9999, 12, 31, 23, 59, 59)).ToText(), "31.12.9999 23:59:59");
+    EXPECT_EQ(Variant(Date::FromParts(100, 1, 1)).ToText(), "01.01.0100");
+}
+
+// A double far beyond everyday values is written without exponent, with every digit.
+TEST(Variant, LargeNumbersKeepEveryDigitInTheirText) {
+    EXPECT_EQ(Variant(1e300).ToText().size(), 301u);
+    EXPECT_EQ(Variant(-1e300).ToText().substr(0, 20), "-1000000000000000052");
+}

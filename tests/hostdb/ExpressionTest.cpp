@@ -119,6 +119,35 @@ TEST_F(ExpressionTest, BadExpressionsFailToCompileWithAClearError) {
     }
 }
 
+// Nesting and size are bounded (the parser and the evaluator recurse): beyond them a syntax
+// error, never a crash; up to them the expression works.
+TEST_F(ExpressionTest, ExpressionsBeyondTheParsersBoundsFailToCompile) {
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const std::pair<std::string, const char*> kBeyond[] = {
+        {repeat("(", 100000) + "1" + repeat(")", 100000), "verschachtelt"},
+        {repeat("-", 100000) + "1", "verschachtelt"},
+        {repeat("NOT ", 100000) + "1", "verschachtelt"},
+        {repeat("Len(", 100000) + "1" + repeat(")", 100000), "verschachtelt"},
+        {"1" + repeat(" + 1", 100000), "umfangreich"},
+        {"\"a\"" + repeat(" & \"a\"", 100000), "umfangreich"},
+    };
+    for (const auto& [expression, mentions] : kBeyond) {
+        try {
+            Db().GetParser().CreateRequest(expression);
+            ADD_FAILURE() << expression.substr(0, 40) << ": compiled";
+        } catch (const host::AutomationError& e) {
+            EXPECT_EQ(e.number(), host::err::SyntaxError) << expression.substr(0, 40);
+            EXPECT_NE(e.description().find(mentions), std::string::npos) << e.description();
+        }
+    }
+    EXPECT_EQ(Eval(repeat("(", 90) + "1" + repeat(")", 90)).ToText(), "1");
+    EXPECT_EQ(Eval("1" + repeat(" + 1", 900)).ToText(), "901");
+}
+
 // The same text is compiled once and shared; what it names is resolved against the
 // catalogue as it is when the request is made.
 TEST_F(ExpressionTest, ARequestMadeAgainFollowsTheCatalogue) {
@@ -156,6 +185,68 @@ TEST_F(ExpressionTest, RunTimeErrors) {
             ADD_FAILURE() << c.expression;
         } catch (const host::AutomationError& e) {
             EXPECT_EQ(e.number(), c.number) << c.expression;
+        }
+    }
+}
+
+// Numbers and dates beyond the range of their type are the host's overflow (error 6), when
+// the expression is compiled or when it is evaluated; never a value of another size.
+TEST_F(ExpressionTest, NumbersAndDatesBeyondTheirRangeOverflow) {
+    const std::string big400 = "1" + std::string(400, '0');
+    const std::string big308 = "1" + std::string(308, '0');
+    const std::string kCases[] = {
+        "Date() + 99999999999999999999",
+        "#31.12.9999# + 1",
+        "#01.01.0100# - 1",
+        "1 + #31.12.9999#",
+        "CDate(3000000)",
+        "Year(CDate(-700000))",
+        "CLng(99999999999999999999)",
+        "CLng(2147483648)",
+        "CLng(-2147483649)",
+        "CCur(100000000000000000000)",
+        "CCur(900000000000000) + CCur(900000000000000)",
+        "CCur(900000000000000) * 2",
+        "-CCur(922337203685477) - CCur(922337203685477)",
+        "999999999999999999 * 10",
+        "999999999999999999 + 999999999999999999 * 9",
+        "-999999999999999999 * 10",
+        big400,
+        big400 + ".5",
+        big308 + " * 10",
+        big308 + " / 0.1",
+        "Val(\"" + big400 + "\")",
+    };
+    for (const auto& expression : kCases) {
+        try {
+            Db().GetParser().CreateRequest(expression)->Evaluate();
+            ADD_FAILURE() << expression.substr(0, 60) << ": no error";
+        } catch (const host::AutomationError& e) {
+            EXPECT_EQ(e.number(), host::err::Overflow)
+                << expression.substr(0, 60) << ": " << e.description();
+        }
+    }
+}
+
+// The last values inside the ranges, and numbers too small for a double, which are 0.
+TEST_F(ExpressionTest, NumbersAndDatesAtTheEdgesOfTheirRange) {
+    const std::pair<std::string, std::string> kCases[] = {
+        {"#31.12.9999# + 0", "31.12.9999"},
+        {"#02.01.0100# - 1", "01.01.0100"},
+        {"CLng(2147483647)", "2147483647"},
+        {"CLng(-2147483648)", "-2147483648"},
+        {"CLng(2.5)", "2"},
+        {"CCur(922337203685477)", "922337203685477,00"},
+        {"999999999999999999 * 9", "8999999999999999991"},
+        {"0." + std::string(400, '0') + "1", "0"},
+        {"Val(\"0," + std::string(400, '0') + "1\")", "0"},
+        {"Len(Format(1" + std::string(300, '0') + ", \"0\"))", "301"},
+    };
+    for (const auto& [expression, text] : kCases) {
+        try {
+            EXPECT_EQ(Eval(expression).ToText(), text) << expression.substr(0, 60);
+        } catch (const host::AutomationError& e) {
+            ADD_FAILURE() << expression.substr(0, 60) << ": " << e.description();
         }
     }
 }

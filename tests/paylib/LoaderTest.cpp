@@ -57,17 +57,31 @@ TEST(Loader, MissingLibraryRaisesError53) {
     }
 }
 
-TEST(Loader, FileThatIsNoLibraryRaisesLoadError) {
-    const std::string fake = std::string(KMDTA_BINARY_DIR) + "/paylib-not-a-library.so";
-    { std::ofstream(fake) << "no ELF"; }
-    EnvVar env("KMDTA_PAYLIB", fake);
-    try {
-        modDTA30::sevDTA_Init("");
-        FAIL() << "no error raised";
-    } catch (const host::AutomationError& e) {
-        EXPECT_EQ(e.number(), modDTA30::kLoadFailed);
+// A file that is no library, and the real library cut off (a copy broken off halfway):
+// the load error of the library start, never a crash of the program (SIGBUS).
+TEST(Loader, FileThatIsNoWholeLibraryRaisesLoadError) {
+    std::ifstream in(std::string(KMDTA_BINARY_DIR) + "/libsevdta30.so", std::ios::binary);
+    const std::string library((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(library.size(), 8192u);
+    const std::pair<const char*, std::string> kCases[] = {
+        {"text", "no ELF"},
+        {"ELF header only", library.substr(0, 64)},
+        {"first page", library.substr(0, 4096)},
+        {"first half", library.substr(0, library.size() / 2)},
+        {"last byte missing", library.substr(0, library.size() - 1)},
+    };
+    for (const auto& [what, content] : kCases) {
+        const std::string fake = std::string(KMDTA_BINARY_DIR) + "/paylib-broken.so";
+        std::ofstream(fake, std::ios::binary | std::ios::trunc) << content;
+        EnvVar env("KMDTA_PAYLIB", fake);
+        try {
+            modDTA30::sevDTA_Init("");
+            ADD_FAILURE() << what << ": no error raised";
+        } catch (const host::AutomationError& e) {
+            EXPECT_EQ(e.number(), modDTA30::kLoadFailed) << what << ": " << e.description();
+        }
+        std::filesystem::remove(fake);
     }
-    std::filesystem::remove(fake);
 }
 
 TEST(Loader, ResultTexts) {

@@ -70,16 +70,20 @@ inline std::string SchemaErrors(const std::string& xmlFile, const std::string& f
         return "schema " + format + ".xsd not found at " + xsd +
                " (looked in the environment variable KMDTA_SCHEMA_DIR, else the build "
                "setting KMDTA_SCHEMA_DIR)";
-    static std::map<std::string, xmlSchemaPtr> schemas;
-    xmlSchemaPtr& schema = schemas[xsd];
+    // Parsed once per schema and freed when the test program ends.
+    struct FreeSchema {
+        void operator()(xmlSchemaPtr p) const { xmlSchemaFree(p); }
+    };
+    static std::map<std::string, std::unique_ptr<xmlSchema, FreeSchema>> schemas;
+    auto& schema = schemas[xsd];
     if (!schema) {
         xmlSchemaParserCtxtPtr pc = xmlSchemaNewParserCtxt(xsd.c_str());
-        schema = xmlSchemaParse(pc);
+        schema.reset(xmlSchemaParse(pc));
         xmlSchemaFreeParserCtxt(pc);
         if (!schema) return "schema " + xsd + " cannot be parsed";
     }
     std::string errors;
-    xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(schema);
+    xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(schema.get());
     xmlSchemaSetValidStructuredErrors(
         vc,
         [](void* ctx, auto* e) {

@@ -17,6 +17,11 @@ struct OpName {
 constexpr OpName kComparisons[] = {{"=", BinaryOp::Eq}, {"<>", BinaryOp::Ne}, {"<", BinaryOp::Lt},
                                    {">", BinaryOp::Gt}, {"<=", BinaryOp::Le}, {">=", BinaryOp::Ge}};
 
+// Bounds of a compiled expression. Nesting is parsed and every node evaluated by recursion,
+// so both are bounded well below what the stack holds; real expressions stay far below.
+constexpr int kMaxNesting = 100;
+constexpr int kMaxNodes = 2000;
+
 [[noreturn]] void NotFound(size_t pos, const std::string& what) {
     throw host::AutomationError(host::err::ItemNotFound, "hostdb",
                                 what + " (Position " + std::to_string(pos) + ")");
@@ -34,6 +39,29 @@ public:
     }
 
 private:
+    template <typename T, typename... Args>
+    NodePtr Make(Args&&... args) {
+        if (++nodes_ > kMaxNodes)
+            SyntaxError(Peek().pos, "Ausdruck zu umfangreich (mehr als " +
+                                        std::to_string(kMaxNodes) + " Teile)");
+        return std::make_unique<T>(std::forward<Args>(args)...);
+    }
+    // One level of nesting (brackets, arguments, NOT, unary minus) while it is parsed.
+    class Nest {
+    public:
+        explicit Nest(Parser& p) : p_(p) {
+            if (++p_.nesting_ > kMaxNesting)
+                SyntaxError(p_.Peek().pos, "Ausdruck zu tief verschachtelt (mehr als " +
+                                               std::to_string(kMaxNesting) + " Ebenen)");
+        }
+        ~Nest() { --p_.nesting_; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+
+    private:
+        Parser& p_;
+    };
+
     const Token& Peek() const { return t_[i_]; }
     const Token& Next() { return t_[i_++]; }
     static std::string Show(const Token& t) {
@@ -54,10 +82,11 @@ private:
     }
 
     NodePtr Or() {
+        const Nest nest(*this);
         NodePtr n = And();
         while (IsKeyword("or")) {
             ++i_;
-            n = std::make_unique<Logical>(false, std::move(n), And());
+            n = Make<Logical>(false, std::move(n), And());
         }
         return n;
     }
@@ -65,14 +94,15 @@ private:
         NodePtr n = Not();
         while (IsKeyword("and")) {
             ++i_;
-            n = std::make_unique<Logical>(true, std::move(n), Not());
+            n = Make<Logical>(true, std::move(n), Not());
         }
         return n;
     }
     NodePtr Not() {
         if (IsKeyword("not")) {
+            const Nest nest(*this);
             ++i_;
-            return std::make_unique<Unary>('!', Not());
+            return Make<Unary>('!', Not());
         }
         return Comparison();
     }
@@ -84,14 +114,14 @@ private:
                 if (IsOp(c.text)) found = &c;
             if (!found) return n;
             ++i_;
-            n = std::make_unique<Binary>(found->op, std::move(n), Concat());
+            n = Make<Binary>(found->op, std::move(n), Concat());
         }
     }
     NodePtr Concat() {
         NodePtr n = Additive();
         while (IsOp("&")) {
             ++i_;
-            n = std::make_unique<Binary>(BinaryOp::Concat, std::move(n), Additive());
+            n = Make<Binary>(BinaryOp::Concat, std::move(n), Additive());
         }
         return n;
     }
@@ -99,7 +129,7 @@ private:
         NodePtr n = Multiplicative();
         while (IsOp("+") || IsOp("-")) {
             const BinaryOp op = Next().text == "+" ? BinaryOp::Add : BinaryOp::Sub;
-            n = std::make_unique<Binary>(op, std::move(n), Multiplicative());
+            n = Make<Binary>(op, std::move(n), Multiplicative());
         }
         return n;
     }
@@ -107,18 +137,16 @@ private:
         NodePtr n = UnaryMinus();
         while (IsOp("*") || IsOp("/")) {
             const BinaryOp op = Next().text == "*" ? BinaryOp::Mul : BinaryOp::Div;
-            n = std::make_unique<Binary>(op, std::move(n), UnaryMinus());
+            n = Make<Binary>(op, std::move(n), UnaryMinus());
         }
         return n;
     }
     NodePtr UnaryMinus() {
-        if (IsOp("-")) {
-            ++i_;
-            return std::make_unique<Unary>('-', UnaryMinus());
-        }
-        if (IsOp("+")) {
-            ++i_;
-            return UnaryMinus();
+        if (IsOp("-") || IsOp("+")) {
+            const Nest nest(*this);
+            const bool minus = Next().text == "-";
+            NodePtr operand = UnaryMinus();
+            return minus ? Make<Unary>('-', std::move(operand)) : std::move(operand);
         }
         return Primary();
     }
@@ -129,7 +157,7 @@ private:
             case Tok::Text:
             case Tok::Date:
                 ++i_;
-                return std::make_unique<Literal>(t.value);
+                return Make<Literal>(t.value);
             case Tok::LParen: {
                 ++i_;
                 NodePtr n = Or();
@@ -156,12 +184,11 @@ private:
             const int index = def->FieldIndex(field.text);
             if (index < 0)
                 NotFound(field.pos, "Unbekanntes Feld '" + def->name + "->" + field.text + "'");
-            return std::make_unique<FieldRef>(core_.Table(def), index);
+            return Make<FieldRef>(core_.Table(def), index);
         }
         if (Peek().kind == Tok::LParen) return CallOf(name);
-        if (key == "true" || key == "wahr") return std::make_unique<Literal>(host::Variant(true));
-        if (key == "false" || key == "falsch")
-            return std::make_unique<Literal>(host::Variant(false));
+        if (key == "true" || key == "wahr") return Make<Literal>(host::Variant(true));
+        if (key == "false" || key == "falsch") return Make<Literal>(host::Variant(false));
         if (key == "and" || key == "or" || key == "not")
             SyntaxError(name.pos, "unerwartet '" + name.text + "'");
         SyntaxError(name.pos, "'" + name.text + "' ist weder Tabelle->Feld noch Funktion");
@@ -186,15 +213,15 @@ private:
                             (fn->maxArgs != fn->minArgs ? " bis " + std::to_string(fn->maxArgs)
                                                         : std::string()) +
                             " Argumente, nicht " + std::to_string(n));
-        if (!fn->fn)
-            return std::make_unique<IIf>(std::move(args[0]), std::move(args[1]),
-                                         std::move(args[2]));
-        return std::make_unique<Call>(*fn, std::move(args), core_);
+        if (!fn->fn) return Make<IIf>(std::move(args[0]), std::move(args[1]), std::move(args[2]));
+        return Make<Call>(*fn, std::move(args), core_);
     }
 
     std::vector<Token> t_;
     size_t i_ = 0;
     Core& core_;
+    int nesting_ = 0;
+    int nodes_ = 0;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "hostdb/expr/Functions.h"
 
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -22,6 +24,17 @@ size_t Count(const Variant& v) {
         throw host::AutomationError(host::err::InvalidArgument, "hostdb",
                                     "Ungültiges Argument: negative Länge");
     return static_cast<size_t>(n);
+}
+
+[[noreturn]] void Overflow() {
+    throw host::AutomationError(host::err::Overflow, "hostdb", "Überlauf");
+}
+
+// CLng: a 32-bit whole number, rounded half to even.
+Variant Clng(const Variant& v) {
+    const std::int64_t n = v.ToLong();
+    if (n < INT32_MIN || n > INT32_MAX) Overflow();
+    return Variant(static_cast<long long>(n));
 }
 
 Variant Company(Core& core, std::string_view key) {
@@ -76,9 +89,9 @@ std::string FormatNumberPattern(double value, std::string_view pattern) {
     const int decimals =
         dot == std::string_view::npos ? 0 : static_cast<int>(pattern.size() - dot - 1);
     const bool grouping = pattern.substr(0, dot).find(',') != std::string_view::npos;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    std::string s = buf;
+    // Every digit of the value: a number of 300 digits keeps all of them.
+    std::string s(static_cast<size_t>(std::snprintf(nullptr, 0, "%.*f", decimals, value)), '\0');
+    std::snprintf(s.data(), s.size() + 1, "%.*f", decimals, value);
     std::string sign;
     if (!s.empty() && s[0] == '-') sign = "-", s.erase(0, 1);
     std::string intPart = s.substr(0, s.find('.'));
@@ -103,7 +116,7 @@ const FunctionDef kFunctions[] = {
     {"CStr", 1, 1, [](Args& a, Core&) { return Variant(a[0].ToText()); }},
     {"Val", 1, 1, [](Args& a, Core&) { return Variant(LeadingNumber(a[0].ToText())); }},
     {"CDbl", 1, 1, [](Args& a, Core&) { return Variant(a[0].ToDouble()); }},
-    {"CLng", 1, 1, [](Args& a, Core&) { return Variant(static_cast<long long>(a[0].ToLong())); }},
+    {"CLng", 1, 1, [](Args& a, Core&) { return Clng(a[0]); }},
     {"CCur", 1, 1, [](Args& a, Core&) { return Variant(a[0].ToCurrency()); }},
     {"CDate", 1, 1, [](Args& a, Core&) { return Variant(a[0].ToDate()); }},
     {"Trim", 1, 1, [](Args& a, Core&) { return Variant(Trim(a[0].ToText())); }},
@@ -170,7 +183,15 @@ double LeadingNumber(std::string_view text) {
             break;
         }
     }
-    return num.empty() ? 0.0 : std::atof(num.c_str());
+    if (num.empty()) return 0.0;
+    const char* first = num.data() + (num[0] == '+' ? 1 : 0);
+    double d = 0;
+    const auto [ptr, ec] = std::from_chars(first, num.data() + num.size(), d);
+    if (ec == std::errc::result_out_of_range) {
+        if (num.find_first_of("123456789") < num.find('.')) Overflow();
+        return 0.0;  // too small for a double
+    }
+    return ec == std::errc() ? d : 0.0;  // a sign or point alone
 }
 
 std::string FormatValue(const Variant& value, std::string_view pattern) {

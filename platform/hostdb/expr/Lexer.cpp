@@ -1,5 +1,7 @@
 #include "hostdb/expr/Lexer.h"
 
+#include <charconv>
+
 #include "host/AutomationError.h"
 
 namespace hostdb::expr {
@@ -9,6 +11,28 @@ bool IsNameStart(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
 }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// Digits with at most one point: a whole number of up to 18 digits stays whole, anything
+// else becomes a double. A number beyond the range of a double is an overflow; one too
+// small for it is 0.
+host::Variant NumberLiteral(std::string_view num, size_t pos) {
+    const char* end = num.data() + num.size();
+    if (num.find('.') == std::string_view::npos && num.size() <= 18) {
+        long long whole = 0;
+        std::from_chars(num.data(), end, whole);
+        return host::Variant(whole);
+    }
+    double d = 0;
+    const auto [ptr, ec] = std::from_chars(num.data(), end, d);
+    if (ec == std::errc::result_out_of_range) {
+        const bool belowOne = num.find_first_not_of('0') == num.find('.');
+        if (belowOne) return host::Variant(0.0);
+        throw host::AutomationError(
+            host::err::Overflow, "hostdb",
+            "Überlauf an Position " + std::to_string(pos) + ": die Zahl ist zu groß");
+    }
+    return host::Variant(d);
+}
 
 }  // namespace
 
@@ -60,14 +84,8 @@ std::vector<Token> Tokenize(std::string_view s) {
             size_t j = i;
             bool dot = false;
             while (j < s.size() && (IsDigit(s[j]) || (s[j] == '.' && !dot))) dot |= s[j++] == '.';
-            const std::string num(s.substr(i, j - i));
             t.kind = Tok::Number;
-            if (dot)
-                t.value = host::Variant(std::stod(num));
-            else if (num.size() > 18)
-                t.value = host::Variant(std::stod(num));
-            else
-                t.value = host::Variant(std::stoll(num));
+            t.value = NumberLiteral(s.substr(i, j - i), t.pos);
             i = j;
         } else if (IsNameStart(c)) {
             size_t j = i;

@@ -34,6 +34,26 @@ bool AsNumber(const Variant& v, double& out) {
     throw host::AutomationError(host::err::EvaluationError, "hostdb", "Division durch Null");
 }
 
+[[noreturn]] void Overflow() {
+    throw host::AutomationError(host::err::Overflow, "hostdb", "Überlauf");
+}
+
+// x op y for whole numbers (Add, Sub or Mul); overflow when the result leaves 64 bits.
+std::int64_t Whole(BinaryOp op, std::int64_t x, std::int64_t y) {
+    std::int64_t r = 0;
+    const bool over = op == BinaryOp::Add   ? __builtin_add_overflow(x, y, &r)
+                      : op == BinaryOp::Sub ? __builtin_sub_overflow(x, y, &r)
+                                            : __builtin_mul_overflow(x, y, &r);
+    if (over) Overflow();
+    return r;
+}
+
+// A result of double arithmetic; overflow when it left the range of a double.
+Variant Finite(double d) {
+    if (!std::isfinite(d)) Overflow();
+    return Variant(d);
+}
+
 Variant Numeric(BinaryOp op, const Variant& a, const Variant& b) {
     const VT ta = a.type(), tb = b.type();
     const bool longs = (ta == VT::Long || ta == VT::Boolean || IsBlank(a)) &&
@@ -43,39 +63,25 @@ Variant Numeric(BinaryOp op, const Variant& a, const Variant& b) {
     if (op == BinaryOp::Div) {
         const double d = b.ToDouble();
         if (d == 0.0) DivisionByZero();
-        return Variant(a.ToDouble() / d);
+        return Finite(a.ToDouble() / d);
     }
-    if (longs) {
-        const std::int64_t x = a.ToLong(), y = b.ToLong();
-        switch (op) {
-            case BinaryOp::Add:
-                return Variant(static_cast<long long>(x + y));
-            case BinaryOp::Sub:
-                return Variant(static_cast<long long>(x - y));
-            default:
-                return Variant(static_cast<long long>(x * y));
-        }
-    }
+    if (longs) return Variant(static_cast<long long>(Whole(op, a.ToLong(), b.ToLong())));
     if (currency) {
         const std::int64_t x = a.ToCurrency().scaled, y = b.ToCurrency().scaled;
-        switch (op) {
-            case BinaryOp::Add:
-                return Variant(host::Currency{x + y});
-            case BinaryOp::Sub:
-                return Variant(host::Currency{x - y});
-            default:
-                return Variant(host::Currency{
-                    std::llround(static_cast<double>(x) * static_cast<double>(y) / 10000.0)});
-        }
+        if (op != BinaryOp::Mul) return Variant(host::Currency{Whole(op, x, y)});
+        // Four decimals times four decimals: back to four, rounded half away from zero.
+        const double scaled = std::round(static_cast<double>(x) * static_cast<double>(y) / 1e4);
+        if (!(scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0)) Overflow();
+        return Variant(host::Currency{static_cast<std::int64_t>(scaled)});
     }
     const double x = a.ToDouble(), y = b.ToDouble();
     switch (op) {
         case BinaryOp::Add:
-            return Variant(x + y);
+            return Finite(x + y);
         case BinaryOp::Sub:
-            return Variant(x - y);
+            return Finite(x - y);
         default:
-            return Variant(x * y);
+            return Finite(x * y);
     }
 }
 
@@ -126,18 +132,19 @@ Variant Apply(BinaryOp op, const Variant& a, const Variant& b) {
     if ((op == BinaryOp::Add || op == BinaryOp::Sub) && IsDate(a)) {
         if (op == BinaryOp::Sub && IsDate(b)) return Variant(a.ToDouble() - b.ToDouble());
         const double d = b.ToDouble();
-        return Variant(host::Date{a.ToDouble() + (op == BinaryOp::Add ? d : -d)});
+        return Variant(host::Date::FromSerial(a.ToDouble() + (op == BinaryOp::Add ? d : -d)));
     }
-    if (op == BinaryOp::Add && IsDate(b)) return Variant(host::Date{a.ToDouble() + b.ToDouble()});
+    if (op == BinaryOp::Add && IsDate(b))
+        return Variant(host::Date::FromSerial(a.ToDouble() + b.ToDouble()));
     return Numeric(op, a, b);
 }
 
 Variant Negate(const Variant& v) {
     switch (v.type()) {
         case VT::Long:
-            return Variant(static_cast<long long>(-v.ToLong()));
+            return Variant(static_cast<long long>(Whole(BinaryOp::Sub, 0, v.ToLong())));
         case VT::Currency:
-            return Variant(host::Currency{-v.ToCurrency().scaled});
+            return Variant(host::Currency{Whole(BinaryOp::Sub, 0, v.ToCurrency().scaled)});
         case VT::Empty:
         case VT::Null:
             return Variant(0);
