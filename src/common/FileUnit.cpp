@@ -41,6 +41,17 @@ bool Flush(const std::string& path, bool folder) {
     return ok;
 }
 
+// Flushes each folder, so that the names in it (a new file, a rename) survive a power cut.
+bool FlushFolders(const std::set<std::string>& folders, std::string& error) {
+    for (const auto& folder : folders) {
+        if (!Flush(folder, true)) {
+            error = "\"" + folder + "\": " + ErrnoText(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
 // One rename per line, "temp<TAB>final"; "\", TAB and line breaks inside a path escaped.
 std::string Escape(const std::string& s) {
     std::string out;
@@ -111,13 +122,7 @@ bool RenameAll(const std::vector<Pending>& files, std::string& error) {
         }
         folders.insert(FolderOf(f.final));
     }
-    for (const auto& folder : folders) {
-        if (!Flush(folder, true)) {
-            error = "\"" + folder + "\": " + ErrnoText(errno);
-            return false;
-        }
-    }
-    return true;
+    return FlushFolders(folders, error);
 }
 
 }  // namespace
@@ -157,12 +162,7 @@ bool FileUnit::Seal(std::string& error) {
         }
         folders.insert(FolderOf(f.temp));
     }
-    for (const auto& folder : folders) {
-        if (!Flush(folder, true)) {
-            error = "\"" + folder + "\": " + ErrnoText(errno);
-            return false;
-        }
-    }
+    if (!FlushFolders(folders, error)) return false;
     state_ = State::Sealed;
     return true;
 }

@@ -10,25 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "support/Shell.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out;
-};
-
-Result Shell(const std::string& command) {
-    Result r{-1, {}};
-    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-    const int rc = ::pclose(p);
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return r;
-}
+using kmdta::test::Shell;
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
@@ -48,7 +36,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    Result Kmdta(const std::string& args) {
+    kmdta::test::ShellResult Kmdta(const std::string& args) {
         return Shell(Quote(std::string(KMDTA_BINARY_DIR) + "/kmdta") + " " + args);
     }
     std::string Db() const { return Quote((dir_ / "demo.kdb").string()); }
@@ -70,7 +58,7 @@ TEST_F(MainJob, DemoCollectThenSepaWritesValidFilesNotesAndBackupsAndRecoveryWai
          "übernommen: 3 Überweisungen"},
     };
     for (const auto& c : collects) {
-        const Result r = Kmdta("collect " + Db() + " " + c.args);
+        const kmdta::test::ShellResult r = Kmdta("collect " + Db() + " " + c.args);
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     }
@@ -78,13 +66,14 @@ TEST_F(MainJob, DemoCollectThenSepaWritesValidFilesNotesAndBackupsAndRecoveryWai
     EXPECT_NE(Kmdta("collect " + Db() + " --table Mitglieder").out.find("übernommen: 0"),
               std::string::npos);
 
-    const Result debits = Kmdta("sepa " + Db() + " --ui batch");
+    const kmdta::test::ShellResult debits = Kmdta("sepa " + Db() + " --ui batch");
     EXPECT_EQ(debits.status, 0) << debits.out;
     EXPECT_NE(debits.out.find("Es wurden 2 Austauschdateien erstellt."), std::string::npos)
         << debits.out;
     EXPECT_NE(debits.out.find("3 Lastschriften konnten wegen ungültiger Daten nicht erstellt"),
               std::string::npos);
-    const Result transfers = Kmdta("sepa " + Db() + " --ui batch --instrument transfers");
+    const kmdta::test::ShellResult transfers =
+        Kmdta("sepa " + Db() + " --ui batch --instrument transfers");
     EXPECT_EQ(transfers.status, 0) << transfers.out;
     EXPECT_NE(transfers.out.find("Es wurden 1 Austauschdateien erstellt."), std::string::npos);
 
@@ -96,7 +85,7 @@ TEST_F(MainJob, DemoCollectThenSepaWritesValidFilesNotesAndBackupsAndRecoveryWai
         const bool debit = name.rfind("Lastschriften vom ", 0) == 0;
         const std::string schema = std::string(KMDTA_SCHEMA_DIR) +
                                    (debit ? "/pain.008.001.08.xsd" : "/pain.001.001.09.xsd");
-        const Result lint =
+        const kmdta::test::ShellResult lint =
             Shell("xmllint --noout --schema " + Quote(schema) + " " + Quote(file.string()));
         EXPECT_EQ(lint.status, 0) << name << "\n" << lint.out;
         EXPECT_TRUE(fs::exists(base / "Sicherungen" / name)) << name;
@@ -105,7 +94,8 @@ TEST_F(MainJob, DemoCollectThenSepaWritesValidFilesNotesAndBackupsAndRecoveryWai
     }
 
     // Recovery of the direct debits: the three refused entries are still in the list.
-    const Result blocked = Kmdta("recover-sepa " + Db() + " --ui batch --answer yes");
+    const kmdta::test::ShellResult blocked =
+        Kmdta("recover-sepa " + Db() + " --ui batch --answer yes");
     EXPECT_EQ(blocked.status, 1);
     EXPECT_NE(blocked.out.find("Es sind bereits neue Datensätze für den Lastschrifteneinzug"),
               std::string::npos)

@@ -13,25 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "support/Shell.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out;
-};
-
-Result Shell(const std::string& command) {
-    Result r{-1, {}};
-    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-    const int rc = ::pclose(p);
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return r;
-}
+using kmdta::test::Shell;
 
 std::string Quote(const std::string& s) {
     std::string out = "'";
@@ -106,8 +94,9 @@ TEST(Walkthrough, ANewClubGetsAValidDirectDebitFileFromTheReadmeAlone) {
     const std::string program = Quote(std::string(KMDTA_BINARY_DIR) + "/kmdta");
     std::string log;
     for (const auto& command : w.commands) {
-        const Result r = Shell("cd " + Quote(dir.string()) + " && " + program +
-                               command.substr(std::string("build/kmdta").size()) + " </dev/null");
+        const kmdta::test::ShellResult r =
+            Shell("cd " + Quote(dir.string()) + " && " + program +
+                  command.substr(std::string("build/kmdta").size()) + " </dev/null");
         log += "$ " + command + "\n" + r.out;
         ASSERT_EQ(r.status, 0) << log;
     }
@@ -125,9 +114,10 @@ TEST(Walkthrough, ANewClubGetsAValidDirectDebitFileFromTheReadmeAlone) {
     for (const auto& e : fs::directory_iterator(dir / "AddOns" / "KMDTA" / "Austauschdateien"))
         files.push_back(e.path());
     ASSERT_EQ(files.size(), 1u) << log;
-    const Result lint = Shell("xmllint --noout --schema " +
-                              Quote(std::string(KMDTA_SCHEMA_DIR) + "/pain.008.001.08.xsd") + " " +
-                              Quote(files[0].string()));
+    const kmdta::test::ShellResult lint =
+        Shell("xmllint --noout --schema " +
+              Quote(std::string(KMDTA_SCHEMA_DIR) + "/pain.008.001.08.xsd") + " " +
+              Quote(files[0].string()));
     EXPECT_EQ(lint.status, 0) << lint.out;
     std::ifstream xml(files[0]);
     std::stringstream text;
