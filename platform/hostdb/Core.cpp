@@ -154,10 +154,6 @@ void Core::SetCompany(std::string_view key, std::string_view value) {
         .Run();
 }
 
-}  // namespace hostdb
-
-namespace hostdb {
-
 // The journal lives in a table of its own, made on its first write; a file that never had
 // one simply has no entry.
 std::string Core::Journal(std::string_view name) {
