@@ -1,6 +1,10 @@
 #include "hostdb/Core.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "host/AutomationError.h"
 #include "hostdb/Names.h"
@@ -16,10 +20,10 @@ Core::Core(const std::string& file, bool create, bool rights)
     // possible before the first table exists; older files keep their page size.
     if (create) conn_.Exec("PRAGMA page_size=16384");
     conn_.Exec("PRAGMA journal_mode=WAL");
-    // A commit reaches the disk before it returns: a payment run renames its exchange files
-    // to their final names only after the commit that takes their entries out of the list,
-    // and that order must hold across a power cut too.
-    conn_.Exec("PRAGMA synchronous=FULL");
+    // A commit is in the log when it returns, safe from a crash of the program; the log
+    // reaches the disk at each checkpoint, and at once where the order against the disk
+    // matters (MakeDurable). Syncing the log at every commit cost a tenth of a large run.
+    conn_.Exec("PRAGMA synchronous=NORMAL");
     conn_.Exec("PRAGMA temp_store=MEMORY");
     conn_.Exec("PRAGMA cache_size=-65536");
     // Deleted records are overwritten with zeros in every page that stays in use, so no
@@ -152,6 +156,26 @@ void Core::SetCompany(std::string_view key, std::string_view value) {
         .Bind(1, key)
         .Bind(2, value)
         .Run();
+}
+
+// With the log synchronised only at checkpoints, the last commits may live in the page
+// cache alone. Syncing the log file makes them durable: a commit that a checkpoint already
+// copied into the database file was synchronised there by that checkpoint, before any
+// writer may start the log anew. Without a log file every commit is in the database file.
+void Core::MakeDurable() {
+    std::string path = file_ + "-wal";
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        path = file_;
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    if (!ok)
+        throw host::AutomationError(host::err::Storage, "hostdb",
+                                    "'" + path + "' kann nicht auf die Platte geschrieben werden: " +
+                                        std::strerror(error));
 }
 
 // The journal lives in a table of its own, made on its first write; a file that never had

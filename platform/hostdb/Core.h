@@ -39,6 +39,8 @@ public:
     void Begin();
     void Commit();
     void Rollback();
+    // Flushes the log, and with it every commit so far, to disk (host::Database::MakeDurable).
+    void MakeDurable();
     int Depth() const { return depth_; }
     // Names the view of the file this connection reads: 0 outside a transaction, where
     // another connection may change the file between two statements; inside one, a number

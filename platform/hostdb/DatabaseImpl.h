@@ -55,6 +55,7 @@ public:
     void BeginTransaction() override { core_.Begin(); }
     void CommitTransaction() override { core_.Commit(); }
     void RollbackTransaction() override { core_.Rollback(); }
+    void MakeDurable() override { core_.MakeDurable(); }
     std::string ReadJournal(std::string_view name) override { return core_.Journal(name); }
     void WriteJournal(std::string_view name, std::string_view value) override {
         core_.SetJournal(name, value);

@@ -125,6 +125,18 @@ bool RenameAll(const std::vector<Pending>& files, std::string& error) {
     return FlushFolders(folders, error);
 }
 
+// A unit's files may get their final names only once the commit that transmits their
+// entries would survive a power cut too.
+bool MakeCommitDurable(host::Database& db, std::string& error) {
+    try {
+        db.MakeDurable();
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
 }  // namespace
 
 bool IsUnfinishedWriteName(const std::string& name) {
@@ -181,7 +193,7 @@ bool FileUnit::Publish(host::Database& db, std::string& error) {
     for (const auto& f : files_) pending.push_back({f.temp, f.final});
     // From here on the files belong to the committed unit: Discard must not touch them.
     state_ = State::Published;
-    if (!RenameAll(pending, error)) return false;
+    if (!MakeCommitDurable(db, error) || !RenameAll(pending, error)) return false;
     try {
         db.WriteJournal(kJournalPendingFiles, "");
     } catch (const std::exception& e) {
@@ -202,6 +214,9 @@ void FileUnit::Discard() noexcept {
 void FinishInterruptedWork(host::Database& db, const std::vector<std::string>& folders) {
     const std::string journal = db.ReadJournal(kJournalPendingFiles);
     if (!journal.empty()) {
+        // The commit that wrote the entry may not have reached the disk before the
+        // interruption; it must before its files get their final names.
+        db.MakeDurable();
         std::string error;
         if (!RenameAll(ParseJournal(journal), error))
             throw host::AutomationError(host::err::PermissionDenied, "FinishInterruptedWork",

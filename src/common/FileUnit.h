@@ -16,8 +16,9 @@
 //   SEALED     Seal(): every temporary file and its folder are flushed to disk.
 //   RECORDED   Record(): the renames are written into the journal, inside the caller's
 //              still open transaction. The caller commits next.
-//   PUBLISHED  Publish(), after the commit: each file renamed to its final name, the
-//              folders flushed, the journal entry removed.
+//   PUBLISHED  Publish(), after the commit: the commit made durable (a commit alone may be
+//              undone by a power cut), each file renamed to its final name, the folders
+//              flushed, the journal entry removed.
 //
 // Discard() in OPEN, SEALED or RECORDED (before the commit, or after a commit that failed
 // and was undone) removes the temporary files. After an interruption, FinishInterruptedWork
@@ -52,9 +53,9 @@ public:
     // Records the renames in the journal of `db`; call inside the transaction that commits
     // the unit's database changes. Raises the host's error when the write fails.
     void Record(host::Database& db);
-    // After the commit: renames the files to their final names and clears the journal. False,
-    // with the reason, when a rename failed; the journal then still names the unit, and the
-    // next start finishes it.
+    // After the commit: makes it durable, renames the files to their final names and clears
+    // the journal. False, with the reason, when that failed; the journal then still names the
+    // unit, and the next start finishes it.
     bool Publish(host::Database& db, std::string& error);
     // Removes the temporary files of a unit that was not committed.
     void Discard() noexcept;

@@ -197,13 +197,18 @@ public:
     virtual std::string DatabaseFileName() const = 0;
 
     // Groups writes: everything between Begin and Commit reaches the file together or, after
-    // Rollback or a crash, not at all. Nested calls count; only the outermost commits, and
-    // its Commit returns only when the changes are on disk. The outermost Begin waits for
-    // another program's write to end. A Commit that fails has undone the transaction before
-    // it raises its error: no transaction is open afterwards.
+    // Rollback or a crash, not at all. Nested calls count; only the outermost commits. A
+    // committed transaction survives a crash of the program; a power cut may undo the last
+    // ones (whole, in order) until MakeDurable or the host's next checkpoint. The outermost
+    // Begin waits for another program's write to end. A Commit that fails has undone the
+    // transaction before it raises its error: no transaction is open afterwards.
     virtual void BeginTransaction() = 0;
     virtual void CommitTransaction() = 0;
     virtual void RollbackTransaction() = 0;
+    // Returns when every committed transaction is on disk and survives a power cut; raises
+    // the host's storage error when that cannot be made sure. For work outside the database
+    // that must follow a commit and never precede it (a file renamed to its final name).
+    virtual void MakeDurable() = 0;
 
     // The add-on's journal of work that must be finished after an interruption: named
     // texts in the database file itself, read from storage on every call and written within

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/AutomationError.h"
 #include "host/Host.h"
 
 namespace fake {
@@ -202,6 +203,9 @@ public:
     void BeginTransaction() override {}
     void CommitTransaction() override {}
     void RollbackTransaction() override {}
+    void MakeDurable() override {
+        if (durableFails) throw host::AutomationError(host::err::Storage, "fake", "fsync failed");
+    }
     std::string ReadJournal(std::string_view name) override {
         auto it = journal.find(std::string(name));
         return it == journal.end() ? std::string() : it->second;
@@ -219,6 +223,7 @@ public:
     FakeProperties privateProps;
     FakeParser parser;
     bool rights = true;
+    bool durableFails = false;  // MakeDurable raises a storage error
     std::string fileName = "/nowhere/test.kdb";
 };
 
