@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <array>
 
+#include "DebitEntry.h"
+#include "common/BankIds.h"
 #include "host/AutomationError.h"
 
 namespace hostapp {
@@ -176,12 +178,18 @@ namespace {
 // The columns a correction may change, and their fields.
 struct Editable {
     int column;
-    const char* field;
+    std::string DebitEntry::*member;
+    std::string (*problem)(std::string_view);
 };
-constexpr Editable kEditable[] = {{DebitListModel::colPayer, "ZAHLER"},
-                                  {DebitListModel::colIban, "IBAN"},
-                                  {DebitListModel::colBic, "SWIFTBIC"},
-                                  {DebitListModel::colMandate, "Mandat"}};
+std::string Required(std::string_view value) {
+    return value.find_first_not_of(" \t") == std::string_view::npos ? "Bitte ausfüllen."
+                                                                    : std::string();
+}
+const Editable kEditable[] = {
+    {DebitListModel::colPayer, &DebitEntry::payer, Required},
+    {DebitListModel::colIban, &DebitEntry::iban, kmdta::bankids::IbanProblem},
+    {DebitListModel::colBic, &DebitEntry::bic, kmdta::bankids::BicProblem},
+    {DebitListModel::colMandate, &DebitEntry::mandate, Required}};
 
 const Editable* EditableColumn(int column) {
     for (const auto& e : kEditable)
@@ -199,29 +207,27 @@ Qt::ItemFlags DebitListModel::flags(const QModelIndex& index) const {
 }
 
 bool DebitListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !db_ || !(flags(index) & Qt::ItemIsEditable)) return false;
-    const Editable* e = EditableColumn(index.column());
-    DebitRow& row = rows_[static_cast<size_t>(index.row())];
-    try {
-        auto table = db_->GetTables().Item(kDebitListTable);
-        db_->BeginTransaction();
-        try {
-            table->GotoOid(row.oid);
-            auto& fields = table->GetFields();
-            fields.Item(e->field).SetValue(host::Variant(value.toString().trimmed().toStdString()));
-            fields.Item("BANK").SetValue(host::Variant(std::string()));
-            table->Write(0);
-        } catch (const host::AutomationError&) {
-            db_->RollbackTransaction();
-            throw;
-        }
-        db_->CommitTransaction();  // a failed commit has undone the transaction itself
-    } catch (const host::AutomationError& err) {
-        emit CorrectionFailed(QString::fromStdString(err.description()));
+    if (role != Qt::EditRole || !db_ || !storeEntry || !(flags(index) & Qt::ItemIsEditable))
         return false;
+    const Editable* e = EditableColumn(index.column());
+    const DebitRow& row = rows_[static_cast<size_t>(index.row())];
+    const std::string text = value.toString().trimmed().toStdString();
+    QString error = QString::fromStdString(e->problem(text));
+    if (error.isEmpty()) {
+        try {
+            DebitEntry entry = LoadEntry(*db_, row.oid);
+            entry.*(e->member) = text;
+            if (storeEntry(entry, error)) {
+                emit EntryCorrected();
+                return true;
+            }
+        } catch (const host::AutomationError& err) {
+            error = QString::fromStdString(err.description());
+        }
     }
-    emit EntryCorrected();
-    return true;
+    // An empty reason: the add-on has shown its message already.
+    if (!error.isEmpty()) emit CorrectionFailed(error);
+    return false;
 }
 
 DebitAreaFilter::DebitAreaFilter(bool refused, QObject* parent)
