@@ -25,21 +25,31 @@ std::optional<host::Date> DateOf(host::Fields& fields, const char* name) {
 }  // namespace
 
 DebitEntry LoadEntry(host::Database& db, const std::string& oid) {
+    // The text values of an entry and the fields they are read from.
+    static const std::pair<std::string DebitEntry::*, const char*> kTexts[] = {
+        {&DebitEntry::payer, "ZAHLER"},
+        {&DebitEntry::iban, "IBAN"},
+        {&DebitEntry::bic, "SWIFTBIC"},
+        {&DebitEntry::firstLine, "ERSTZEILE"},
+        {&DebitEntry::secondLine, "ZWEITZEILE"},
+        {&DebitEntry::mandate, "Mandat"},
+        {&DebitEntry::art, "Lastschriftart"},
+        {&DebitEntry::sequence, "Lastschriftfolge"},
+        {&DebitEntry::instrument, "ZahlungsinstrumenteKz"},
+        {&DebitEntry::currency, "WAEHRUNG"},
+        {&DebitEntry::dupCheck, "DupCheck"},
+        {&DebitEntry::source, "HerkunftsTabelle"},
+        {&DebitEntry::mandateTable, "MandatTabelle"},
+        {&DebitEntry::mandateOid, "MandatOid"},
+        {&DebitEntry::account, "KTO_NR"},
+        {&DebitEntry::bankCode, "BLZ"},
+    };
     auto table = db.GetTables().Item(kDebitListTable);
     table->GotoOid(oid);
     auto& f = table->GetFields();
     DebitEntry e;
     e.oid = oid;
-    e.payer = Text(f, "ZAHLER");
-    e.iban = Text(f, "IBAN");
-    e.bic = Text(f, "SWIFTBIC");
-    e.firstLine = Text(f, "ERSTZEILE");
-    e.secondLine = Text(f, "ZWEITZEILE");
-    e.mandate = Text(f, "Mandat");
-    e.art = Text(f, "Lastschriftart");
-    e.sequence = Text(f, "Lastschriftfolge");
-    e.instrument = Text(f, "ZahlungsinstrumenteKz");
-    e.currency = Text(f, "WAEHRUNG");
+    for (const auto& [member, field] : kTexts) e.*member = Text(f, field);
     try {
         e.cents = f.Item("BETRAG").Value().ToCurrency().scaled / 100;
     } catch (const host::AutomationError&) {
@@ -47,12 +57,6 @@ DebitEntry LoadEntry(host::Database& db, const std::string& oid) {
     }
     e.dueDate = DateOf(f, "Ausfuehrungsdatum");
     e.signedOn = DateOf(f, "Unterschrift");
-    e.dupCheck = Text(f, "DupCheck");
-    e.source = Text(f, "HerkunftsTabelle");
-    e.mandateTable = Text(f, "MandatTabelle");
-    e.mandateOid = Text(f, "MandatOid");
-    e.account = Text(f, "KTO_NR");
-    e.bankCode = Text(f, "BLZ");
     return e;
 }
 

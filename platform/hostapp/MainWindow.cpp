@@ -127,8 +127,8 @@ void MainWindow::BuildAreas() {
     splitter->addWidget(
         MakeArea(QStringLiteral("Für den nächsten Lauf"), waitingView_, waitingTotals_, splitter));
     splitter->addWidget(
-        MakeArea(QStringLiteral("Abgelehnt – zum Nacharbeiten (Doppelklick auf "
-                                "Zahler, IBAN, BIC oder Mandat korrigiert den Eintrag)"),
+        MakeArea(QStringLiteral("Abgelehnt – zum Nacharbeiten (Doppelklick auf Zahler, IBAN, "
+                                "BIC oder Mandat korrigiert dort, sonst öffnet er den Eintrag)"),
                  refusedView_, refusedTotals_, splitter));
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);

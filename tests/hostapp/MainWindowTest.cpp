@@ -198,6 +198,11 @@ TEST_F(MainWindowTest, CollectRunCorrectRunAgainAndRestore) {
     auto* m = window_->RefusedView()->model();
     ASSERT_TRUE(m->flags(m->index(badBic, DebitListModel::colBic)) & Qt::ItemIsEditable);
     EXPECT_FALSE(m->flags(m->index(badBic, DebitListModel::colAmount)) & Qt::ItemIsEditable);
+    // A value that fails its check is not stored, and the window says why.
+    EXPECT_FALSE(m->setData(m->index(badBic, DebitListModel::colBic), QStringLiteral("PBNK")));
+    ASSERT_FALSE(ui_->messages.empty());
+    EXPECT_EQ(ui_->messages.back().title, "Korrektur nicht gespeichert");
+    EXPECT_EQ(Refused(), refused);
     ASSERT_TRUE(
         m->setData(m->index(badBic, DebitListModel::colBic), QStringLiteral("PBNKDEFFXXX")));
     QApplication::processEvents();
