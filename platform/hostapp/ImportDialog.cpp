@@ -27,6 +27,17 @@ bool IsRunTable(const QString& name) {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// A column as the import looks it up in the mapping: blanks and tabs around it cut off,
+// ASCII letters in lower case.
+std::string MapKey(const std::string& column) {
+    const auto b = column.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    std::string key = column.substr(b, column.find_last_not_of(" \t") - b + 1);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
 }  // namespace
 
 ImportDialog::ImportDialog(host::Application& app, QWidget* parent)
@@ -144,8 +155,7 @@ std::map<std::string, std::string> ImportDialog::ColumnMap() const {
     for (size_t c = 0; c < header.size(); ++c) {
         const QComboBox* box = FieldBox(static_cast<int>(c));
         const std::string field = box ? box->currentData().toString().toStdString() : std::string();
-        // The import looks columns up by their trimmed name in lower case.
-        map[Q(header[c]).trimmed().toLower().toStdString()] = field;
+        map[MapKey(header[c])] = field;
     }
     return map;
 }

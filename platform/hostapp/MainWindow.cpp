@@ -243,7 +243,7 @@ void MainWindow::BuildActions() {
     actAdd_ = add(QStringLiteral("Eintrag &hinzufügen…"), QKeySequence(Qt::Key_Insert),
                   QStringLiteral("Einen Eintrag von Hand in die Lastschriftliste aufnehmen"),
                   [this] { AddEntry(); });
-    actEdit_ = add(QStringLiteral("Eintrag &bearbeiten…"), QKeySequence(Qt::CTRL | Qt::Key_E),
+    actEdit_ = add(QStringLiteral("Eintrag bearbei&ten…"), QKeySequence(Qt::CTRL | Qt::Key_E),
                    QStringLiteral("Den markierten Eintrag ändern; ein abgelehnter geht danach "
                                   "wieder in den nächsten Lauf"),
                    [this] { EditCurrent(); });

@@ -391,8 +391,14 @@ TEST_F(MainWindowTest, FileImportShowsMappingAndRefusedRows) {
 
     window_->importDialogHook = [&](hostapp::ImportDialog& shown) {
         shown.TableBox()->setCurrentIndex(shown.TableBox()->findText(QStringLiteral("Mitglieder")));
-        write("Name;Vorname;Beitrag\nBerg;Olaf;60,00\nStein;Pia;1.200,00\n");
-        return shown.LoadFile(QString::fromStdString(csv.string())) && shown.Import();
+        // A column whose name has letters beyond ASCII, mapped by hand.
+        write(
+            "Name;Vorname;Beitrag;Überweisender\nBerg;Olaf;60,00;O. Berg\nStein;Pia;1.200,00;P. "
+            "Stein\n");
+        if (!shown.LoadFile(QString::fromStdString(csv.string()))) return false;
+        shown.FieldBox(3)->setCurrentIndex(
+            shown.FieldBox(3)->findText(QStringLiteral("Kontoinhaber")));
+        return shown.Import();
     };
     window_->ImportAction()->trigger();
     EXPECT_TRUE(
