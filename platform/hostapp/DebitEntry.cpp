@@ -69,6 +69,11 @@ std::string EntryKey(const DebitEntry& entry) {
     return hostdb::collect::DupCheckKey(record, entry.instrument == "G", *entry.dueDate);
 }
 
+std::string RequiredProblem(std::string_view value) {
+    return value.find_first_not_of(" \t") == std::string_view::npos ? "Bitte ausfüllen."
+                                                                    : std::string();
+}
+
 std::string AmountText(std::int64_t cents) {
     return host::Variant(host::Currency::FromCents(cents)).ToText();
 }

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/Host.h"
 
@@ -31,6 +32,9 @@ DebitEntry LoadEntry(host::Database& db, const std::string& oid);
 // characters of the old key) with the new instrument and date; a fresh id for an entry
 // typed in by hand, so that the archive keeps it apart from every other.
 std::string EntryKey(const DebitEntry& entry);
+
+// The check of a value that must be filled in: "Bitte ausfüllen." for blanks only.
+std::string RequiredProblem(std::string_view value);
 
 // "12,50": the amount as the host reads a money text.
 std::string AmountText(std::int64_t cents);

@@ -181,15 +181,11 @@ struct Editable {
     std::string DebitEntry::*member;
     std::string (*problem)(std::string_view);
 };
-std::string Required(std::string_view value) {
-    return value.find_first_not_of(" \t") == std::string_view::npos ? "Bitte ausfüllen."
-                                                                    : std::string();
-}
 const Editable kEditable[] = {
-    {DebitListModel::colPayer, &DebitEntry::payer, Required},
+    {DebitListModel::colPayer, &DebitEntry::payer, RequiredProblem},
     {DebitListModel::colIban, &DebitEntry::iban, kmdta::bankids::IbanProblem},
     {DebitListModel::colBic, &DebitEntry::bic, kmdta::bankids::BicProblem},
-    {DebitListModel::colMandate, &DebitEntry::mandate, Required}};
+    {DebitListModel::colMandate, &DebitEntry::mandate, RequiredProblem}};
 
 const Editable* EditableColumn(int column) {
     for (const auto& e : kEditable)

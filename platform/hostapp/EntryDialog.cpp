@@ -12,11 +12,6 @@ namespace {
 using Form = Ui::EntryDialog;
 using Check = std::string (*)(std::string_view value);
 
-std::string Required(std::string_view value) {
-    return value.find_first_not_of(" \t") == std::string_view::npos ? "Bitte ausfüllen."
-                                                                    : std::string();
-}
-
 std::string AmountProblem(std::string_view value) {
     std::int64_t cents = 0;
     if (!ParseAmount(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())), cents))
@@ -37,7 +32,8 @@ struct TextField {
 };
 
 const TextField kFields[] = {
-    {"ZAHLER", &DebitEntry::payer, &Form::txtZahler, &Form::lblProblemZahler, Required, false},
+    {"ZAHLER", &DebitEntry::payer, &Form::txtZahler, &Form::lblProblemZahler, RequiredProblem,
+     false},
     {"IBAN", &DebitEntry::iban, &Form::txtIBAN, &Form::lblProblemIBAN, kmdta::bankids::IbanProblem,
      false},
     {"SWIFTBIC", &DebitEntry::bic, &Form::txtSWIFTBIC, &Form::lblProblemSWIFTBIC,
@@ -45,7 +41,8 @@ const TextField kFields[] = {
     {"BETRAG", nullptr, &Form::txtBetrag, &Form::lblProblemBetrag, AmountProblem, false},
     {"ERSTZEILE", &DebitEntry::firstLine, &Form::txtErsteZeile, nullptr, nullptr, false},
     {"ZWEITZEILE", &DebitEntry::secondLine, &Form::txtZweitZeile, nullptr, nullptr, false},
-    {"Mandat", &DebitEntry::mandate, &Form::txtMandat, &Form::lblProblemMandat, Required, true},
+    {"Mandat", &DebitEntry::mandate, &Form::txtMandat, &Form::lblProblemMandat, RequiredProblem,
+     true},
 };
 
 QDate ToQDate(const std::optional<host::Date>& d) {
