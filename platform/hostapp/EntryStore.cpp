@@ -25,34 +25,21 @@ enum ViewColumn {
     vcCount
 };
 
-// An entry the window shows and the list holds: its id stands in column 8.
+// An entry the window shows and the list holds: its id stands in column 8, so the add-on
+// leaves it as it is. The item keeps its own copy of what it shows: a message box of the
+// add-on lets the window read the list again meanwhile.
 class StoredItem : public host::ListItem {
 public:
-    explicit StoredItem(const DebitRow& row) : row_(&row) {}
-    std::string Text() const override { return row_->payer; }
+    explicit StoredItem(const DebitRow& row) : payer_(row.payer), oid_(row.oid) {}
+    std::string Text() const override { return payer_; }
     std::string SubItem(int column) const override {
-        switch (column) {
-            case vcAccount:
-                return row_->account;
-            case vcBankCode:
-                return row_->bankCode;
-            case vcBank:
-                return row_->reason;
-            case vcAmount:
-                return row_->amountText;
-            case vcOid:
-                return row_->oid;
-            case vcSource:
-                return row_->source;
-            default:
-                return {};
-        }
+        return column == vcOid ? oid_ : std::string();
     }
     // Stored items are never written to: their id is already there.
     void SetSubItem(int, const std::string&) override {}
 
 private:
-    const DebitRow* row_;
+    std::string payer_, oid_;
 };
 
 // A new item: the finished texts, column 8 empty until the add-on stores it.
