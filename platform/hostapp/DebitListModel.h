@@ -52,7 +52,6 @@ public:
         colReason,
         colCount
     };
-    static constexpr int SortRole = Qt::UserRole + 1;
     static constexpr int RefusedRole = Qt::UserRole + 2;
 
     explicit DebitListModel(QObject* parent = nullptr);
@@ -73,6 +72,9 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     const std::vector<DebitRow>& Rows() const { return rows_; }
+    // Whether entry `a` sorts before entry `b` by `column`: amounts and dates by value, texts
+    // without regard to case.
+    bool Less(int a, int b, int column) const;
 
     // Stores a changed entry (the window saves it through the add-on); false with the reason,
     // or with an empty reason when the add-on has shown it.
@@ -96,6 +98,7 @@ public:
     DebitAreaFilter(bool refused, QObject* parent = nullptr);
 
 protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
