@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <string>
 
+#include "DebitEntry.h"
 #include "common/BankIds.h"
 #include "host/AutomationError.h"
 #include "host/UserInteraction.h"
@@ -20,15 +21,10 @@ struct FieldCheck {
     std::string (*check)(std::string_view);
 };
 
-std::string Required(std::string_view value) {
-    return value.find_first_not_of(' ') == std::string_view::npos ? "Bitte ausfüllen."
-                                                                  : std::string();
-}
-
 const FieldCheck kFields[] = {
-    {"Name", &Ui::CreditorDialog::txtName, &Ui::CreditorDialog::lblProblemName, Required},
+    {"Name", &Ui::CreditorDialog::txtName, &Ui::CreditorDialog::lblProblemName, RequiredProblem},
     {"Kontoinhaber", &Ui::CreditorDialog::txtKontoinhaber,
-     &Ui::CreditorDialog::lblProblemKontoinhaber, Required},
+     &Ui::CreditorDialog::lblProblemKontoinhaber, RequiredProblem},
     {"IBAN", &Ui::CreditorDialog::txtIBAN, &Ui::CreditorDialog::lblProblemIBAN,
      kmdta::bankids::IbanProblem},
     {"SWIFTBIC", &Ui::CreditorDialog::txtSWIFTBIC, &Ui::CreditorDialog::lblProblemSWIFTBIC,
@@ -88,7 +84,7 @@ bool CreditorDialog::Save() {
         try {
             for (const auto& f : kFields) {
                 std::string value = ((*ui_).*f.edit)->text().trimmed().toStdString();
-                if (f.check != Required) value = kmdta::bankids::Compact(value);
+                if (f.check != RequiredProblem) value = kmdta::bankids::Compact(value);
                 hostdb::SetCompanyData(app_, f.key, value);
             }
         } catch (const host::AutomationError&) {

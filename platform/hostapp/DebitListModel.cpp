@@ -1,8 +1,12 @@
 #include "DebitListModel.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <array>
+#include <string_view>
 
+#include "DebitEntry.h"
+#include "common/BankIds.h"
 #include "host/AutomationError.h"
 
 namespace hostapp {
@@ -125,44 +129,68 @@ int DebitListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : colCount;
 }
 
+namespace {
+
+// The text a column shows for an entry, without a copy.
+std::string_view CellText(const DebitRow& row, int column) {
+    switch (column) {
+        case DebitListModel::colPayer:
+            return row.payer;
+        case DebitListModel::colIban:
+            return row.iban.empty() ? row.account : row.iban;
+        case DebitListModel::colBic:
+            return row.bic.empty() ? row.bankCode : row.bic;
+        case DebitListModel::colAmount:
+            return row.amountText;
+        case DebitListModel::colDueDate:
+            return row.dueDateText;
+        case DebitListModel::colSequence:
+            return row.sequence;
+        case DebitListModel::colPurpose:
+            return row.purpose;
+        case DebitListModel::colMandate:
+            return row.mandate;
+        case DebitListModel::colSource:
+            return row.source;
+        case DebitListModel::colInstrument:
+            return InstrumentName(InstrumentOf(row));
+        case DebitListModel::colReason:
+            return row.refused ? std::string_view(row.reason) : std::string_view();
+        default:
+            return {};
+    }
+}
+
+// Texts in order without regard to the case of ASCII letters; the bytes of other letters
+// in the order of their code points.
+bool TextLess(std::string_view a, std::string_view b) {
+    const auto fold = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+    };
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char x, char y) { return fold(x) < fold(y); });
+}
+
+}  // namespace
+
 QVariant DebitListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
     const DebitRow& row = rows_[static_cast<size_t>(index.row())];
     if (role == RefusedRole) return row.refused;
     if (role == Qt::TextAlignmentRole && index.column() == colAmount)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    if (role == SortRole) {
-        if (index.column() == colAmount) return static_cast<qlonglong>(row.cents);
-        if (index.column() == colDueDate) return row.dueDateKey;
-        return data(index, Qt::DisplayRole).toString().toLower();
-    }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::EditRole) return {};
-    switch (index.column()) {
-        case colPayer:
-            return Q(row.payer);
-        case colIban:
-            return Q(row.iban.empty() ? row.account : row.iban);
-        case colBic:
-            return Q(row.bic.empty() ? row.bankCode : row.bic);
-        case colAmount:
-            return Q(row.amountText);
-        case colDueDate:
-            return Q(row.dueDateText);
-        case colSequence:
-            return Q(row.sequence);
-        case colPurpose:
-            return Q(row.purpose);
-        case colMandate:
-            return Q(row.mandate);
-        case colSource:
-            return Q(row.source);
-        case colInstrument:
-            return QString::fromUtf8(InstrumentName(InstrumentOf(row)));
-        case colReason:
-            return row.refused ? Q(row.reason) : QString();
-        default:
-            return {};
-    }
+    const std::string_view text = CellText(row, index.column());
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool DebitListModel::Less(int a, int b, int column) const {
+    const DebitRow& x = rows_[static_cast<size_t>(a)];
+    const DebitRow& y = rows_[static_cast<size_t>(b)];
+    if (column == colAmount) return x.cents < y.cents;
+    if (column == colDueDate) return x.dueDateKey < y.dueDateKey;
+    return TextLess(CellText(x, column), CellText(y, column));
 }
 
 QVariant DebitListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -176,12 +204,14 @@ namespace {
 // The columns a correction may change, and their fields.
 struct Editable {
     int column;
-    const char* field;
+    std::string DebitEntry::*member;
+    std::string (*problem)(std::string_view);
 };
-constexpr Editable kEditable[] = {{DebitListModel::colPayer, "ZAHLER"},
-                                  {DebitListModel::colIban, "IBAN"},
-                                  {DebitListModel::colBic, "SWIFTBIC"},
-                                  {DebitListModel::colMandate, "Mandat"}};
+const Editable kEditable[] = {
+    {DebitListModel::colPayer, &DebitEntry::payer, RequiredProblem},
+    {DebitListModel::colIban, &DebitEntry::iban, kmdta::bankids::IbanProblem},
+    {DebitListModel::colBic, &DebitEntry::bic, kmdta::bankids::BicProblem},
+    {DebitListModel::colMandate, &DebitEntry::mandate, RequiredProblem}};
 
 const Editable* EditableColumn(int column) {
     for (const auto& e : kEditable)
@@ -199,34 +229,36 @@ Qt::ItemFlags DebitListModel::flags(const QModelIndex& index) const {
 }
 
 bool DebitListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !db_ || !(flags(index) & Qt::ItemIsEditable)) return false;
-    const Editable* e = EditableColumn(index.column());
-    DebitRow& row = rows_[static_cast<size_t>(index.row())];
-    try {
-        auto table = db_->GetTables().Item(kDebitListTable);
-        db_->BeginTransaction();
-        try {
-            table->GotoOid(row.oid);
-            auto& fields = table->GetFields();
-            fields.Item(e->field).SetValue(host::Variant(value.toString().trimmed().toStdString()));
-            fields.Item("BANK").SetValue(host::Variant(std::string()));
-            table->Write(0);
-        } catch (const host::AutomationError&) {
-            db_->RollbackTransaction();
-            throw;
-        }
-        db_->CommitTransaction();  // a failed commit has undone the transaction itself
-    } catch (const host::AutomationError& err) {
-        emit CorrectionFailed(QString::fromStdString(err.description()));
+    if (role != Qt::EditRole || !db_ || !storeEntry || !(flags(index) & Qt::ItemIsEditable))
         return false;
+    const Editable* e = EditableColumn(index.column());
+    const DebitRow& row = rows_[static_cast<size_t>(index.row())];
+    const std::string text = value.toString().trimmed().toStdString();
+    QString error = QString::fromStdString(e->problem(text));
+    if (error.isEmpty()) {
+        try {
+            DebitEntry entry = LoadEntry(*db_, row.oid);
+            entry.*(e->member) = text;
+            if (storeEntry(entry, error)) {
+                emit EntryCorrected();
+                return true;
+            }
+        } catch (const host::AutomationError& err) {
+            error = QString::fromStdString(err.description());
+        }
     }
-    emit EntryCorrected();
-    return true;
+    // An empty reason: the add-on has shown its message already.
+    if (!error.isEmpty()) emit CorrectionFailed(error);
+    return false;
 }
 
 DebitAreaFilter::DebitAreaFilter(bool refused, QObject* parent)
-    : QSortFilterProxyModel(parent), refused_(refused) {
-    setSortRole(DebitListModel::SortRole);
+    : QSortFilterProxyModel(parent), refused_(refused) {}
+
+bool DebitAreaFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    // Straight on the entries: a hundred thousand rows sort without a text made per comparison.
+    return static_cast<const DebitListModel*>(sourceModel())
+        ->Less(left.row(), right.row(), left.column());
 }
 
 bool DebitAreaFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {

@@ -6,12 +6,15 @@
 
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "host/Host.h"
 
 namespace hostapp {
+
+struct DebitEntry;
 
 inline constexpr const char* kDebitListTable = "KMDTA_Lastschriften";
 
@@ -49,7 +52,6 @@ public:
         colReason,
         colCount
     };
-    static constexpr int SortRole = Qt::UserRole + 1;
     static constexpr int RefusedRole = Qt::UserRole + 2;
 
     explicit DebitListModel(QObject* parent = nullptr);
@@ -64,14 +66,22 @@ public:
                         int role = Qt::DisplayRole) const override;
 
     // A refused entry is corrected in place: its payer, IBAN, BIC and mandate can be edited. The
-    // host stores the change and clears the refusal, so that the next run takes the entry again.
+    // value is checked, then the entry is stored through `storeEntry` without its refusal, so
+    // that the next run takes it again.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     const std::vector<DebitRow>& Rows() const { return rows_; }
+    // Whether entry `a` sorts before entry `b` by `column`: amounts and dates by value, texts
+    // without regard to case.
+    bool Less(int a, int b, int column) const;
+
+    // Stores a changed entry (the window saves it through the add-on); false with the reason,
+    // or with an empty reason when the add-on has shown it.
+    std::function<bool(const DebitEntry&, QString& error)> storeEntry;
 
 signals:
-    // After a correction was stored; the window reads the list again.
+    // After a correction was stored; the window reads the list again (after the edit is over).
     void EntryCorrected();
     // The host refused to store a correction; the entry keeps its old values.
     void CorrectionFailed(const QString& reason);
@@ -88,6 +98,7 @@ public:
     DebitAreaFilter(bool refused, QObject* parent = nullptr);
 
 protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:

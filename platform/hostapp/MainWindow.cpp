@@ -46,6 +46,12 @@ public:
         window_.statusText_->setText(QString::fromStdString(text));
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
+    void ProgressCount(const std::string& text, const std::string& file, long done,
+                       long total) override {
+        window_.ShowCount(QFileInfo(QString::fromStdString(file)).fileName(), done, total);
+        window_.previousUi_->ProgressCount(text, file, done, total);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     std::string BrowseForFolder(const std::string& title) override {
         return window_.previousUi_->BrowseForFolder(title);
     }
@@ -55,28 +61,6 @@ private:
 };
 
 namespace {
-
-// The list view SaveDebitEntries reads: no new items, only the removed ids.
-class NoItems : public host::ListView {
-public:
-    int Count() const override { return 0; }
-    host::ListItem& Item(int) override {
-        throw host::AutomationError(9, "ListItems", "Index außerhalb des gültigen Bereichs");
-    }
-};
-
-class IdCollection : public host::Collection {
-public:
-    explicit IdCollection(std::vector<std::string> ids) : ids_(std::move(ids)) {}
-    int Count() const override { return static_cast<int>(ids_.size()); }
-    host::Variant Item(int index) const override {
-        return host::Variant(ids_.at(static_cast<size_t>(index - 1)));
-    }
-    void Remove(int index) override { ids_.erase(ids_.begin() + (index - 1)); }
-
-private:
-    std::vector<std::string> ids_;
-};
 
 QTableView* MakeView(QAbstractItemModel* model, QWidget* parent) {
     auto* view = new QTableView(parent);
@@ -143,8 +127,8 @@ void MainWindow::BuildAreas() {
     splitter->addWidget(
         MakeArea(QStringLiteral("Für den nächsten Lauf"), waitingView_, waitingTotals_, splitter));
     splitter->addWidget(
-        MakeArea(QStringLiteral("Abgelehnt – zum Nacharbeiten (Doppelklick auf "
-                                "Zahler, IBAN, BIC oder Mandat korrigiert den Eintrag)"),
+        MakeArea(QStringLiteral("Abgelehnt – zum Nacharbeiten (Doppelklick auf Zahler, IBAN, "
+                                "BIC oder Mandat korrigiert dort, sonst öffnet er den Eintrag)"),
                  refusedView_, refusedTotals_, splitter));
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
@@ -155,15 +139,30 @@ void MainWindow::BuildAreas() {
             this, [this] { Reload(); }, Qt::QueuedConnection);
     });
 
-    connect(model_, &DebitListModel::CorrectionFailed, this, [this](const QString& reason) {
-        QMessageBox::warning(this, QStringLiteral("Korrektur nicht gespeichert"),
-                             QStringLiteral("Die Korrektur wurde nicht gespeichert: ") + reason);
+    connect(model_, &DebitListModel::CorrectionFailed, this, [](const QString& reason) {
+        host::UI().MsgBox("Die Korrektur wurde nicht gespeichert: " + reason.toStdString(),
+                          host::mb::Exclamation, "Korrektur nicht gespeichert");
     });
+    model_->storeEntry = [this](const DebitEntry& entry, QString& error) {
+        return StoreEntries(addon_, app_, model_->Rows(), EntryChanges{{entry}, {}}, error);
+    };
+    // A double click opens the entry dialog, except on the values of a refused entry that
+    // are corrected in place.
+    for (QTableView* view : {waitingView_, refusedView_})
+        connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this, view] { lastView_ = view; });
+    for (QTableView* view : {waitingView_, refusedView_})
+        connect(view, &QTableView::doubleClicked, this, [this, view](const QModelIndex& index) {
+            if (view->model()->flags(index) & Qt::ItemIsEditable) return;
+            const auto* proxy = static_cast<QSortFilterProxyModel*>(view->model());
+            EditEntry(model_->Rows()[static_cast<size_t>(proxy->mapToSource(index).row())]);
+        });
 
     statusText_ = new QLabel(this);
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 0);
-    progress_->setMaximumWidth(200);
+    progress_->setMaximumWidth(260);
+    progress_->setFormat(QStringLiteral("%v von %m"));
     progress_->setVisible(false);
     statusBar()->addWidget(statusText_, 1);
     statusBar()->addPermanentWidget(progress_);
@@ -241,6 +240,16 @@ void MainWindow::BuildActions() {
                            addon_.Settings(app_);
                            Reload();
                        });
+    actAdd_ = add(QStringLiteral("Eintrag &hinzufügen…"), QKeySequence(Qt::Key_Insert),
+                  QStringLiteral("Einen Eintrag von Hand in die Lastschriftliste aufnehmen"),
+                  [this] { AddEntry(); });
+    actEdit_ = add(QStringLiteral("Eintrag bearbei&ten…"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                   QStringLiteral("Den markierten Eintrag ändern; ein abgelehnter geht danach "
+                                  "wieder in den nächsten Lauf"),
+                   [this] { EditCurrent(); });
+    actImport_ = add(QStringLiteral("Datei &importieren…"), QKeySequence(Qt::CTRL | Qt::Key_I),
+                     QStringLiteral("Die Zeilen einer CSV-Datei in eine Tabelle übernehmen"),
+                     [this] { ImportFile(); });
     actRemove_ = add(QStringLiteral("Einträge &entfernen"), QKeySequence(QKeySequence::Delete),
                      QStringLiteral("Die markierten Einträge aus der Lastschriftliste löschen"),
                      [this] { RemoveSelected(); });
@@ -269,12 +278,14 @@ void MainWindow::BuildActions() {
     actQuit_ = add(QStringLiteral("&Beenden"), QKeySequence(Qt::CTRL | Qt::Key_Q), {},
                    [this] { close(); });
 
+    auto* file = menuBar()->addMenu(QStringLiteral("&Datei"));
+    file->addActions({actImport_, actBrowse_, actOpenFolder_});
+    file->addSeparator();
+    file->addAction(actQuit_);
     auto* list = menuBar()->addMenu(QStringLiteral("&Liste"));
-    list->addActions({actCollect_, actRemove_, actReload_});
+    list->addActions({actCollect_, actAdd_, actEdit_, actRemove_});
     list->addSeparator();
-    list->addActions({actBrowse_, actOpenFolder_});
-    list->addSeparator();
-    list->addAction(actQuit_);
+    list->addAction(actReload_);
     auto* sepaMenu = menuBar()->addMenu(QStringLiteral("&SEPA"));
     sepaMenu->addActions({actSepaDebits_, actSepaTransfers_});
     sepaMenu->addSeparator();
@@ -286,6 +297,8 @@ void MainWindow::BuildActions() {
 
     // Short names for the tool bar, so that every command fits on a 1280 pixel screen.
     const std::pair<QAction*, const char*> kShort[] = {{actCollect_, "Übernehmen…"},
+                                                       {actAdd_, "Neu…"},
+                                                       {actEdit_, "Bearbeiten…"},
                                                        {actSepaDebits_, "Lastschriften"},
                                                        {actSepaTransfers_, "Überweisungen"},
                                                        {actRecoverSepa_, "Lauf wiederherstellen"},
@@ -297,7 +310,9 @@ void MainWindow::BuildActions() {
     auto* bar = addToolBar(QStringLiteral("Befehle"));
     bar->setObjectName(QStringLiteral("Befehle"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addActions({actCollect_, actSepaDebits_, actSepaTransfers_, actRecoverSepa_});
+    bar->addActions({actCollect_, actAdd_, actEdit_});
+    bar->addSeparator();
+    bar->addActions({actSepaDebits_, actSepaTransfers_, actRecoverSepa_});
     bar->addSeparator();
     bar->addActions({actDtaus_, actRecoverDtaus_});
     bar->addSeparator();
@@ -322,10 +337,12 @@ void MainWindow::Reload() {
 
 void MainWindow::SetRunning(bool running) {
     running_ = running;
-    for (QAction* a :
-         {actCollect_, actSepaDebits_, actSepaTransfers_, actRecoverSepa_, actRecoverSepaTransfers_,
-          actDtaus_, actRecoverDtaus_, actSettings_, actRemove_, actReload_})
+    for (QAction* a : {actCollect_, actSepaDebits_, actSepaTransfers_, actRecoverSepa_,
+                       actRecoverSepaTransfers_, actDtaus_, actRecoverDtaus_, actSettings_, actAdd_,
+                       actEdit_, actRemove_, actImport_, actReload_, actCreditor_, actBankData_})
         a->setEnabled(!running);
+    for (QTableView* view : {waitingView_, refusedView_}) view->setEnabled(!running);
+    progress_->setRange(0, 0);  // busy until the run counts
     progress_->setVisible(running);
     if (running) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -463,26 +480,6 @@ void MainWindow::Collect() {
     SetRunning(false);
     Reload();
     ShowSummary(QStringLiteral("Einträge übernehmen"), text, failed);
-}
-
-void MainWindow::RemoveSelected() {
-    if (running_) return;
-    std::vector<std::string> ids;
-    for (QTableView* view : {waitingView_, refusedView_}) {
-        auto* proxy = static_cast<QSortFilterProxyModel*>(view->model());
-        for (const QModelIndex& i : view->selectionModel()->selectedRows())
-            ids.push_back(model_->Rows()[static_cast<size_t>(proxy->mapToSource(i).row())].oid);
-    }
-    if (ids.empty()) return;
-    const std::string question =
-        std::to_string(ids.size()) + " Einträge aus der Lastschriftliste löschen?";
-    if (host::UI().MsgBox(question, host::mb::YesNo | host::mb::Question | host::mb::DefaultButton2,
-                          "Einträge entfernen") != host::answer::Yes)
-        return;
-    NoItems view;
-    IdCollection removed(std::move(ids));
-    addon_.SaveDebitEntries(app_, view, removed);
-    Reload();
 }
 
 }  // namespace hostapp

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "DebitListModel.h"
+#include "EntryStore.h"
 #include "entry/CKMDTA.h"
 #include "host/Host.h"
 #include "host/UserInteraction.h"
@@ -37,7 +38,10 @@ public:
     QAction* DtausAction() const { return actDtaus_; }
     QAction* RecoverDtausAction() const { return actRecoverDtaus_; }
     QAction* SettingsAction() const { return actSettings_; }
+    QAction* AddAction() const { return actAdd_; }
+    QAction* EditAction() const { return actEdit_; }
     QAction* RemoveAction() const { return actRemove_; }
+    QAction* ImportAction() const { return actImport_; }
     QAction* BrowseAction() const { return actBrowse_; }
 
     QTableView* WaitingView() const { return waitingView_; }
@@ -45,6 +49,8 @@ public:
     QLabel* WaitingTotals() const { return waitingTotals_; }
     QLabel* RefusedTotals() const { return refusedTotals_; }
     DebitListModel& Model() { return *model_; }
+    QProgressBar* ProgressBar() const { return progress_; }
+    QLabel* StatusText() const { return statusText_; }
 
     // The summary dialog of the last run (not modal for the window's own event loop); null
     // before the first run.
@@ -53,6 +59,9 @@ public:
     // The collection step with the dialog's choice; tests set this hook to fill the dialog
     // instead of a person (it returns whether to go on, like exec()).
     std::function<bool(class CollectDialog&)> collectDialogHook;
+    // The same for the entry dialog (adding and editing) and the import dialog.
+    std::function<bool(class EntryDialog&)> entryDialogHook;
+    std::function<bool(class ImportDialog&)> importDialogHook;
 
     // Reads the debit list again.
     void Reload();
@@ -66,7 +75,17 @@ private:
     // Runs `call` with the window locked against a second run, then shows `summary`.
     void RunAddon(const QString& title, const std::function<QString()>& call);
     void ShowSummary(const QString& title, const QString& text, bool failed);
+    void AddEntry();
+    // Opens the entry dialog on the current entry of the view that has the focus.
+    void EditCurrent();
+    void EditEntry(const DebitRow& row);
+    // Saves added, edited or removed entries through SaveDebitEntries; false when nothing
+    // was stored (the reason has been shown).
+    bool Store(const EntryChanges& changes);
     void RemoveSelected();
+    void ImportFile();
+    // The run is at entry `done` of `total`, writing `file`.
+    void ShowCount(const QString& file, long done, long total);
     void ImportBankDataFile();
     void CorrectRefused(const QModelIndex& proxyIndex);
     void SetRunning(bool running);
@@ -84,6 +103,7 @@ private:
     DebitAreaFilter* refused_ = nullptr;
     QTableView* waitingView_ = nullptr;
     QTableView* refusedView_ = nullptr;
+    QTableView* lastView_ = nullptr;  // the area whose current entry changed last
     QLabel* waitingTotals_ = nullptr;
     QLabel* refusedTotals_ = nullptr;
     QLabel* statusText_ = nullptr;
@@ -98,7 +118,10 @@ private:
     QAction* actDtaus_ = nullptr;
     QAction* actRecoverDtaus_ = nullptr;
     QAction* actSettings_ = nullptr;
+    QAction* actAdd_ = nullptr;
+    QAction* actEdit_ = nullptr;
     QAction* actRemove_ = nullptr;
+    QAction* actImport_ = nullptr;
     QAction* actReload_ = nullptr;
     QAction* actOpenFolder_ = nullptr;
     QAction* actBrowse_ = nullptr;

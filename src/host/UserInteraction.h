@@ -41,6 +41,12 @@ public:
     virtual void DoEvents() {}
     // Progress of a long run; front ends without a screen to update ignore it.
     virtual void Progress(const std::string& /*text*/) {}
+    // Progress of a run that counts: `done` of `total` entries, the last of them in `file`.
+    // Front ends without a bar to fill show `text` as any other progress.
+    virtual void ProgressCount(const std::string& text, const std::string& /*file*/, long /*done*/,
+                               long /*total*/) {
+        Progress(text);
+    }
     // The system folder picker; empty text when cancelled.
     virtual std::string BrowseForFolder(const std::string& /*title*/) { return {}; }
 };

@@ -28,9 +28,10 @@ constexpr const char* kLsColumnRequests[kLsColumns] = {
 constexpr long kProgressEvery = 1000;
 
 void ShowProgress(long lEntriesDone) {
-    host::UI().Progress("Austauschdatei " + std::to_string(mlFilesCreated) + ": " +
-                        std::to_string(lEntriesDone) + " von " + std::to_string(mlLast + 1) +
-                        " Einträgen verarbeitet");
+    host::UI().ProgressCount("Austauschdatei " + std::to_string(mlFilesCreated) + ": " +
+                                 std::to_string(lEntriesDone) + " von " +
+                                 std::to_string(mlLast + 1) + " Einträgen verarbeitet",
+                             msXmlFile, lEntriesDone, mlLast + 1);
 }
 
 // The entries of this instrument still in the list.

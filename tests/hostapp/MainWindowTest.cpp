@@ -1,14 +1,19 @@
 // The window end to end on the demo database: collect from two source tables through the
 // collection dialog, run the SEPA direct debits, see the refused entries below with the
-// bank's reason, correct one in place, run again, restore the last run.
+// bank's reason, correct one in place and one in the entry dialog, run again (both are sent),
+// restore the last run. Entries added, edited and removed by hand, and a file imported.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QTableWidget>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -17,6 +22,8 @@
 #include "hostapp/BankDataImport.h"
 #include "hostapp/CollectDialog.h"
 #include "hostapp/CreditorDialog.h"
+#include "hostapp/EntryDialog.h"
+#include "hostapp/ImportDialog.h"
 #include "hostapp/MainWindow.h"
 #include "hostapp/TableBrowser.h"
 #include "hostdb/HostDb.h"
@@ -91,8 +98,42 @@ protected:
     int Waiting() const { return window_->WaitingView()->model()->rowCount(); }
     int Refused() const { return window_->RefusedView()->model()->rowCount(); }
     QString RefusedCell(int row, int column) const {
-        auto* m = window_->RefusedView()->model();
+        return Cell(window_->RefusedView(), row, column);
+    }
+    static QString Cell(QTableView* view, int row, int column) {
+        auto* m = view->model();
         return m->data(m->index(row, column)).toString();
+    }
+    // The row of `view` whose payer contains `payer`; -1 when there is none.
+    static int RowOf(QTableView* view, const QString& payer) {
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            if (Cell(view, r, DebitListModel::colPayer).contains(payer)) return r;
+        return -1;
+    }
+    // Opens the entry dialog on `row` of `view` as a double click would, and lets `fill`
+    // change it; returns whether the dialog could be saved.
+    bool EditRow(QTableView* view, int row,
+                 const std::function<void(hostapp::EntryDialog&)>& fill) {
+        bool saved = false;
+        window_->entryDialogHook = [&](hostapp::EntryDialog& dialog) {
+            fill(dialog);
+            saved = dialog.CanSave();
+            return true;
+        };
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(row, DebitListModel::colAmount));
+        window_->EditAction()->trigger();
+        window_->entryDialogHook = nullptr;
+        return saved;
+    }
+    static void Type(QLineEdit* edit, const QString& text) {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    std::string Messages() const {
+        std::string all;
+        for (const auto& message : ui_->messages) all += message.title + ": " + message.text + "\n";
+        return all;
     }
 
     fs::path dir_;
@@ -112,12 +153,23 @@ TEST_F(MainWindowTest, CollectRunCorrectRunAgainAndRestore) {
     EXPECT_EQ(Refused(), 0);
     EXPECT_TRUE(window_->WaitingTotals()->text().contains(QStringLiteral("Lastschriften: ")));
 
-    // While the run goes, its progress shows in the window and no second run can start.
+    // While the run goes, its progress counts in the window (file and entry) and no second
+    // run or change of the list can start.
     int progressReports = 0;
     ui_->onProgress = [&] {
         ++progressReports;
-        EXPECT_FALSE(window_->SepaDebitsAction()->isEnabled());
-        EXPECT_FALSE(window_->CollectAction()->isEnabled());
+        for (QAction* a : {window_->SepaDebitsAction(), window_->CollectAction(),
+                           window_->AddAction(), window_->ImportAction()})
+            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        const QProgressBar* bar = window_->ProgressBar();
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_GT(bar->maximum(), 0);
+        EXPECT_GT(bar->value(), 0);
+        EXPECT_LE(bar->value(), bar->maximum());
+        const QString at = window_->StatusText()->text();
+        EXPECT_TRUE(at.startsWith(QStringLiteral("Datei ")) &&
+                    at.contains(QStringLiteral(".xml – Eintrag ")))
+            << at.toStdString();
         window_->SepaDebitsAction()->trigger();  // a second start is ignored
     };
     window_->SepaDebitsAction()->trigger();
@@ -146,18 +198,33 @@ TEST_F(MainWindowTest, CollectRunCorrectRunAgainAndRestore) {
     auto* m = window_->RefusedView()->model();
     ASSERT_TRUE(m->flags(m->index(badBic, DebitListModel::colBic)) & Qt::ItemIsEditable);
     EXPECT_FALSE(m->flags(m->index(badBic, DebitListModel::colAmount)) & Qt::ItemIsEditable);
+    // A value that fails its check is not stored, and the window says why.
+    EXPECT_FALSE(m->setData(m->index(badBic, DebitListModel::colBic), QStringLiteral("PBNK")));
+    ASSERT_FALSE(ui_->messages.empty());
+    EXPECT_EQ(ui_->messages.back().title, "Korrektur nicht gespeichert");
+    EXPECT_EQ(Refused(), refused);
     ASSERT_TRUE(
         m->setData(m->index(badBic, DebitListModel::colBic), QStringLiteral("PBNKDEFFXXX")));
     QApplication::processEvents();
     EXPECT_EQ(Refused(), refused - 1);
     EXPECT_EQ(Waiting(), dtausEntries + 1);
 
+    // The member without mandate: the entry dialog shows the bank's reason; the mandate is
+    // typed in and saved, and the entry moves up.
+    const int noMandate = RowOf(window_->RefusedView(), QStringLiteral("Haas"));
+    ASSERT_GE(noMandate, 0);
+    EXPECT_TRUE(EditRow(window_->RefusedView(), noMandate, [](hostapp::EntryDialog& dialog) {
+        Type(dialog.Field(QStringLiteral("Mandat")), QStringLiteral("MV-M-006"));
+    })) << Messages();
+    EXPECT_EQ(Refused(), refused - 2) << Messages();
+    EXPECT_EQ(Waiting(), dtausEntries + 2);
+
     window_->SepaDebitsAction()->trigger();
     const QString second = CloseSummary();
-    EXPECT_TRUE(second.contains(QStringLiteral("Es wurden 1 Austauschdateien erstellt")))
+    EXPECT_TRUE(second.contains(QStringLiteral("Austauschdateien erstellt")))
         << second.toStdString();
-    EXPECT_EQ(Waiting(), dtausEntries);
-    EXPECT_EQ(Refused(), refused - 1);
+    EXPECT_EQ(Waiting(), dtausEntries) << second.toStdString();
+    EXPECT_EQ(Refused(), refused - 2);
 
     // Restoring is refused while the list holds entries, and the window says so.
     ui_->SetFallback(host::answer::Yes);
@@ -174,7 +241,171 @@ TEST_F(MainWindowTest, CollectRunCorrectRunAgainAndRestore) {
     const QString restored = CloseSummary();
     std::string messages;
     for (const auto& message : ui_->messages) messages += message.text + "\n";
-    EXPECT_EQ(Waiting(), 1) << restored.toStdString() << "\n" << messages;
+    EXPECT_EQ(Waiting(), 2) << restored.toStdString() << "\n" << messages;
+}
+
+// Entries added, edited and removed by hand are saved through SaveDebitEntries with the
+// SEPA values the host writes; an entry typed in by hand is sent like a collected one.
+TEST_F(MainWindowTest, EntriesAddedEditedAndRemovedByHand) {
+    auto& db = app_->GetDatabase();
+    const int before = Waiting();
+    const auto addEntry = [](hostapp::EntryDialog& dialog) {
+        Type(dialog.Field(QStringLiteral("ZAHLER")), QStringLiteral("Ute Sommer"));
+        Type(dialog.Field(QStringLiteral("IBAN")), QStringLiteral("DE89 3704 0044 0532 0130 00"));
+        Type(dialog.Field(QStringLiteral("SWIFTBIC")), QStringLiteral("COBADEFFXXX"));
+        Type(dialog.Field(QStringLiteral("BETRAG")), QStringLiteral("1.234,50"));
+        Type(dialog.Field(QStringLiteral("ERSTZEILE")), QStringLiteral("Spende Jugendarbeit"));
+        Type(dialog.Field(QStringLiteral("Mandat")), QStringLiteral("MV-S-001"));
+        dialog.DueDateEdit()->setDate(QDate::currentDate().addDays(7));
+        dialog.SignedEdit()->setDate(QDate(2023, 3, 1));
+        return dialog.CanSave();
+    };
+    window_->entryDialogHook = addEntry;
+    window_->AddAction()->trigger();
+    ASSERT_EQ(Waiting(), before + 1) << Messages();
+    const int row = RowOf(window_->WaitingView(), QStringLiteral("Ute Sommer"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(Cell(window_->WaitingView(), row, DebitListModel::colAmount),
+              QStringLiteral("1.234,50 €"));
+    const std::string oid = [&] {
+        for (const auto& r : window_->Model().Rows())
+            if (r.payer == "Ute Sommer") return r.oid;
+        return std::string();
+    }();
+    hostapp::DebitEntry stored = hostapp::LoadEntry(db, oid);
+    EXPECT_EQ(stored.iban, "DE89370400440532013000");
+    EXPECT_EQ(stored.instrument, "L");
+    EXPECT_EQ(stored.sequence, "E");
+    EXPECT_EQ(stored.mandate, "MV-S-001");
+    EXPECT_EQ(stored.currency, "EUR");
+    ASSERT_TRUE(stored.signedOn.has_value());
+    EXPECT_EQ(stored.signedOn->Format("dd.MM.yyyy"), "01.03.2023");
+    EXPECT_GE(stored.dupCheck.size(), 38u);
+
+    // Edited: stored anew with the changed amount, the duplicate-check key's record kept.
+    EXPECT_TRUE(EditRow(window_->WaitingView(), row, [](hostapp::EntryDialog& dialog) {
+        Type(dialog.Field(QStringLiteral("BETRAG")), QStringLiteral("25"));
+    }));
+    EXPECT_EQ(Waiting(), before + 1);
+    const int edited = RowOf(window_->WaitingView(), QStringLiteral("Ute Sommer"));
+    ASSERT_GE(edited, 0);
+    EXPECT_EQ(Cell(window_->WaitingView(), edited, DebitListModel::colAmount),
+              QStringLiteral("25,00 €"));
+    EXPECT_FALSE(db.GetTables().Item(hostapp::kDebitListTable)->FindOid(oid));
+    std::string editedOid;
+    for (const auto& r : window_->Model().Rows())
+        if (r.payer == "Ute Sommer") editedOid = r.oid;
+    EXPECT_EQ(hostapp::LoadEntry(db, editedOid).dupCheck.substr(0, 38),
+              stored.dupCheck.substr(0, 38));
+
+    // Sent with the other direct debits, without an error for its missing mandate record.
+    window_->SepaDebitsAction()->trigger();
+    CloseSummary();
+    EXPECT_EQ(RowOf(window_->WaitingView(), QStringLiteral("Ute Sommer")), -1) << Messages();
+    EXPECT_EQ(RowOf(window_->RefusedView(), QStringLiteral("Ute Sommer")), -1);
+    for (const auto& message : ui_->messages)
+        EXPECT_EQ(message.title.find("Fehler"), std::string::npos) << Messages();
+
+    // Removed: asked first; No keeps the entries, Yes removes them.
+    window_->entryDialogHook = addEntry;
+    window_->AddAction()->trigger();
+    window_->entryDialogHook = nullptr;
+    ASSERT_GE(RowOf(window_->WaitingView(), QStringLiteral("Ute Sommer")), 0);
+    const int all = Waiting() + Refused();
+    window_->WaitingView()->selectRow(RowOf(window_->WaitingView(), QStringLiteral("Ute Sommer")));
+    ui_->SetFallback(host::answer::No);
+    window_->RemoveAction()->trigger();
+    EXPECT_EQ(Waiting() + Refused(), all);
+    ui_->SetFallback(host::answer::Yes);
+    window_->WaitingView()->selectRow(RowOf(window_->WaitingView(), QStringLiteral("Ute Sommer")));
+    window_->RemoveAction()->trigger();
+    EXPECT_EQ(Waiting() + Refused(), all - 1);
+    EXPECT_EQ(RowOf(window_->WaitingView(), QStringLiteral("Ute Sommer")), -1);
+}
+
+// The entry dialog checks as typed: what a person types wrong keeps "Speichern" disabled.
+TEST_F(MainWindowTest, EntryDialogChecksAsTyped) {
+    hostapp::DebitEntry valid;
+    valid.payer = "Ute Sommer";
+    valid.iban = "DE89370400440532013000";
+    valid.bic = "COBADEFFXXX";
+    valid.cents = 1000;
+    valid.mandate = "MV-S-001";
+    const struct {
+        const char* field;
+        const char* value;
+        bool transfer;
+        bool valid;
+    } kCases[] = {
+        {"IBAN", "DE89 3704 0044 0532 0130 01", false, false},  // check digits do not match
+        {"IBAN", "de89 3704 0044 0532 0130 00", false, true},
+        {"SWIFTBIC", "COBADEF", false, false},
+        {"BETRAG", "zwanzig", false, false},
+        {"BETRAG", "0", false, false},
+        {"BETRAG", "12,345", false, false},  // a fraction of a cent
+        {"BETRAG", "12,3", false, true},
+        {"ZAHLER", " ", false, false},
+        {"Mandat", "", false, false},
+        {"Mandat", "", true, true},  // a credit transfer has no mandate
+    };
+    for (const auto& c : kCases) {
+        hostapp::EntryDialog dialog(valid, QString(), window_.get());
+        ASSERT_TRUE(dialog.CanSave());
+        dialog.InstrumentBox()->setCurrentIndex(c.transfer ? 1 : 0);
+        Type(dialog.Field(QString::fromLatin1(c.field)), QString::fromUtf8(c.value));
+        EXPECT_EQ(dialog.CanSave(), c.valid) << c.field << " '" << c.value << "'";
+    }
+    hostapp::EntryDialog dialog(valid, QString(), window_.get());
+    Type(dialog.Field(QStringLiteral("BETRAG")), QStringLiteral("1.234,5"));
+    EXPECT_EQ(dialog.Entry().cents, 123450);
+}
+
+// Importing a file: the mapping by the header (changeable), the rows that would be refused
+// with their reason, nothing stored by the check; OK imports all rows.
+TEST_F(MainWindowTest, FileImportShowsMappingAndRefusedRows) {
+    auto& db = app_->GetDatabase();
+    const long members = db.GetTables().Item("Mitglieder")->RecordCount();
+    const fs::path csv = dir_ / "neu.csv";
+    auto write = [&](const char* text) { std::ofstream(csv, std::ios::binary) << text; };
+    write("Name;Vorname;Beitrag;Notiz\nBerg;Olaf;60,00;neu\nStein;Pia;zwölf;neu\n");
+
+    hostapp::ImportDialog dialog(*app_, window_.get());
+    dialog.TableBox()->setCurrentIndex(dialog.TableBox()->findText(QStringLiteral("Mitglieder")));
+    // A column without field of that name is left out at first; the check then refuses the
+    // row whose amount is none.
+    ASSERT_TRUE(dialog.LoadFile(QString::fromStdString(csv.string())));
+    ASSERT_EQ(dialog.MappingTable()->rowCount(), 4);
+    EXPECT_EQ(dialog.FieldBox(2)->currentText(), QStringLiteral("Beitrag"));
+    EXPECT_TRUE(dialog.FieldBox(3)->currentData().toString().isEmpty());
+    EXPECT_FALSE(dialog.CanImport());
+    ASSERT_EQ(dialog.Refused().size(), 1u) << dialog.CheckText().toStdString();
+    EXPECT_TRUE(dialog.CheckText().contains(QStringLiteral("Zeile 3")))
+        << dialog.CheckText().toStdString();
+    EXPECT_TRUE(dialog.CheckText().contains(QStringLiteral("Beitrag")));
+    EXPECT_EQ(db.GetTables().Item("Mitglieder")->RecordCount(), members);
+
+    // Leaving the amount out lets every row pass; the window imports on OK.
+    dialog.FieldBox(2)->setCurrentIndex(0);
+    EXPECT_TRUE(dialog.CanImport()) << dialog.CheckText().toStdString();
+    EXPECT_EQ(db.GetTables().Item("Mitglieder")->RecordCount(), members);
+
+    window_->importDialogHook = [&](hostapp::ImportDialog& shown) {
+        shown.TableBox()->setCurrentIndex(shown.TableBox()->findText(QStringLiteral("Mitglieder")));
+        // A column whose name has letters beyond ASCII, mapped by hand.
+        write(
+            "Name;Vorname;Beitrag;Überweisender\nBerg;Olaf;60,00;O. Berg\nStein;Pia;1.200,00;P. "
+            "Stein\n");
+        if (!shown.LoadFile(QString::fromStdString(csv.string()))) return false;
+        shown.FieldBox(3)->setCurrentIndex(
+            shown.FieldBox(3)->findText(QStringLiteral("Kontoinhaber")));
+        return shown.Import();
+    };
+    window_->ImportAction()->trigger();
+    EXPECT_TRUE(
+        CloseSummary().contains(QStringLiteral("2 Zeilen in die Tabelle Mitglieder importiert")));
+    EXPECT_EQ(db.GetTables().Item("Mitglieder")->RecordCount(), members + 2);
+    // The backup and the archive are written by the runs only.
+    EXPECT_EQ(dialog.TableBox()->findText(QStringLiteral("KMDTA_LastschriftenArchiv")), -1);
 }
 
 // The other tables, read-only with a filter; a filter that does not compile is shown.

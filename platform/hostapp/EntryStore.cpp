@@ -1,0 +1,172 @@
+#include "EntryStore.h"
+
+#include <array>
+#include <unordered_set>
+
+#include "common/BankIds.h"
+#include "host/AutomationError.h"
+
+namespace hostapp {
+namespace {
+
+// List view columns (item text and sub-items) as SaveDebitEntries reads them.
+enum ViewColumn {
+    vcPayer,
+    vcAccount,
+    vcBankCode,
+    vcBank,
+    vcCurrency,
+    vcAmount,
+    vcFirstLine,
+    vcSecondLine,
+    vcOid,
+    vcDupCheck,
+    vcSource,
+    vcCount
+};
+
+// An entry the window shows and the list holds: its id stands in column 8, so the add-on
+// leaves it as it is. The item keeps its own copy of what it shows: a message box of the
+// add-on lets the window read the list again meanwhile.
+class StoredItem : public host::ListItem {
+public:
+    explicit StoredItem(const DebitRow& row) : payer_(row.payer), oid_(row.oid) {}
+    std::string Text() const override { return payer_; }
+    std::string SubItem(int column) const override {
+        return column == vcOid ? oid_ : std::string();
+    }
+    // Stored items are never written to: their id is already there.
+    void SetSubItem(int, const std::string&) override {}
+
+private:
+    std::string payer_, oid_;
+};
+
+// A new item: the finished texts, column 8 empty until the add-on stores it.
+class NewItem : public host::ListItem {
+public:
+    explicit NewItem(const DebitEntry& e) {
+        columns_[vcPayer] = e.payer;
+        columns_[vcAccount] = e.account;
+        // A corrected SEPA entry starts again without status and refusal.
+        columns_[vcBankCode] = e.iban.empty() ? e.bankCode : std::string();
+        columns_[vcCurrency] = e.currency.empty() ? "EUR" : e.currency;
+        columns_[vcAmount] = AmountText(e.cents);
+        columns_[vcFirstLine] = e.firstLine;
+        columns_[vcSecondLine] = e.secondLine;
+        columns_[vcDupCheck] = EntryKey(e);
+        columns_[vcSource] = e.source;
+    }
+    std::string Text() const override { return columns_[vcPayer]; }
+    std::string SubItem(int column) const override {
+        return columns_.at(static_cast<size_t>(column));
+    }
+    void SetSubItem(int column, const std::string& text) override {
+        columns_.at(static_cast<size_t>(column)) = text;
+    }
+
+private:
+    std::array<std::string, vcCount> columns_;
+};
+
+// The window's list view: the entries it shows, then the new ones.
+class WindowListView : public host::ListView {
+public:
+    WindowListView(const std::vector<DebitRow>& shown, const EntryChanges& changes) {
+        const std::unordered_set<std::string> gone(changes.removed.begin(), changes.removed.end());
+        for (const auto& row : shown)
+            if (!gone.count(row.oid)) stored_.emplace_back(row);
+        for (const auto& e : changes.stored) added_.emplace_back(e);
+    }
+    int Count() const override { return static_cast<int>(stored_.size() + added_.size()); }
+    host::ListItem& Item(int index) override {
+        const auto i = static_cast<size_t>(index - 1);
+        if (index < 1 || i >= stored_.size() + added_.size())
+            throw host::AutomationError(9, "ListItems", "Index außerhalb des gültigen Bereichs");
+        return i < stored_.size() ? static_cast<host::ListItem&>(stored_[i])
+                                  : added_[i - stored_.size()];
+    }
+    const NewItem& Added(size_t i) const { return added_[i]; }
+
+private:
+    std::vector<StoredItem> stored_;
+    std::vector<NewItem> added_;
+};
+
+class IdCollection : public host::Collection {
+public:
+    explicit IdCollection(std::vector<std::string> ids) : ids_(std::move(ids)) {}
+    int Count() const override { return static_cast<int>(ids_.size()); }
+    host::Variant Item(int index) const override {
+        return host::Variant(ids_.at(static_cast<size_t>(index - 1)));
+    }
+    void Remove(int index) override { ids_.erase(ids_.begin() + (index - 1)); }
+
+private:
+    std::vector<std::string> ids_;
+};
+
+host::Variant DateValue(const std::optional<host::Date>& d) {
+    return d ? host::Variant(*d) : host::Variant();
+}
+
+// The values the list view does not carry, written by the host into the stored record.
+void WriteSepaValues(host::Table& table, const std::string& oid, const DebitEntry& e) {
+    table.GotoOid(oid);
+    auto& f = table.GetFields();
+    // An entry typed in by hand has no mandate record: the run then finds none to mark and
+    // leaves it at that.
+    const std::string mandateTable = e.mandateTable.empty() ? kDebitListTable : e.mandateTable;
+    const std::pair<const char*, host::Variant> values[] = {
+        {"IBAN", host::Variant(kmdta::bankids::Compact(e.iban))},
+        {"SWIFTBIC", host::Variant(kmdta::bankids::Compact(e.bic))},
+        {"Ausfuehrungsdatum", DateValue(e.dueDate)},
+        {"Lastschriftfolge", host::Variant(e.sequence)},
+        {"Lastschriftart", host::Variant(e.art)},
+        {"Mandat", host::Variant(e.mandate)},
+        {"Unterschrift", DateValue(e.signedOn)},
+        {"MandatTabelle", host::Variant(mandateTable)},
+        {"MandatOid", host::Variant(e.mandateOid)},
+        {"ZahlungsinstrumenteKz", host::Variant(e.instrument)},
+    };
+    for (const auto& [name, value] : values) f.Item(name).SetValue(value);
+    table.Write(0);
+}
+
+}  // namespace
+
+bool StoreEntries(kmdta::CKMDTA& addon, host::Application& app, const std::vector<DebitRow>& shown,
+                  const EntryChanges& changes, QString& error) {
+    error.clear();
+    EntryChanges all = changes;
+    for (const auto& e : changes.stored)
+        if (!e.oid.empty()) all.removed.push_back(e.oid);
+    WindowListView view(shown, all);
+    IdCollection removed(all.removed);
+    auto& db = app.GetDatabase();
+    try {
+        db.BeginTransaction();
+        try {
+            addon.SaveDebitEntries(app, view, removed);
+            if (addon.LastCallFailed()) {
+                db.RollbackTransaction();  // the add-on has shown why
+                return false;
+            }
+            auto table = db.GetTables().Item(kDebitListTable);
+            for (size_t i = 0; i < changes.stored.size(); ++i) {
+                const DebitEntry& e = changes.stored[i];
+                if (!e.iban.empty()) WriteSepaValues(*table, view.Added(i).SubItem(vcOid), e);
+            }
+        } catch (const host::AutomationError&) {
+            db.RollbackTransaction();
+            throw;
+        }
+        db.CommitTransaction();
+    } catch (const host::AutomationError& e) {
+        error = QString::fromStdString(e.description());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace hostapp

@@ -1,0 +1,95 @@
+// The window's entry commands: adding, editing and removing entries of the debit list, each
+// saved through the add-on's SaveDebitEntries; importing a file; the run's counted progress.
+#include <QApplication>
+
+#include "EntryDialog.h"
+#include "ImportDialog.h"
+#include "MainWindow.h"
+#include "host/AutomationError.h"
+
+namespace hostapp {
+
+bool MainWindow::Store(const EntryChanges& changes) {
+    QString error;
+    const bool stored = StoreEntries(addon_, app_, model_->Rows(), changes, error);
+    if (!stored && !error.isEmpty())
+        host::UI().MsgBox("Die Lastschriftliste wurde nicht gespeichert: " + error.toStdString(),
+                          host::mb::Exclamation, "Lastschriftliste");
+    Reload();
+    return stored;
+}
+
+void MainWindow::AddEntry() {
+    if (running_) return;
+    EntryDialog dialog(DebitEntry{}, QString(), this);
+    const bool go = entryDialogHook ? entryDialogHook(dialog) : dialog.exec() == QDialog::Accepted;
+    if (go && dialog.CanSave()) Store(EntryChanges{{dialog.Entry()}, {}});
+}
+
+void MainWindow::EditCurrent() {
+    QTableView* view = lastView_ ? lastView_ : waitingView_;
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid()) return;
+    const auto* proxy = static_cast<QSortFilterProxyModel*>(view->model());
+    EditEntry(model_->Rows()[static_cast<size_t>(proxy->mapToSource(current).row())]);
+}
+
+void MainWindow::EditEntry(const DebitRow& row) {
+    if (running_) return;
+    if (InstrumentOf(row) == Instrument::Dtaus) {
+        host::UI().MsgBox(
+            "Ein DTAUS-Eintrag (Kontonummer und Bankleitzahl) wird hier nicht bearbeitet; "
+            "entfernen Sie ihn und übernehmen Sie ihn neu.",
+            host::mb::Information, "Eintrag bearbeiten");
+        return;
+    }
+    DebitEntry entry;
+    try {
+        entry = LoadEntry(app_.GetDatabase(), row.oid);
+    } catch (const host::AutomationError& e) {
+        host::UI().MsgBox(e.description(), host::mb::Exclamation, "Eintrag bearbeiten");
+        Reload();
+        return;
+    }
+    EntryDialog dialog(entry, row.refused ? QString::fromStdString(row.reason) : QString(), this);
+    const bool go = entryDialogHook ? entryDialogHook(dialog) : dialog.exec() == QDialog::Accepted;
+    if (go && dialog.CanSave()) Store(EntryChanges{{dialog.Entry()}, {}});
+}
+
+void MainWindow::RemoveSelected() {
+    if (running_) return;
+    std::vector<std::string> ids;
+    for (QTableView* view : {waitingView_, refusedView_}) {
+        auto* proxy = static_cast<QSortFilterProxyModel*>(view->model());
+        for (const QModelIndex& i : view->selectionModel()->selectedRows())
+            ids.push_back(model_->Rows()[static_cast<size_t>(proxy->mapToSource(i).row())].oid);
+    }
+    if (ids.empty()) return;
+    const std::string question =
+        std::to_string(ids.size()) + " Einträge aus der Lastschriftliste löschen?";
+    if (host::UI().MsgBox(question, host::mb::YesNo | host::mb::Question | host::mb::DefaultButton2,
+                          "Einträge entfernen") != host::answer::Yes)
+        return;
+    Store(EntryChanges{{}, std::move(ids)});
+}
+
+void MainWindow::ImportFile() {
+    if (running_) return;
+    ImportDialog dialog(app_, this);
+    const bool go =
+        importDialogHook ? importDialogHook(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!go) return;
+    runStarted_ = QDateTime();  // an import writes no notes
+    Reload();
+    ShowSummary(QStringLiteral("Datei importieren"), dialog.ResultText(),
+                dialog.ResultText().isEmpty());
+}
+
+void MainWindow::ShowCount(const QString& file, long done, long total) {
+    progress_->setRange(0, static_cast<int>(std::max(total, 1L)));
+    progress_->setValue(static_cast<int>(std::min(done, total)));
+    statusText_->setText(
+        QStringLiteral("Datei %1 – Eintrag %2 von %3").arg(file).arg(done).arg(total));
+}
+
+}  // namespace hostapp
