@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "host/AutomationError.h"
+#include "host/Clock.h"
 
 namespace host {
 namespace {
@@ -74,6 +75,7 @@ Date Date::FromParts(int year, int month, int day, int hour, int minute, int sec
 }
 
 Date Date::Now() {
+    if (const auto set = SetClock()) return *set;
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);

@@ -24,7 +24,7 @@ struct Date {
 
     static Date FromParts(int year, int month, int day, int hour = 0, int minute = 0,
                           int second = 0);
-    static Date Now();
+    static Date Now();  // the system clock, or the instant KMDTA_NOW sets (host/Clock.h)
     static Date Today();
     // The date of a serial number; error 6 (overflow) outside 01.01.0100 to 31.12.9999.
     static Date FromSerial(double serial);

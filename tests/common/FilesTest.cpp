@@ -1,33 +1,22 @@
 // File utilities: the path-text helpers (Windows-style and POSIX texts), folders, text files
 // and the errors they pass on.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
 #include "common/CFiles.h"
 #include "common/Globals.h"
 #include "host/ScriptedUI.h"
+#include "support/ScratchFolder.h"
 
 using namespace kmdta;
 namespace fs = std::filesystem;
+using kmdta::test::ScratchFolder;
 
 namespace {
-
-struct TempDir {
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "kmdta-files-XXXXXX").string();
-        path = mkdtemp(t.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, ec);
-        fs::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
 
 void Touch(const std::string& file, const std::string& content = {}) {
     std::ofstream(file, std::ios::binary) << content;
@@ -81,34 +70,34 @@ TEST(PathText, AddBackslashAndValidFilename) {
 }
 
 TEST(Files, ExistsTellsFilesFromFolders) {
-    TempDir dir;
+    const ScratchFolder dir("files");
     Touch(dir / "a.xml");
     CFiles f;
     EXPECT_TRUE(f.FileExists(dir / "a.xml"));
-    EXPECT_FALSE(f.FileExists(dir.path));
+    EXPECT_FALSE(f.FileExists(dir.string()));
     EXPECT_FALSE(f.FileExists(dir / "fehlt.xml"));
     EXPECT_FALSE(f.FileExists(""));
-    EXPECT_TRUE(f.DirExists(dir.path));
-    EXPECT_TRUE(f.DirExists(dir.path + "/"));
-    EXPECT_TRUE(f.DirExists(dir.path + "\\"));
+    EXPECT_TRUE(f.DirExists(dir.string()));
+    EXPECT_TRUE(f.DirExists(dir.string() + "/"));
+    EXPECT_TRUE(f.DirExists(dir.string() + "\\"));
     EXPECT_FALSE(f.DirExists(dir / "a.xml"));
     EXPECT_FALSE(f.DirExists(""));
 }
 
 TEST(Files, UniqueFileNameCountsUp) {
-    TempDir dir;
+    const ScratchFolder dir("files");
     CFiles f;
-    EXPECT_EQ(f.CreateUniqueFileNameInFolder(dir.path, "Liste.xml"), "Liste.xml");
+    EXPECT_EQ(f.CreateUniqueFileNameInFolder(dir.string(), "Liste.xml"), "Liste.xml");
     Touch(dir / "Liste.xml");
     Touch(dir / "Liste(1).xml");
-    EXPECT_EQ(f.CreateUniqueFileNameInFolder(dir.path, "Liste.xml"), "Liste(2).xml");
-    EXPECT_EQ(f.CreateUniqueFileNameInFolder(dir.path + "/", "Liste.xml"), "Liste(2).xml");
+    EXPECT_EQ(f.CreateUniqueFileNameInFolder(dir.string(), "Liste.xml"), "Liste(2).xml");
+    EXPECT_EQ(f.CreateUniqueFileNameInFolder(dir.string() + "/", "Liste.xml"), "Liste(2).xml");
     Touch(dir / "Bericht.html");
     // The last four characters are taken as the extension, whatever its length.
-    EXPECT_EQ(f.CreateUniqueFileNameInFolder(dir.path, "Bericht.html"), "Bericht.(1)html");
+    EXPECT_EQ(f.CreateUniqueFileNameInFolder(dir.string(), "Bericht.html"), "Bericht.(1)html");
     Touch(dir / "ab");
     try {
-        f.CreateUniqueFileNameInFolder(dir.path, "ab");
+        f.CreateUniqueFileNameInFolder(dir.string(), "ab");
         ADD_FAILURE() << "no error";
     } catch (const host::AutomationError& e) {
         EXPECT_EQ(e.number(), 5);
@@ -117,24 +106,24 @@ TEST(Files, UniqueFileNameCountsUp) {
 }
 
 TEST(Files, CreateFolderMakesParentsAndShortensTheCallersText) {
-    TempDir dir;
+    const ScratchFolder dir("files");
     CFiles f;
-    std::string path = dir.path + "/Logs/KMDTA/";
+    std::string path = dir.string() + "/Logs/KMDTA/";
     EXPECT_TRUE(f.CreateFolder(path));
-    EXPECT_EQ(path, dir.path + "/Logs/KMDTA");
+    EXPECT_EQ(path, dir.string() + "/Logs/KMDTA");
     EXPECT_TRUE(fs::is_directory(path));
 
-    std::string windows = dir.path + "\\AddOns\\KMDTA\\Austauschdateien\\";
+    std::string windows = dir.string() + "\\AddOns\\KMDTA\\Austauschdateien\\";
     EXPECT_TRUE(f.CreateFolder(windows));
-    EXPECT_EQ(windows, dir.path + "\\AddOns\\KMDTA\\Austauschdateien");
+    EXPECT_EQ(windows, dir.string() + "\\AddOns\\KMDTA\\Austauschdateien");
     EXPECT_TRUE(fs::is_directory(dir / "AddOns/KMDTA/Austauschdateien"));
 
-    std::string existing = dir.path;
+    std::string existing = dir.string();
     EXPECT_TRUE(f.CreateFolder(existing));
 }
 
 TEST(Files, CreateFolderRefusals) {
-    TempDir dir;
+    const ScratchFolder dir("files");
     Touch(dir / "datei");
     CFiles f;
     struct Case {
@@ -142,10 +131,10 @@ TEST(Files, CreateFolderRefusals) {
         std::string after;
     };
     const Case cases[] = {
-        {"ab", "ab"},                                            // too short, no drive
-        {"C:\\Logs\\Neu\\", "C:\\Logs\\Neu"},                    // drive root not on this system
-        {"\\\\server\\share\\x", "\\\\server\\share\\x"},        // share root not reachable
-        {dir.path + "/datei/unter", dir.path + "/datei/unter"},  // a file is in the way
+        {"ab", "ab"},                                      // too short, no drive
+        {"C:\\Logs\\Neu\\", "C:\\Logs\\Neu"},              // drive root not on this system
+        {"\\\\server\\share\\x", "\\\\server\\share\\x"},  // share root not reachable
+        {dir.string() + "/datei/unter", dir.string() + "/datei/unter"},  // a file is in the way
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.path);
@@ -156,7 +145,7 @@ TEST(Files, CreateFolderRefusals) {
 }
 
 TEST(Files, TextFilesAppendNeverTruncate) {
-    TempDir dir;
+    const ScratchFolder dir("files");
     CFiles f;
     std::string file = dir / "a.txt";
     f.CreateFile(file, "eins");
@@ -169,16 +158,27 @@ TEST(Files, TextFilesAppendNeverTruncate) {
 }
 
 TEST(Files, CopyDeleteAndDates) {
-    TempDir dir;
+    const ScratchFolder dir("files");
     CFiles f;
     Touch(dir / "q.xml", "neu");
     Touch(dir / "z.xml", "alt und länger");
     f.SaveCopyOfFile(dir / "q.xml", dir / "z.xml");
     EXPECT_EQ(Read(dir / "z.xml"), "neu");
 
-    host::Date today = host::Date::Today();
-    EXPECT_EQ(f.FileChanged(dir / "z.xml").Format("yyyy-MM-dd"), today.Format("yyyy-MM-dd"));
-    EXPECT_EQ(f.FileCreated(dir / "z.xml").Format("yyyy-MM-dd"), today.Format("yyyy-MM-dd"));
+    // The dates are the file's, in local time: 5 March 2024, 14:07:09 given as its
+    // modification time (the creation date is never later).
+    std::tm local{.tm_sec = 9,
+                  .tm_min = 7,
+                  .tm_hour = 14,
+                  .tm_mday = 5,
+                  .tm_mon = 2,
+                  .tm_year = 124,
+                  .tm_isdst = -1};
+    fs::last_write_time(dir / "z.xml",
+                        std::chrono::file_clock::from_sys(
+                            std::chrono::system_clock::from_time_t(std::mktime(&local))));
+    EXPECT_EQ(f.FileChanged(dir / "z.xml").Format("yyyy-MM-dd hh:mm:ss"), "2024-03-05 14:07:09");
+    EXPECT_EQ(f.FileCreated(dir / "z.xml").Format("yyyy-MM-dd hh:mm:ss"), "2024-03-05 14:07:09");
 
     f.DeleteFile(dir / "z.xml");
     EXPECT_FALSE(fs::exists(dir / "z.xml"));
@@ -187,7 +187,7 @@ TEST(Files, CopyDeleteAndDates) {
 
 // Errors keep their number and carry the operation's bare name as source.
 TEST(Files, ErrorsNameTheOperation) {
-    TempDir dir;
+    const ScratchFolder dir("files");
     CFiles f;
     struct Case {
         const char* source;

@@ -1,6 +1,5 @@
 // The error log switch, its folder beside the database and the daily file.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,8 @@
 #include "common/Globals.h"
 #include "common/modTools.h"
 #include "host/ScriptedUI.h"
+#include "support/Clock.h"
+#include "support/ScratchFolder.h"
 
 using namespace kmdta;
 namespace fs = std::filesystem;
@@ -20,8 +21,6 @@ namespace {
 class Log : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string t = (fs::temp_directory_path() / "kmdta-log-XXXXXX").string();
-        dir = mkdtemp(t.data());
         db.fileName = dir + "/verein.kdb";
         gDB = &db;
         gAddonName = "Beitragseinzug";
@@ -38,12 +37,11 @@ protected:
         gDB = nullptr;
         gLogEnabled = false;
         gLogFile.clear();
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, ec);
-        fs::remove_all(dir, ec);
     }
 
-    std::string dir;
+    kmdta::test::FixedClock clock;
+    kmdta::test::ScratchFolder scratch{"log"};
+    std::string dir = scratch.string();
     fake::FakeDatabase db;
     host::ScriptedUI* ui = nullptr;
     std::unique_ptr<host::UserInteraction> previous;
@@ -66,8 +64,7 @@ TEST_F(Log, LevelOnCreatesTheFolderAndNamesTheFileOfTheDay) {
     modTools::SetLogLevel();
     ASSERT_TRUE(gLogEnabled);
     EXPECT_TRUE(fs::is_directory(dir + "/Logs/KMDTA"));
-    EXPECT_EQ(gLogFile,
-              dir + "/Logs/KMDTA/KMDTA_Fehler" + host::Date::Today().Format("yyyy_MM_dd") + ".txt");
+    EXPECT_EQ(gLogFile, dir + "/Logs/KMDTA/KMDTA_Fehler2024_03_05.txt");  // the day of the clock
 
     // Each entry: a line break, the text, a line break; appended, never truncated.
     CFiles files;

@@ -1,17 +1,19 @@
 // SaveDebitEntries on the embedded host: the worker on a list view in memory, and the
 // `kmdta save-entries` command on a database file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "common/CAddonError.h"
 #include "common/Globals.h"
 #include "debitlist/SaveDebitEntries.h"
 #include "hostdb/HostDb.h"
+#include "support/Program.h"
+#include "support/ScratchFolder.h"
 
 namespace kmdta::debitlist {
 namespace {
@@ -49,19 +51,12 @@ public:
 class SaveDebitEntriesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("kmdta-save-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        file_ = (dir_ / "test.kdb").string();
         hostdb::CreateDatabase(file_);
         Open();
     }
     void TearDown() override {
         gDB = nullptr;
         app_.reset();
-        fs::remove_all(dir_);
     }
     void Open() {
         gDB = nullptr;
@@ -82,8 +77,15 @@ protected:
         return rows;
     }
 
-    fs::path dir_;
-    std::string file_;
+    // `kmdta save-entries` on the database file, with the batch front end: its exit status.
+    int SaveEntries(std::vector<std::string> args) {
+        args.insert(args.begin(), {"save-entries", file_});
+        args.insert(args.end(), {"--ui", "batch"});
+        return kmdta::test::RunKmdta(args).status;
+    }
+
+    kmdta::test::ScratchFolder dir_{"save"};
+    std::string file_ = dir_ / "test.kdb";
     std::unique_ptr<host::Application> app_;
 };
 
@@ -154,19 +156,13 @@ TEST_F(SaveDebitEntriesTest, AnUnknownIdStopsBeforeTheCollectionIsEmptied) {
 
 // ---- the command ----
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-int RunKmdta(const std::string& args) {
-    const std::string cmd =
-        Quote(std::string(KMDTA_BINARY_DIR) + "/kmdta") + " " + args + " --ui batch 2>/dev/null";
-    const int raw = std::system(cmd.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
-
-nlohmann::json ReadJson(const fs::path& p) {
-    std::ifstream in(p);
-    return nlohmann::json::parse(in);
-}
+nlohmann::json ReadJson(const fs::path& p) { return nlohmann::json::parse(ReadText(p)); }
 void WriteJson(const fs::path& p, const nlohmann::json& j) { std::ofstream(p) << j.dump(); }
 
 TEST_F(SaveDebitEntriesTest, CommandStoresTheViewFileAndEmptiesTheRemovedFile) {
@@ -178,7 +174,7 @@ TEST_F(SaveDebitEntriesTest, CommandStoresTheViewFileAndEmptiesTheRemovedFile) {
         items.push_back({n, "1", "2", "Bank", "EUR", "3,50", "Z1", "Z2", "", "dup", "Mitglieder"});
     WriteJson(view, {{"items", items}, {"note", "kept"}});
 
-    ASSERT_EQ(RunKmdta("save-entries " + Quote(file_) + " --view " + Quote(view.string())), 0);
+    ASSERT_EQ(SaveEntries({"--view", view}), 0);
     nlohmann::json after = ReadJson(view);
     EXPECT_EQ(after["note"], "kept");
     Open();
@@ -193,9 +189,7 @@ TEST_F(SaveDebitEntriesTest, CommandStoresTheViewFileAndEmptiesTheRemovedFile) {
 
     // Again with the ids written back: nothing new; two of them removed.
     WriteJson(removed, {rows[0][0], rows[1][0]});
-    ASSERT_EQ(RunKmdta("save-entries " + Quote(file_) + " --view " + Quote(view.string()) +
-                       " --removed " + Quote(removed.string())),
-              0);
+    ASSERT_EQ(SaveEntries({"--view", view, "--removed", removed}), 0);
     EXPECT_EQ(ReadJson(removed), nlohmann::json::array());
     Open();
     rows = Stored();
@@ -206,14 +200,24 @@ TEST_F(SaveDebitEntriesTest, CommandStoresTheViewFileAndEmptiesTheRemovedFile) {
 
     // An id the host does not know: status 1, the removed file keeps its ids.
     WriteJson(removed, {"{00000000-0000-0000-0000-000000000000}"});
-    EXPECT_EQ(RunKmdta("save-entries " + Quote(file_) + " --view " + Quote(view.string()) +
-                       " --removed " + Quote(removed.string())),
-              1);
+    EXPECT_EQ(SaveEntries({"--view", view, "--removed", removed}), 1);
     EXPECT_EQ(ReadJson(removed).size(), 1u);
 
-    // A view file in another layout is a usage error and changes nothing.
+    // A view file in another layout is a usage error and changes nothing: neither the
+    // file, nor the list, nor the removed file given with it.
     WriteJson(view, {{"items", {{"nur", "drei", "Spalten"}}}});
-    EXPECT_EQ(RunKmdta("save-entries " + Quote(file_) + " --view " + Quote(view.string())), 2);
+    WriteJson(removed, {rows[0][0]});
+    Open();
+    const auto listBefore = Stored();
+    ASSERT_EQ(listBefore.size(), 1u);
+    app_.reset();
+    gDB = nullptr;
+    const std::string viewBefore = ReadText(view), removedBefore = ReadText(removed);
+    EXPECT_EQ(SaveEntries({"--view", view, "--removed", removed}), 2);
+    EXPECT_EQ(ReadText(view), viewBefore);
+    EXPECT_EQ(ReadText(removed), removedBefore);
+    Open();
+    EXPECT_EQ(Stored(), listBefore);
 }
 
 // Files the command cannot take are usage errors (status 2), never a crash, and the call
@@ -237,12 +241,12 @@ TEST_F(SaveDebitEntriesTest, CommandRefusesFilesBeyondTheLayoutsLimits) {
     const fs::path view = dir_ / "view.json", removed = dir_ / "removed.json";
     for (const auto& c : kCases) {
         std::ofstream(view) << c.view;
-        std::string args = "save-entries " + Quote(file_) + " --view " + Quote(view.string());
+        std::vector<std::string> args = {"--view", view};
         if (!c.removed.empty()) {
             std::ofstream(removed) << c.removed;
-            args += " --removed " + Quote(removed.string());
+            args.insert(args.end(), {"--removed", removed});
         }
-        EXPECT_EQ(RunKmdta(args), 2) << c.view.substr(0, 80) << " / " << c.removed.substr(0, 20);
+        EXPECT_EQ(SaveEntries(args), 2) << c.view.substr(0, 80) << " / " << c.removed.substr(0, 20);
     }
     Open();
     EXPECT_TRUE(Stored().empty());

@@ -25,13 +25,12 @@ constexpr const char* kAdvice =
     " Bitte versuchen Sie es noch einmal. Sollte die Lastschriftdatei bereits gelöscht sein,\r\n"
     " können Sie diese mit der Schaltfläche >Sicherung wiederherstellen< erneut laden.";
 
-// The fixture file with today's date in place of its date placeholders.
+// The fixture file with the day of the fixture's clock in place of its date placeholders.
 std::string ExpectedFile() {
     std::string s =
         DtausFixture::Read(KMDTA_SOURCE_DIR "/tests/dtaus/fixtures/DTAUS0_three_entries.txt");
-    const host::Date today = host::Date::Today();
-    s.replace(s.find("TTMMJJJJ"), 8, dtaus::DDMMYYYY(today));
-    s.replace(s.find("TTMMJJ"), 6, dtaus::DDMMYY(today));
+    s.replace(s.find("TTMMJJJJ"), 8, "05032024");
+    s.replace(s.find("TTMMJJ"), 6, "050324");
     return s;
 }
 
@@ -59,7 +58,7 @@ TEST_F(DtausRun, ThreeEntriesGiveTheFixtureFileItsBackupAndEverythingAfter) {
     const auto backups = Backups();
     ASSERT_EQ(backups.size(), 1u);
     const std::string name = backups[0].filename().string();
-    EXPECT_TRUE(name.starts_with("DTAUS0" + dtaus::DDMMYY(host::Date::Today()) + "_")) << name;
+    EXPECT_TRUE(name.starts_with("DTAUS0050324_")) << name;
     EXPECT_TRUE(name.ends_with(".TXTEURO")) << name;
     EXPECT_EQ(Read(backups[0].string()), expected);
 

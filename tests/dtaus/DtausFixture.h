@@ -5,11 +5,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +23,9 @@
 #include "hostdb/HostDb.h"
 #include "spreadsheet/DefaultTemplates.h"
 #include "spreadsheet/SpreadsheetEngine.h"
+#include "support/Clock.h"
+#include "support/Messages.h"
+#include "support/ScratchFolder.h"
 
 namespace kmdta::test {
 
@@ -97,10 +100,7 @@ public:
     static constexpr const char* kAddonName = "KMDTA Test";
 
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("kmdta-dtaus-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
+        dir_ = scratch_.emplace("dtaus").path();
         for (const char* sub :
              {"DIRAD_Iradiri/DTAUS/EURO", "DIRAD_Iradiri/DTAUS/DM", "DIRAD_Iradiri/Sicherungen"})
             fs::create_directories(dir_ / sub);
@@ -147,7 +147,7 @@ public:
         gDB = nullptr;
         gApp = nullptr;
         app_.reset();
-        fs::remove_all(dir_);
+        scratch_.reset();
     }
 
     // A 21-field table setting with the confirmation field and expression.
@@ -230,12 +230,10 @@ public:
         return out;
     }
 
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> t;
-        for (const auto& m : ui_->messages) t.push_back(m.text);
-        return t;
-    }
+    std::vector<std::string> Texts() const { return MessageTexts(*ui_); }
 
+    FixedClock clock_;  // runs write the day of FixedClock::kInstant
+    std::optional<ScratchFolder> scratch_;
     fs::path dir_;
     std::string file_;
     std::unique_ptr<host::Application> app_;

@@ -3,29 +3,22 @@
 // a spreadsheet program saves it (";" separated, Windows-1252, CR LF). The exchange file it
 // ends with must validate against its schema.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/Shell.h"
+#include "support/Clock.h"
+#include "support/Program.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using kmdta::test::Shell;
-
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using kmdta::test::ProgramResult;
 
 std::string Trim(const std::string& s) {
     const auto b = s.find_first_not_of(' ');
@@ -83,21 +76,20 @@ TEST(Walkthrough, ANewClubGetsAValidDirectDebitFileFromTheReadmeAlone) {
     ASSERT_GE(w.commands.size(), 10u);
     ASSERT_EQ(w.membersFile.size(), 4u);
 
-    const fs::path dir =
-        fs::temp_directory_path() / ("kmdta-walkthrough-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const kmdta::test::FixedClock clock;
+    const kmdta::test::ScratchFolder dir("walkthrough");
     {
         std::ofstream csv(dir / "mitglieder.csv", std::ios::binary);
         for (const auto& line : w.membersFile) csv << ToWindows1252(line) << "\r\n";
     }
-    const std::string program = Quote(std::string(KMDTA_BINARY_DIR) + "/kmdta");
+    // The commands run as written, by a shell, in the folder, where build/kmdta is this
+    // build's program.
+    fs::create_directory(dir / "build");
+    fs::create_symlink(kmdta::test::KmdtaProgram(), dir / "build" / "kmdta");
     std::string log;
     for (const auto& command : w.commands) {
-        const kmdta::test::ShellResult r =
-            Shell("cd " + Quote(dir.string()) + " && " + program +
-                  command.substr(std::string("build/kmdta").size()) + " </dev/null");
-        log += "$ " + command + "\n" + r.out;
+        const ProgramResult r = kmdta::test::RunProgram({"/bin/sh", "-c", command}, {dir.path()});
+        log += "$ " + command + "\n" + r.Output();
         ASSERT_EQ(r.status, 0) << log;
     }
     // What the treasurer reads: German, and where the file is.
@@ -114,17 +106,15 @@ TEST(Walkthrough, ANewClubGetsAValidDirectDebitFileFromTheReadmeAlone) {
     for (const auto& e : fs::directory_iterator(dir / "AddOns" / "KMDTA" / "Austauschdateien"))
         files.push_back(e.path());
     ASSERT_EQ(files.size(), 1u) << log;
-    const kmdta::test::ShellResult lint =
-        Shell("xmllint --noout --schema " +
-              Quote(std::string(KMDTA_SCHEMA_DIR) + "/pain.008.001.08.xsd") + " " +
-              Quote(files[0].string()));
-    EXPECT_EQ(lint.status, 0) << lint.out;
+    const ProgramResult lint = kmdta::test::RunProgram(
+        {"xmllint", "--noout", "--schema", std::string(KMDTA_SCHEMA_DIR) + "/pain.008.001.08.xsd",
+         files[0].string()});
+    EXPECT_EQ(lint.status, 0) << lint.Output();
     std::ifstream xml(files[0]);
     std::stringstream text;
     text << xml.rdbuf();
     EXPECT_NE(text.str().find("<CtrlSum>1305.50</CtrlSum>"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("<SeqTp>FRST</SeqTp>"), std::string::npos);
-    fs::remove_all(dir);
 }
 
 }  // namespace

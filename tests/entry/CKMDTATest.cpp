@@ -1,9 +1,7 @@
 // The entry object: the common set-up, the instrument check, the rights check of Settings,
 // the error handler of every method and the outcome the program turns into its exit status.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <functional>
 
 #include "common/CAddonError.h"
@@ -12,9 +10,9 @@
 #include "entry/CKMDTA.h"
 #include "host/ScriptedUI.h"
 #include "hostdb/HostDb.h"
+#include "support/ScratchFolder.h"
 
 using namespace kmdta;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -61,7 +59,7 @@ TEST_F(Entry, SettingsWithoutRightsShowsOnlyTheRightsMessage) {
     addon.Settings(app);
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].text, kRightsMessage);
-    EXPECT_EQ(ui->messages[0].flags, 48);
+    EXPECT_EQ(ui->messages[0].flags, host::mb::Exclamation);
     EXPECT_EQ(ui->messages[0].title, "Beitragseinzug");
     EXPECT_TRUE(addon.LastCallFailed());
 }
@@ -151,7 +149,7 @@ TEST_F(Entry, SetUpErrorIsShownUnderTheMethodAndStopsIt) {
         EXPECT_EQ(ui->messages[0].text,
                   "Fehler &H80041087 in kalData\r\n"
                   "Die Datenbankdatei konnte nicht geschrieben werden.\r\nDatenbank gesperrt");
-        EXPECT_EQ(ui->messages[0].flags, 48);
+        EXPECT_EQ(ui->messages[0].flags, host::mb::Exclamation);
     }
 }
 
@@ -177,9 +175,6 @@ TEST_F(Entry, ErrorObjectLivesAsLongAsAnyEntryObject) {
 class EntryOnHostDatabase : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string t = (fs::temp_directory_path() / "kmdta-entry-XXXXXX").string();
-        dir = mkdtemp(t.data());
-        file = dir + "/verein.kdb";
         hostdb::CreateDatabase(file);
         auto s = std::make_unique<host::ScriptedUI>();
         ui = s.get();
@@ -189,7 +184,6 @@ protected:
         host::SetUI(std::move(previous));
         gApp = nullptr;
         gDB = nullptr;
-        fs::remove_all(dir);
     }
     std::unique_ptr<host::Application> Open(bool rights) {
         hostdb::OpenOptions o;
@@ -197,7 +191,8 @@ protected:
         return hostdb::OpenApplication(file, o);
     }
 
-    std::string dir, file;
+    kmdta::test::ScratchFolder dir{"entry"};
+    std::string file = dir / "verein.kdb";
     host::ScriptedUI* ui = nullptr;
     std::unique_ptr<host::UserInteraction> previous;
 };

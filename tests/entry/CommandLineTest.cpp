@@ -1,96 +1,78 @@
 // The add-on commands of the kmdta program: front end, messages and exit status, on a
 // database made by the host's own "db create".
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "hostdb/HostDb.h"
-
-namespace fs = std::filesystem;
+#include "support/Program.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
-
-Result RunKmdta(const std::string& args) {
-    std::string cmd = std::string(KMDTA_BINARY_DIR) + "/kmdta " + args + " 2>&1 </dev/null";
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
-
 TEST(CommandLine, MessagesAndExitStatus) {
-    std::string t = (fs::temp_directory_path() / "kmdta-cli-XXXXXX").string();
-    std::string dir = mkdtemp(t.data());
-    std::string db = dir + "/verein.kdb";
+    const kmdta::test::ScratchFolder dir("cli");
+    const std::string db = dir / "verein.kdb";
     hostdb::CreateDatabase(db);
     hostdb::AddTable(*hostdb::OpenApplication(db, {.databaseRights = true}), "Adressen",
                      {{"Name", "text", ""}, {"IBAN", "text", ""}});
-    const std::string junk = dir + "/junk.kdb";
-    {
-        FILE* f = std::fopen(junk.c_str(), "w");
-        std::fputs(std::string(4096, 'x').c_str(), f);
-        std::fclose(f);
-    }
+    const std::string junk = dir / "junk.kdb";
+    std::ofstream(junk, std::ios::binary) << std::string(4096, 'x');
 
     struct Case {
-        std::string args;
+        std::vector<std::string> args;
         int status;
         std::string says;
     };
     const Case cases[] = {
-        {"settings " + db + " --ui batch", 1,
+        {{"settings", db, "--ui", "batch"},
+         1,
          "Für diese Funktion muss die Datenbank mit Datenbank-Rechten geöffnet werden!"},
-        {"sepa " + db + " --ui batch", 1,
+        {{"sepa", db, "--ui", "batch"},
+         1,
          "z.Zt. sind keine Daten für den Lastschrifteinzug vorgesehen!"},
-        {"sepa " + db + " --instrument transfers", 1,
+        {{"sepa", db, "--instrument", "transfers"},
+         1,
          "z.Zt. sind keine Daten für den Lastschrifteinzug vorgesehen!"},
-        {"recover-sepa " + db + " --answer yes", 1, "Die Lastschriften-Sicherung ist noch leer."},
-        {"sepa " + db + " --instrument cheques", 2, "--instrument"},
-        {"sepa " + db + " --ui window", 2, "--ui"},
-        {"sepa " + db + " --answer vielleicht", 2, "--answer"},
-        {"sepa", 2, "DB is required"},
-        {"sepa " + dir + "/fehlt.kdb", 2, "fehlt.kdb"},
-        {"recover-dtaus --help", 0, "--database-rights"},
-        {"sepa " + db + " --ui batch", 1, "Einträge kommen mit kmdta collect"},
-        {"sepa " + junk + " --ui batch", 1, "Die Datei ist keine Datenbank"},
-        {"settings " + db + " --show", 0, "Keine Tabelle hat eine Tabelleneinstellung"},
-        {"settings " + db + " --set Adressen IBAN 'Adressen->IBAN'", 1, "--database-rights"},
-        {"settings " + db + " --database-rights --set Adressen IBAN 'Adressen->IBAN' "
-             "--set Adressen Betrag 'Adressen->Beitrag'",
-         1, "Betrag: Der Ausdruck ist fehlerhaft"},
-        {"settings " + db + " --show Adressen", 0, "(keine)"},
-        {"settings " + db + " --database-rights --set Adressen Tabelle X", 1, "fest"},
-        {"settings " + db + " --database-rights --set Adressen 21 X", 2, "Unbekannte Position"},
-        {"settings " + db + " --database-rights --set Adressen IBAN 'Adressen->IBAN'", 0,
+        {{"recover-sepa", db, "--answer", "yes"}, 1, "Die Lastschriften-Sicherung ist noch leer."},
+        {{"sepa", db, "--instrument", "cheques"}, 2, "--instrument"},
+        {{"sepa", db, "--ui", "window"}, 2, "--ui"},
+        {{"sepa", db, "--answer", "vielleicht"}, 2, "--answer"},
+        {{"sepa"}, 2, "DB is required"},
+        {{"sepa", dir / "fehlt.kdb"}, 2, "fehlt.kdb"},
+        {{"recover-dtaus", "--help"}, 0, "--database-rights"},
+        {{"sepa", db, "--ui", "batch"}, 1, "Einträge kommen mit kmdta collect"},
+        {{"sepa", junk, "--ui", "batch"}, 1, "Die Datei ist keine Datenbank"},
+        {{"settings", db, "--show"}, 0, "Keine Tabelle hat eine Tabelleneinstellung"},
+        {{"settings", db, "--set", "Adressen", "IBAN", "Adressen->IBAN"}, 1, "--database-rights"},
+        {{"settings", db, "--database-rights", "--set", "Adressen", "IBAN", "Adressen->IBAN",
+          "--set", "Adressen", "Betrag", "Adressen->Beitrag"},
+         1,
+         "Betrag: Der Ausdruck ist fehlerhaft"},
+        {{"settings", db, "--show", "Adressen"}, 0, "(keine)"},
+        {{"settings", db, "--database-rights", "--set", "Adressen", "Tabelle", "X"}, 1, "fest"},
+        {{"settings", db, "--database-rights", "--set", "Adressen", "21", "X"},
+         2,
+         "Unbekannte Position"},
+        {{"settings", db, "--database-rights", "--set", "Adressen", "IBAN", "Adressen->IBAN"},
+         0,
          "Adressen: 10 IBAN = Adressen->IBAN"},
-        {"settings " + db + " --show Adressen", 0, "10 IBAN (IBAN): Adressen->IBAN"},
-        {"collect " + db + " --table Fehlt", 1, "Die Tabelle 'Fehlt' gibt es nicht"},
-        {"collect " + db + " --table KMDTA_Lastschriften", 1, "keine Tabelleneinstellung"},
-        {"collect " + db + " --table Adressen", 1, "ist leer: die Tabelleneinstellung"},
-        {"collect " + db + " --table Adressen --date 31.02.2024", 2, "ist kein Datum"},
-        {"collect " + db + " --table Adressen --link Adressen", 2, "--link erwartet"},
+        {{"settings", db, "--show", "Adressen"}, 0, "10 IBAN (IBAN): Adressen->IBAN"},
+        {{"collect", db, "--table", "Fehlt"}, 1, "Die Tabelle 'Fehlt' gibt es nicht"},
+        {{"collect", db, "--table", "KMDTA_Lastschriften"}, 1, "keine Tabelleneinstellung"},
+        {{"collect", db, "--table", "Adressen"}, 1, "ist leer: die Tabelleneinstellung"},
+        {{"collect", db, "--table", "Adressen", "--date", "31.02.2024"}, 2, "ist kein Datum"},
+        {{"collect", db, "--table", "Adressen", "--link", "Adressen"}, 2, "--link erwartet"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args);
-        Result r = RunKmdta(c.args);
-        EXPECT_EQ(r.status, c.status) << r.output;
-        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const kmdta::test::ProgramResult r = kmdta::test::RunKmdta(c.args);
+        EXPECT_EQ(r.status, c.status) << r.Output();
+        EXPECT_NE(r.Output().find(c.says), std::string::npos) << r.Output();
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

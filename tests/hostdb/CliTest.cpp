@@ -1,61 +1,33 @@
 // "kmdta db ...": rows, properties, variables and company data through a real file.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "support/Program.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = kmdta::test::ProgramResult;
 
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("kmdta-dbcli-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        db_ = (dir_ / "host.kdb").string();
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    static std::string Quote(const std::string& s) {
-        std::string out = "'";
-        for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return out + "'";
-    }
-    std::string Slurp(const fs::path& p) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    Result Run(const std::vector<std::string>& args) {
-        std::string cmd = Quote(std::string(KMDTA_BINARY_DIR) + "/kmdta") + " db";
-        for (const auto& a : args) cmd += " " + Quote(a);
-        cmd += " >" + Quote((dir_ / "out").string()) + " 2>" + Quote((dir_ / "err").string());
-        const int raw = std::system(cmd.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir_ / "out"), Slurp(dir_ / "err")};
+    // "kmdta db <args>"
+    Result Run(std::vector<std::string> args) {
+        args.insert(args.begin(), "db");
+        return kmdta::test::RunKmdta(args);
     }
     std::string WriteFile(const std::string& name, const std::string& text) {
         std::ofstream(dir_ / name, std::ios::binary) << text;
-        return (dir_ / name).string();
+        return dir_ / name;
     }
 
-    fs::path dir_;
-    std::string db_;
+    kmdta::test::ScratchFolder dir_{"dbcli"};
+    std::string db_ = dir_ / "host.kdb";
 };
 
 TEST_F(CliTest, RowsRoundTripThroughImportAndExport) {
@@ -241,7 +213,9 @@ TEST_F(CliTest, CompanyRefusesBankIdentifiersWithWrongCheckDigits) {
     for (const auto& c : cases) {
         const auto r = Run({"company", db_, c.key, c.value});
         EXPECT_EQ(r.status, c.status) << c.key << " " << c.value << ": " << r.err;
-        if (c.status) EXPECT_NE(r.err.find("Nichts geändert"), std::string::npos) << r.err;
+        if (c.status) {
+            EXPECT_NE(r.err.find("Nichts geändert"), std::string::npos) << r.err;
+        }
     }
     EXPECT_EQ(Run({"company", db_, "GlaeubigerID"}).out, "DE98ZZZ09999999999\n");
 }

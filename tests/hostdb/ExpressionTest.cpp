@@ -1,6 +1,7 @@
 // The host expression language: results of good expressions, errors of bad ones.
 #include "host/AutomationError.h"
 #include "hostdb/HostFixture.h"
+#include "support/Clock.h"
 
 namespace hostdb::test {
 namespace {
@@ -19,6 +20,8 @@ protected:
         t->GetFields().Item("BETRAG").SetValue("12,5");
         t->Write();
     }
+
+    kmdta::test::FixedClock clock_;
 };
 
 struct Good {
@@ -82,7 +85,9 @@ TEST_F(ExpressionTest, GoodExpressions) {
             ADD_FAILURE() << c.expression << ": " << e.description();
         }
     }
-    EXPECT_EQ(Eval("Date()"), Variant(host::Date::Today()));
+    // Today and now: those of the clock.
+    EXPECT_EQ(Eval("Date()"), Variant(host::Date::FromParts(2024, 3, 5)));
+    EXPECT_EQ(Eval("Now()"), Variant(host::Date::FromParts(2024, 3, 5, 14, 7, 9)));
 }
 
 struct Bad {

@@ -5,28 +5,26 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/Host.h"
 #include "hostdb/HostDb.h"
+#include "support/ScratchFolder.h"
 
 namespace hostdb::test {
 
 class HostFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kmdta-hostdb-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = scratch_.emplace("hostdb").path();
         file_ = (dir_ / "test.kdb").string();
         CreateDatabase(file_);
         Reopen(true);
     }
     void TearDown() override {
         app_.reset();
-        std::filesystem::remove_all(dir_);
+        scratch_.reset();
     }
     void Reopen(bool rights) {
         app_.reset();
@@ -57,6 +55,7 @@ protected:
         return t->Oid();
     }
 
+    std::optional<kmdta::test::ScratchFolder> scratch_;
     std::filesystem::path dir_;
     std::string file_;
     std::unique_ptr<host::Application> app_;

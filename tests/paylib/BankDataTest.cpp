@@ -31,7 +31,7 @@ std::string BundesbankFile() {
 }
 
 TEST(BankData, WritesAndReadsTheThreeFiles) {
-    ScratchDir dir;
+    const ScratchFolder dir("paylib");
     const std::string source = dir / "blz.txt";
     std::ofstream(source, std::ios::binary) << BundesbankFile();
     std::string error;
@@ -63,7 +63,7 @@ TEST(BankData, WritesAndReadsTheThreeFiles) {
 
 // Loading the same folder again keeps what was read, unless a file has changed since.
 TEST(BankData, LoadingAgainSeesChangedFiles) {
-    ScratchDir dir;
+    const ScratchFolder dir("paylib");
     std::ofstream(dir / "blz.txt", std::ios::binary) << BundesbankFile();
     std::string error;
     ASSERT_TRUE(paylib::WriteBankDataFiles(dir / "blz.txt", dir.path().string(), error)) << error;
@@ -83,7 +83,7 @@ TEST(BankData, LoadingAgainSeesChangedFiles) {
 }
 
 TEST(BankData, SourceWithoutRecordsIsRefused) {
-    ScratchDir dir;
+    const ScratchFolder dir("paylib");
     std::ofstream(dir / "x.txt") << "nichts\n";
     std::string error;
     EXPECT_FALSE(paylib::WriteBankDataFiles(dir / "x.txt", dir.path().string(), error));
@@ -93,7 +93,7 @@ TEST(BankData, SourceWithoutRecordsIsRefused) {
 }
 
 TEST(BankData, FillsBicOfGermanIbanAndNamesTheBank) {
-    ScratchDir dir;
+    const ScratchFolder dir("paylib");
     std::ofstream(dir / "blz.txt", std::ios::binary) << BundesbankFile();
     std::string error;
     ASSERT_TRUE(paylib::WriteBankDataFiles(dir / "blz.txt", dir.path().string(), error));
@@ -124,7 +124,7 @@ TEST(BankData, FillsBicOfGermanIbanAndNamesTheBank) {
 TEST(BankData, MissingFolderIsReportedButNotFatal) {
     Session session;
     EXPECT_EQ(sevDTA_BLZSetPath("/nonexistent-folder-of-paylib"), SEV_NO_BANK_DATA);
-    ScratchDir dir;
+    const ScratchFolder dir("paylib");
     const int32_t h = sevSEPA_CreateFile((dir / "f.xml").c_str(), -1);
     ASSERT_EQ(OpenGroup(h, "L", "01.03.2027", 0), 0);
     EXPECT_EQ(AddDebit(h, "1", "Max", kIbanDe, ""), 0);

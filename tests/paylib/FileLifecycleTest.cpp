@@ -15,7 +15,7 @@ int FilesIn(const fs::path& dir) {
 }
 
 TEST(FileLifecycle, NothingUnderTheNameUntilEnded) {
-    ScratchDir dir;
+    const ScratchFolder dir("paylib");
     const std::string file = dir / "f.xml";
     Session session;
     const int32_t h = sevSEPA_CreateFile(file.c_str(), -1);
@@ -29,7 +29,7 @@ TEST(FileLifecycle, NothingUnderTheNameUntilEnded) {
 }
 
 TEST(FileLifecycle, ClosedWithoutEndLeavesNothingAndNoNote) {
-    ScratchDir dir;
+    const ScratchFolder dir("paylib");
     const std::string file = dir / "f.xml";
     Session session;
     const int32_t h = sevSEPA_CreateFile(file.c_str(), -1);
@@ -41,7 +41,7 @@ TEST(FileLifecycle, ClosedWithoutEndLeavesNothingAndNoNote) {
 }
 
 TEST(FileLifecycle, LibraryClosedWithOpenFileLeavesNothing) {
-    ScratchDir dir;
+    const ScratchFolder dir("paylib");
     const int32_t init = sevDTA_Init("");
     const int32_t h = sevSEPA_CreateFile((dir / "f.xml").c_str(), -1);
     ASSERT_GE(h, 1);
@@ -63,7 +63,7 @@ TEST(FileLifecycle, FileWithoutTransactionsIsNotWritten) {
          {Case{"all refused", true, true}, Case{"group without records", true, false},
           Case{"no group", false, false}}) {
         SCOPED_TRACE(c.name);
-        ScratchDir dir;
+        const ScratchFolder dir("paylib");
         const std::string file = dir / "f.xml";
         Session session;
         const int32_t h = sevSEPA_CreateFile(file.c_str(), -1);
@@ -85,7 +85,7 @@ TEST(FileLifecycle, FileWithoutTransactionsIsNotWritten) {
 // A file whose first group lost all its records keeps only the groups with transactions,
 // in the file and in the note.
 TEST(FileLifecycle, GroupWithoutTransactionsIsLeftOut) {
-    ScratchDir dir;
+    const ScratchFolder dir("paylib");
     const std::string file = dir / "f.xml";
     const std::string note = dir / "n.htm";
     Session session;
@@ -109,7 +109,7 @@ TEST(FileLifecycle, GroupWithoutTransactionsIsLeftOut) {
 // Files and notes are written in pieces of about a megabyte: one of several megabytes
 // comes out whole, and a piece the disk refuses fails the file instead of truncating it.
 TEST(FileLifecycle, LargeFileAndNoteAreWrittenWhole) {
-    ScratchDir dir;
+    const ScratchFolder dir("paylib");
     const std::string file = dir / "f.xml";
     constexpr int kRecords = 5000;
     Session session;
@@ -148,7 +148,7 @@ TEST(FileLifecycle, LargeFileAndNoteAreWrittenWhole) {
 }
 
 TEST(Note, DescribesTheFileAndEscapesEverything) {
-    ScratchDir dir;
+    const ScratchFolder dir("paylib");
     const std::string file = dir / "Lastschriften <&> zum 2027-03-01_Erst.xml";
     const std::string note = dir / "note.htm";
     Session session;

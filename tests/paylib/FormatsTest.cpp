@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PaylibTestSupport.h"
+#include "support/ParamNames.h"
 
 namespace paylib_test {
 namespace {
@@ -22,6 +23,12 @@ const FormatCase kFormats[] = {
     {"LEGACY", "G", "pain.001.001.03"},
 };
 
+// "pain.008.001.02 legacy": the format and the initialisation text asking for it.
+std::string Describe(const FormatCase& c) {
+    return std::string(c.format) + " " + (*c.init ? c.init : "default");
+}
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << Describe(c); }
+
 class Formats : public ::testing::TestWithParam<FormatCase> {};
 
 // Three groups (first debits, following debits, a later date), with amounts whose sum is
@@ -30,7 +37,7 @@ class Formats : public ::testing::TestWithParam<FormatCase> {};
 TEST_P(Formats, WritesSchemaValidFileWithCountsAndSums) {
     const FormatCase& c = GetParam();
     const bool debits = c.type[0] == 'L';
-    ScratchDir dir;
+    const ScratchFolder dir("paylib");
     const std::string file = dir / "out.xml";
     Session session(c.init);
     ASSERT_GT(session.value(), 0);
@@ -167,7 +174,7 @@ TEST(Formats, AddressRuleInEveryFormat) {
         for (const AddressCase& c : kAddresses) {
             SCOPED_TRACE(std::string(f.format) + ": " + c.what);
             const bool debits = f.type[0] == 'L';
-            ScratchDir dir;
+            const ScratchFolder dir("paylib");
             const std::string file = dir / "out.xml";
             Session session(f.init);
             const int32_t h = sevSEPA_CreateFile(file.c_str(), -1);
@@ -203,15 +210,11 @@ TEST(Formats, AddressRuleInEveryFormat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, Formats, ::testing::ValuesIn(kFormats), [](const auto& info) {
-    std::string n = std::string(info.param.format) + (info.param.init[0] ? "_" : "_default");
-    if (info.param.init[0]) n += info.param.init;
-    for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
+    return kmdta::test::TestName(Describe(info.param));
 });
 
 TEST(Formats, MessageIdsDifferBetweenFiles) {
-    ScratchDir dir;
+    const ScratchFolder dir("paylib");
     Session session;
     std::string ids[2];
     for (int i = 0; i < 2; ++i) {

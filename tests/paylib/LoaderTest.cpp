@@ -1,37 +1,21 @@
 // The add-on's side: loading the library from the program's folder, error 53 when it is
-// missing, and the texts of the record result codes.
+// missing, and the texts the user reads when the library refuses something.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
+#include <string>
 
 #include "host/AutomationError.h"
 #include "sepa/modDTA30.h"
+#include "support/Environment.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
 using namespace kmdta;
-
-// Sets an environment variable for one test and restores it afterwards.
-class EnvVar {
-public:
-    EnvVar(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvVar() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using kmdta::test::ScopedEnv;
 
 TEST(Loader, LoadsTheLibraryBesideTheProgram) {
     unsetenv("KMDTA_PAYLIB");
@@ -46,7 +30,7 @@ TEST(Loader, LoadsTheLibraryBesideTheProgram) {
 }
 
 TEST(Loader, MissingLibraryRaisesError53) {
-    EnvVar env("KMDTA_PAYLIB", "/nonexistent-folder-of-paylib/libsevdta30.so");
+    ScopedEnv env("KMDTA_PAYLIB", "/nonexistent-folder-of-paylib/libsevdta30.so");
     try {
         modDTA30::sevDTA_Init("");
         FAIL() << "no error raised";
@@ -70,40 +54,68 @@ TEST(Loader, FileThatIsNoWholeLibraryRaisesLoadError) {
         {"first half", library.substr(0, library.size() / 2)},
         {"last byte missing", library.substr(0, library.size() - 1)},
     };
+    const kmdta::test::ScratchFolder dir("loader");
+    const std::string fake = dir / "paylib-broken.so";
     for (const auto& [what, content] : kCases) {
-        const std::string fake = std::string(KMDTA_BINARY_DIR) + "/paylib-broken.so";
         std::ofstream(fake, std::ios::binary | std::ios::trunc) << content;
-        EnvVar env("KMDTA_PAYLIB", fake);
+        ScopedEnv env("KMDTA_PAYLIB", fake);
         try {
             modDTA30::sevDTA_Init("");
             ADD_FAILURE() << what << ": no error raised";
         } catch (const host::AutomationError& e) {
             EXPECT_EQ(e.number(), modDTA30::kLoadFailed) << what << ": " << e.description();
         }
-        std::filesystem::remove(fake);
     }
 }
 
-TEST(Loader, ResultTexts) {
-    const std::pair<std::int32_t, const char*> kTexts[] = {
-        {0, ""},
-        {-1, "DLL nicht initialisiert"},
-        {1, "Kein Filehandle"},
-        {2, "Ungültiges Filehandle"},
-        {301, "Ungültige IBAN-Kontonummer"},
-        {302, "Ungültige BIC"},
-        {304, "Ungültiger Debitor-Name"},
-        {306, "Ungültiger Betrag"},
-        {308, "Ungültiger Verwendungszweck"},
-        {309, "Ungültige Mandats-ID"},
-        {311, "Anschrift unvollständig: außerhalb des EWR sind Ort und Land nötig"},
-        {312, "Land der Anschrift unbekannt"},
-        {208, "Ungültige Gläubiger-ID"},
-        {305, "unbekannter Fehler"},
-        {307, "unbekannter Fehler"},
-        {310, "unbekannter Fehler"},
+// What the library refuses reaches the user as the add-on's text of what is wrong: each
+// refusal the add-on's calls can meet, made by the library behind the loader. A record the
+// library takes has no text; a code the add-on does not know gets a general one.
+TEST(Loader, RefusalsGetTheTextOfWhatIsWrong) {
+    unsetenv("KMDTA_PAYLIB");
+    const kmdta::test::ScratchFolder dir("loader");
+    const std::int32_t init = modDTA30::sevDTA_Init("");
+    ASSERT_GT(init, 0);
+    const std::int32_t file = modDTA30::sevSEPA_CreateFile(dir / "f.xml", -1);
+    ASSERT_GE(file, 1);
+    auto openGroup = [&](const char* creditorId) {
+        return modDTA30::sevSEPA_FileInit(file, "L", "Verein", "Verein", "DE89370400440532013000",
+                                          "COBADEFFXXX", "", "01.03.2030", 0, 0, creditorId);
     };
-    for (const auto& [code, text] : kTexts) EXPECT_EQ(modDTA30::SepaResultText(code), text) << code;
+    EXPECT_EQ(modDTA30::SepaResultText(openGroup("DE97ZZZ09999999999")), "Ungültige Gläubiger-ID");
+    ASSERT_EQ(openGroup("DE98ZZZ09999999999"), 0);
+
+    struct Record {
+        const char* amount = "10.00";
+        const char* name = "Max Mustermann";
+        const char* iban = "DE02120300000000202051";
+        const char* bic = "BYLADEM1001";
+        std::string purpose = "Beitrag";
+        const char* mandate = "M-1";
+        const char* country = "";  // of the address; none when empty
+    };
+    const std::pair<Record, const char*> kCases[] = {
+        {{}, ""},
+        {{.iban = "DE03120300000000202051"}, "Ungültige IBAN-Kontonummer"},
+        {{.bic = "BYLA"}, "Ungültige BIC"},
+        {{.name = "  "}, "Ungültiger Debitor-Name"},
+        {{.amount = "0.00"}, "Ungültiger Betrag"},
+        {{.purpose = std::string(141, 'x')}, "Ungültiger Verwendungszweck"},
+        {{.mandate = ""}, "Ungültige Mandats-ID"},
+        {{.country = "CH"}, "Anschrift unvollständig: außerhalb des EWR sind Ort und Land nötig"},
+        {{.country = "Schweiz"}, "Land der Anschrift unbekannt"},
+    };
+    for (const auto& [r, text] : kCases) {
+        SCOPED_TRACE(text);
+        if (*r.country) modDTA30::sevSEPA_SetProperty("PostalAdrCountry", r.country);
+        EXPECT_EQ(
+            modDTA30::SepaResultText(modDTA30::sevSEPA_FileAddRec(
+                file, "", r.amount, r.name, r.iban, r.bic, r.purpose, r.mandate, "01.02.2020")),
+            text);
+    }
+    EXPECT_EQ(modDTA30::SepaResultText(9999), "unbekannter Fehler");
+    modDTA30::sevSEPA_CloseFile(file);
+    modDTA30::sevDTA_Close(init);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Shared helpers of the payment-library tests: a scratch folder, schema validation and
+// Shared helpers of the payment-library tests: schema validation and
 // XPath queries with libxml2, and the fixed data of a valid file.
 #pragma once
 
@@ -12,11 +12,11 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 
 #include "sevDTA30.h"
+#include "support/ScratchFolder.h"
 
 namespace paylib_test {
 
@@ -31,24 +31,7 @@ inline constexpr const char* kIbanAt = "AT611904300234573201";
 inline constexpr const char* kIbanFr = "FR1420041010050500013M02606";
 inline constexpr const char* kBicDe = "BYLADEM1001";
 
-// A folder of its own below the system's temporary folder, removed afterwards.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("paylib-test-" + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
+using kmdta::test::ScratchFolder;
 
 inline std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "PaylibTestSupport.h"
+#include "support/ParamNames.h"
 
 namespace paylib_test {
 namespace {
@@ -112,11 +113,13 @@ const RecordCase kRecords[] = {
     {"transfer ignores a mandate", "G", "", "10", "Max", kIbanDe, kBicDe, "", "M 1", "x", 0},
 };
 
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.what; }
+
 class RecordCodes : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(RecordCodes, FileAddRecAnswersWithItsCode) {
     const RecordCase& c = GetParam();
-    ScratchDir dir;
+    const ScratchFolder dir("paylib");
     std::optional<Session> session;
     if (c.target != Target::NotInitialised) session.emplace();
     int32_t h = c.target == Target::UnknownHandle ? 999999 : 0;
@@ -129,12 +132,8 @@ TEST_P(RecordCodes, FileAddRecAnswersWithItsCode) {
               c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RecordCodes, ::testing::ValuesIn(kRecords), [](const auto& info) {
-    std::string n = info.param.what;
-    for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Table, RecordCodes, ::testing::ValuesIn(kRecords),
+                         kmdta::test::NameFromWhat());
 
 struct GroupCase {
     const char* what;
@@ -185,11 +184,13 @@ const GroupCase kGroups[] = {
      SEV_INIT_SEQUENCE},
 };
 
+void PrintTo(const GroupCase& c, std::ostream* os) { *os << c.what; }
+
 class GroupCodes : public ::testing::TestWithParam<GroupCase> {};
 
 TEST_P(GroupCodes, FileInitAnswersWithItsCode) {
     const GroupCase& c = GetParam();
-    ScratchDir dir;
+    const ScratchFolder dir("paylib");
     Session session;
     const int32_t h = sevSEPA_CreateFile((dir / "f.xml").c_str(), -1);
     EXPECT_EQ(sevSEPA_FileInit(h, c.type, c.name, "", c.iban, c.bic, c.reference, c.date,
@@ -197,15 +198,11 @@ TEST_P(GroupCodes, FileInitAnswersWithItsCode) {
               c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, GroupCodes, ::testing::ValuesIn(kGroups), [](const auto& info) {
-    std::string n = info.param.what;
-    for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Table, GroupCodes, ::testing::ValuesIn(kGroups),
+                         kmdta::test::NameFromWhat());
 
 TEST(CallOrder, CodesForCallsOutOfOrder) {
-    ScratchDir dir;
+    const ScratchFolder dir("paylib");
     const std::string file = dir / "f.xml";
     // Before sevDTA_Init every call answers -1.
     EXPECT_EQ(sevSEPA_CreateFile(file.c_str(), -1), SEV_NOT_INITIALISED);

@@ -4,13 +4,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +20,9 @@
 #include "entry/CKMDTA.h"
 #include "host/ScriptedUI.h"
 #include "hostdb/HostDb.h"
+#include "support/Clock.h"
+#include "support/Messages.h"
+#include "support/ScratchFolder.h"
 
 namespace kmdta::test {
 
@@ -61,11 +64,7 @@ struct DebitIds {
 class SepaFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kmdta-sepa-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = scratch_.emplace("sepa").path();
         file_ = (dir_ / "test.kdb").string();
         hostdb::CreateDatabase(file_);
         app_ = hostdb::OpenApplication(file_, {true});
@@ -80,7 +79,7 @@ protected:
         host::SetUI(std::move(previousUi_));
         addon_.reset();
         app_.reset();
-        std::filesystem::remove_all(dir_);
+        scratch_.reset();
     }
 
     host::Database& Db() { return app_->GetDatabase(); }
@@ -204,12 +203,10 @@ protected:
         for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
         return n;
     }
-    std::vector<std::string> Messages() const {
-        std::vector<std::string> texts;
-        for (const auto& m : ui_->messages) texts.push_back(m.text);
-        return texts;
-    }
+    std::vector<std::string> Messages() const { return MessageTexts(*ui_); }
 
+    FixedClock clock_;  // runs write the day of FixedClock::kInstant
+    std::optional<ScratchFolder> scratch_;
     std::filesystem::path dir_;
     std::string file_;
     std::unique_ptr<host::Application> app_;

@@ -55,7 +55,7 @@ TEST_F(SepaPost, MandateDateConfirmationAndInvoiceBooking) {
 
     EXPECT_EQ(RowOf("Adressen", invoice.address).at("LetzteVerwendung"), "01.03.2030");
     EXPECT_EQ(RowOf("Mitglieder", member.source).at("LetzterEinzug"), "01.03.2030");
-    const std::string today = Date::Today().Format("dd.MM.yyyy");
+    const std::string today = FixedClock::kDay;
     EXPECT_EQ(RowOf("Rechnungen", invoice.source).at("Lastschrift"), "Lastschrift vom " + today);
     EXPECT_EQ(RowOf("Mitglieder", member.source).at("BeitragEingezogen"), "eingezogen am " + today);
 
@@ -71,10 +71,7 @@ TEST_F(SepaPost, MandateDateConfirmationAndInvoiceBooking) {
 TEST_F(SepaPost, WithoutRechnungszahlungenTheInvoiceIsMarkedPaid) {
     // A database whose invoices have no payment table: a fresh one without it.
     TearDown();
-    dir_ =
-        std::filesystem::temp_directory_path() / ("kmdta-sepa-nopay-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = scratch_.emplace("sepa-nopay").path();
     file_ = (dir_ / "test.kdb").string();
     hostdb::CreateDatabase(file_);
     app_ = hostdb::OpenApplication(file_, {true});
@@ -136,8 +133,7 @@ TEST_F(SepaPost, LogLinesWhenLoggingIsOn) {
     Table("Mitglieder")->Delete(1);
 
     Run();
-    const auto logFile =
-        dir_ / "Logs" / "KMDTA" / ("KMDTA_Fehler" + Date::Today().Format("yyyy_MM_dd") + ".txt");
+    const auto logFile = dir_ / "Logs" / "KMDTA" / "KMDTA_Fehler2024_03_05.txt";
     const std::string log = Read(logFile);
     EXPECT_EQ(log,
               "\r\nAnna Becker/SetConfirmationField:  Set prq = "
@@ -164,7 +160,7 @@ TEST_F(SepaPost, RecoveryPutsTheLastRunBackAfterAsking) {
     ASSERT_EQ(ui_->messages.size(), 1u);
     EXPECT_EQ(ui_->messages[0].text,
               "Möchten Sie die letzten Lastschriftdaten aus der Sicherung wiederherstellen?");
-    EXPECT_EQ(ui_->messages[0].flags, 52);
+    EXPECT_EQ(ui_->messages[0].flags, host::mb::Exclamation | host::mb::YesNo);
     EXPECT_EQ(ui_->messages[0].title, "Wiederherstellen der Daten");
     EXPECT_EQ(Rows("KMDTA_Lastschriften").size(), 1u);
 
@@ -185,7 +181,7 @@ TEST_F(SepaPost, RecoveryPutsTheLastRunBackAfterAsking) {
               "Es sind bereits neue Datensätze für den Lastschrifteneinzug vorgesehen\r\n"
               "Die Wiederherstellung der letzten Lastschriften aus der Sicherung\r\n"
               "wird daher nicht durchgeführt.");
-    EXPECT_EQ(ui_->messages[0].flags, 48);
+    EXPECT_EQ(ui_->messages[0].flags, host::mb::Exclamation);
 
     // Credit transfers: the backup holds none, whatever the list holds of debits.
     ui_->messages.clear();

@@ -132,7 +132,7 @@ TEST_F(SepaRun, EmptyListAndListOfTheOtherInstrument) {
     ASSERT_EQ(ui_->messages.size(), 1u);
     EXPECT_EQ(ui_->messages[0].text,
               "z.Zt. sind keine Daten für den Lastschrifteinzug vorgesehen!");
-    EXPECT_EQ(ui_->messages[0].flags, 0);
+    EXPECT_EQ(ui_->messages[0].flags, host::mb::OKOnly);
     EXPECT_EQ(ui_->messages[0].title, "Kalmora Zahlungsverkehr");
 
     // A list with entries of the other instrument only: the run says so instead of
@@ -169,6 +169,44 @@ TEST_F(SepaRun, ForeignAddressesCarryTheirPostalAddress) {
     EXPECT_NE(text.find("<TwnNm>Wien</TwnNm>"), std::string::npos);
 }
 
+// The database property KMSEPA_Format tells the library which message formats to write; a
+// word the library does not know stops the run before any file is begun.
+TEST_F(SepaRun, FormatPropertyChoosesTheMessageFormat) {
+    struct Case {
+        const char* setting;  // nullptr: no property
+        std::int32_t instrument;
+        const char* format;  // of the file written; nullptr: none
+    };
+    const Case cases[] = {
+        {nullptr, 0, "pain.008.001.08"},           {nullptr, 1, "pain.001.001.09"},
+        {"legacy", 0, "pain.008.001.02"},          {"legacy", 1, "pain.001.001.03"},
+        {"pain.008.001.02", 0, "pain.008.001.02"}, {"pain.008.001.99", 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.setting ? c.setting : "(none)") + " " +
+                     std::to_string(c.instrument));
+        TearDown();
+        SetUp();
+        if (c.setting) SetDbProperty("KMSEPA_Format", c.setting);
+        AddDebit({.kz = c.instrument == 0 ? "L" : "G"});
+        const std::string summary = Run(c.instrument);
+        const auto xml = Files("Austauschdateien");
+        if (!c.format) {
+            EXPECT_EQ(summary, "");
+            EXPECT_EQ(Messages(),
+                      std::vector<std::string>{"sevDTA konnte nicht initialisiert werden"});
+            EXPECT_TRUE(xml.empty());
+            EXPECT_EQ(Rows("KMDTA_Lastschriften").at(0).at("BLZ"), "");
+            continue;
+        }
+        ASSERT_EQ(xml.size(), 1u) << summary;
+        EXPECT_NE(Xml(xml[0]).find(std::string("xmlns=\"urn:iso:std:iso:20022:tech:xsd:") +
+                                   c.format + "\""),
+                  std::string::npos)
+            << Xml(xml[0]).substr(0, 300);
+    }
+}
+
 TEST_F(SepaRun, BankDataFolderIsResolvedBelowTheDatabaseFolderWithEitherSeparator) {
     for (const char* folder : {".\\Bankdaten", "./Bankdaten/", ".\\Fehlt"}) {
         SCOPED_TRACE(folder);
@@ -183,7 +221,7 @@ TEST_F(SepaRun, BankDataFolderIsResolvedBelowTheDatabaseFolderWithEitherSeparato
             EXPECT_EQ(ui_->messages[0].text,
                       "Der Ordner mit den DAT-Dateien für die IBAN-Berechnung\r\n" +
                           (dir_ / "Fehlt").string() + "\r\n wurde nicht gefunden!");
-            EXPECT_EQ(ui_->messages[0].flags, 16);
+            EXPECT_EQ(ui_->messages[0].flags, host::mb::Critical);
         } else {
             EXPECT_EQ(Files("Austauschdateien").size(), 1u);
         }

@@ -16,6 +16,7 @@
 
 #include "SepaFixture.h"
 #include "common/RunGuard.h"
+#include "support/Environment.h"
 #include "support/InjectedFault.h"
 
 namespace kmdta::test {
@@ -37,17 +38,6 @@ std::vector<std::string> AllFiles(const std::filesystem::path& dir) {
     std::sort(out.begin(), out.end());
     return out;
 }
-
-class EnvVar {
-public:
-    EnvVar(const char* name, const std::string& value) : name_(name) {
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvVar() { unsetenv(name_); }
-
-private:
-    const char* name_;
-};
 
 class SepaUnit : public SepaFixture {
 protected:
@@ -102,10 +92,10 @@ class SepaLibraryFault : public SepaUnit, public ::testing::WithParamInterface<L
 TEST_P(SepaLibraryFault, FailedFileIsUndoneAndTheRunFails) {
     const LibraryFault& fault = GetParam();
     AddTwoFiles();
-    EnvVar real("KMDTA_REAL_PAYLIB", KMDTA_BINARY_DIR "/libsevdta30.so");
-    EnvVar faulty("KMDTA_PAYLIB", KMDTA_BINARY_DIR "/tests/sepa/libfaulty_paylib.so");
-    EnvVar which("KMDTA_PAYLIB_FAULT", fault.function);
-    EnvVar after("KMDTA_PAYLIB_FAULT_AFTER", fault.after);
+    ScopedEnv real("KMDTA_REAL_PAYLIB", KMDTA_BINARY_DIR "/libsevdta30.so");
+    ScopedEnv faulty("KMDTA_PAYLIB", KMDTA_BINARY_DIR "/tests/sepa/libfaulty_paylib.so");
+    ScopedEnv which("KMDTA_PAYLIB_FAULT", fault.function);
+    ScopedEnv after("KMDTA_PAYLIB_FAULT_AFTER", fault.after);
 
     EXPECT_EQ(Run(), "");
     EXPECT_TRUE(MessageContains(fault.message)) << ::testing::PrintToString(Messages());

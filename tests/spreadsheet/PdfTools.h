@@ -1,33 +1,17 @@
 // Reading PDF printouts in tests through poppler's command-line tools.
 #pragma once
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "support/Program.h"
+
 namespace testpdf {
-
-inline std::string Run(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-inline std::string Quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 // The text of the PDF, laid out as on the page; pages are separated by form feeds.
 inline std::string Text(const std::string& pdf) {
-    return Run("pdftotext -layout " + Quoted(pdf) + " - 2>/dev/null");
+    return kmdta::test::RunProgram({"pdftotext", "-layout", pdf, "-"}).out;
 }
 
 // A word on a page, in points from the page's top-left corner.
@@ -39,7 +23,7 @@ struct Word {
 
 // Every word of the PDF with its box (pdftotext -bbox).
 inline std::vector<Word> Words(const std::string& pdf) {
-    const std::string html = Run("pdftotext -bbox " + Quoted(pdf) + " - 2>/dev/null");
+    const std::string html = kmdta::test::RunProgram({"pdftotext", "-bbox", pdf, "-"}).out;
     auto attr = [](const std::string& tag, const char* name) {
         const auto at = tag.find(std::string(name) + "=\"");
         return at == std::string::npos ? 0.0 : std::stod(tag.substr(at + std::strlen(name) + 2));
@@ -65,7 +49,7 @@ inline std::vector<Word> Words(const std::string& pdf) {
 }
 
 inline int Pages(const std::string& pdf) {
-    const std::string info = Run("pdfinfo " + Quoted(pdf) + " 2>/dev/null");
+    const std::string info = kmdta::test::RunProgram({"pdfinfo", pdf}).out;
     const auto pos = info.find("Pages:");
     return pos == std::string::npos ? -1 : std::stoi(info.substr(pos + 6));
 }

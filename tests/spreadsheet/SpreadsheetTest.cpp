@@ -10,6 +10,7 @@
 #include "spreadsheet/PdfTools.h"
 #include "spreadsheet/SpreadsheetEngine.h"
 #include "spreadsheet/Template.h"
+#include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 using host::Variant;
@@ -19,15 +20,9 @@ namespace {
 class SpreadsheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("kmdta_sheet_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         spreadsheet::WriteDefaultTemplates(dir_.string());
         options_.printFolder = (dir_ / "Ausdrucke").string();
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::string File(const std::string& name) const { return (dir_ / name).string(); }
     std::vector<fs::path> Printouts() const {
@@ -37,7 +32,7 @@ protected:
         return files;
     }
 
-    fs::path dir_;
+    kmdta::test::ScratchFolder dir_{"sheet"};
     spreadsheet::EngineOptions options_;
 };
 

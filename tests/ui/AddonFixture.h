@@ -3,16 +3,17 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/CAddonError.h"
 #include "common/Globals.h"
 #include "host/ScriptedUI.h"
 #include "hostdb/HostDb.h"
+#include "support/ScratchFolder.h"
 #include "ui/QtUserInteraction.h"
 
 namespace kmdta::test {
@@ -21,11 +22,7 @@ class AddonFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::EnsureQtApplication(true);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kmdta-ui-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = scratch_.emplace("ui").path();
         file_ = (dir_ / "test.kdb").string();
         hostdb::CreateDatabase(file_);
         app_ = hostdb::OpenApplication(file_, {true});
@@ -44,11 +41,12 @@ protected:
         gApp = nullptr;
         gDB = nullptr;
         app_.reset();
-        std::filesystem::remove_all(dir_);
+        scratch_.reset();
     }
 
     host::TablePtr Table(const std::string& name) { return gDB->GetTables().Item(name); }
 
+    std::optional<ScratchFolder> scratch_;
     std::filesystem::path dir_;
     std::string file_;
     std::unique_ptr<host::Application> app_;

@@ -12,8 +12,7 @@
 namespace kmdta::ui {
 namespace {
 
-using host::mb::DefaultButton2;
-using host::mb::YesNo;
+namespace mb = host::mb;
 
 TEST(QtUserInteraction, MessageBoxFollowsTheFlags) {
     EnsureQtApplication(true);
@@ -24,13 +23,14 @@ TEST(QtUserInteraction, MessageBoxFollowsTheFlags) {
         QMessageBox::StandardButton defaultButton;
     };
     const Case cases[] = {
-        {0, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok},
-        {16, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok},
-        {48, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok},
-        {64, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok},
-        {32 | YesNo, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes},
-        {48 | YesNo | DefaultButton2, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
-         QMessageBox::No},
+        {mb::OKOnly, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok},
+        {mb::Critical, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok},
+        {mb::Exclamation, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok},
+        {mb::Information, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok},
+        {mb::Question | mb::YesNo, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+         QMessageBox::Yes},
+        {mb::Exclamation | mb::YesNo | mb::DefaultButton2, QMessageBox::Warning,
+         QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
@@ -47,7 +47,7 @@ TEST(QtUserInteraction, MessageBoxFollowsTheFlags) {
         for (auto* b : box->buttons()) texts << b->text();
         texts.sort();
         const QStringList expected =
-            (c.flags & YesNo) ? QStringList{"&Ja", "&Nein"} : QStringList{"OK"};
+            (c.flags & mb::YesNo) ? QStringList{"&Ja", "&Nein"} : QStringList{"OK"};
         EXPECT_EQ(texts, expected);
     }
 }
@@ -62,7 +62,7 @@ TEST(QtUserInteraction, AnswersAreTheButtonClicked) {
             ASSERT_NE(box, nullptr);
             box->button(button)->click();
         });
-        EXPECT_EQ(ui.MsgBox("Frage?", host::mb::Question | YesNo, "T"), answer);
+        EXPECT_EQ(ui.MsgBox("Frage?", mb::Question | mb::YesNo, "T"), answer);
     }
 }
 

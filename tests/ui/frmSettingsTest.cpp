@@ -14,6 +14,7 @@
 #include "AddonFixture.h"
 #include "common/modTools.h"
 #include "debitlist/TableSetting.h"
+#include "support/Messages.h"
 #include "ui/frmSettings.h"
 
 namespace kmdta::test {
@@ -77,11 +78,7 @@ protected:
     void Store(const std::string& table, const std::string& line) {
         modTools::WriteTableSetting(*Table(table), debitlist::kSettingProperty, line);
     }
-    std::vector<std::string> Texts() {
-        std::vector<std::string> t;
-        for (const auto& m : ui_->messages) t.push_back(m.text);
-        return t;
-    }
+    std::vector<std::string> Texts() { return MessageTexts(*ui_); }
 
     ui::frmSettings* frm_ = nullptr;
 };
