@@ -2,7 +2,6 @@
 // cannot make it so, the files stay under their temporary names, the journal keeps naming
 // them, and the next start finishes the unit once the commit is on disk.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include "FakeHost.h"
 #include "common/FileUnit.h"
 #include "host/AutomationError.h"
+#include "support/ScratchFolder.h"
 
 using namespace kmdta;
 namespace fs = std::filesystem;
@@ -19,11 +19,9 @@ namespace {
 class FileUnitDurability : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string t = (fs::temp_directory_path() / "kmdta-unit-XXXXXX").string();
-        dir_ = mkdtemp(t.data());
+        dir_ = scratch_.string();
         final_ = dir_ + "/Lastschriften.xml";
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // A unit with one written file, recorded in the journal and committed.
     void CommitOneFile(FileUnit& unit) {
@@ -39,6 +37,7 @@ protected:
         EXPECT_NE(db_.ReadJournal(kJournalPendingFiles).find(final_), std::string::npos);
     }
 
+    test::ScratchFolder scratch_{"unit"};
     fake::FakeDatabase db_;
     std::string dir_, final_, temp_;
 };

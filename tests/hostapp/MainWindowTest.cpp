@@ -27,6 +27,7 @@
 #include "hostapp/MainWindow.h"
 #include "hostapp/TableBrowser.h"
 #include "hostdb/HostDb.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -46,8 +47,7 @@ public:
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("kmdta-hostapp-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
+        dir_ = scratch_.path();
         kmdta::demo::DemoOptions options;
         options.dir = dir_.string();
         const std::string file = kmdta::demo::CreateDemo(options);
@@ -65,7 +65,6 @@ protected:
         window_.reset();
         app_.reset();
         host::SetUI(std::move(previous_));
-        fs::remove_all(dir_);
     }
 
     // Collects from `table` through the dialog as a person fills it.
@@ -136,6 +135,7 @@ protected:
         return all;
     }
 
+    kmdta::test::ScratchFolder scratch_{"hostapp"};
     fs::path dir_;
     RecordingUI* ui_ = nullptr;
     std::unique_ptr<host::UserInteraction> previous_;
