@@ -3,7 +3,6 @@
 // bank's reason, correct one in place and one in the entry dialog, run again (both are sent),
 // restore the last run. Entries added, edited and removed by hand, and a file imported.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
