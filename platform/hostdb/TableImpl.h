@@ -1,17 +1,21 @@
 // One host table: its fields, properties, navigation in the order of the selected index,
 // and its own current record, a row buffer kept in memory. Expressions read field values
 // from that buffer (CurrentValue).
+//
+// The work is spread by job: TableImpl.cpp the object and its fields, TableQueries the SQL,
+// TableCursor.cpp the movement, TableRecord.cpp the current record and its changes,
+// TableBulkRead.cpp and TableBulkDelete.cpp the statements over many records (BulkRows).
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "host/Host.h"
 #include "hostdb/Catalogue.h"
 #include "hostdb/PropertiesImpl.h"
+#include "hostdb/TableQueries.h"
 
 namespace hostdb {
 
@@ -88,28 +92,9 @@ public:
     void SettleOrForget() noexcept;
 
 private:
-    // The statements of this table, prepared once and kept; the order-dependent ones are
-    // prepared again after SetIndex.
-    enum Q {
-        kById,
-        kByOid,
-        kInsert,
-        kDelete,
-        kExists,
-        kCount,
-        kKeys,
-        kTop,
-        kNext,
-        kPrev,
-        kSeek,
-        kQueries
-    };
-    static constexpr int kFirstOrdered = kKeys;
-    Statement& Stmt(Q q) const;
-    std::string Sql(Q q) const;
+    using enum TableQueries::Q;
+    Statement& Stmt(TableQueries::Q q) const { return queries_.Get(q); }
 
-    const IndexDef* Index() const;
-    std::string OrderBy(bool descending) const;
     // Positions on the row (rid, oid) the statement stands on; false (EOF) when the
     // statement has no row. Resets the statement. Field values are read when first needed.
     bool Take(Statement& st);
@@ -130,10 +115,7 @@ private:
     std::shared_ptr<TableDef> def_;
     FieldsImpl fields_;
     PropertiesImpl properties_;
-    std::string indexName_;  // empty: natural order (insertion)
-    std::string columns_;    // "c0","c1",...
-    mutable Statement* stmts_[kQueries] = {};
-    mutable std::unordered_map<std::string, Statement*> updates_;  // by changed columns
+    TableQueries queries_;
 
     bool topPending_ = false;             // a GoTop put off; hasRow_ is false meanwhile
     bool hasRow_ = false;                 // positioned on a stored record

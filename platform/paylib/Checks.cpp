@@ -1,6 +1,7 @@
 #include "paylib/Checks.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 
 #include "paylib/Charset.h"
@@ -110,10 +111,10 @@ std::optional<std::string> IsoDate(std::string_view d) {
     const int day = (d[0] - '0') * 10 + (d[1] - '0');
     const int month = (d[3] - '0') * 10 + (d[4] - '0');
     const int year = std::stoi(std::string(d.substr(6)));
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1900 || month < 1 || month > 12 || day < 1) return std::nullopt;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return std::nullopt;
+    namespace chr = std::chrono;
+    const chr::year_month_day date{chr::year{year}, chr::month{static_cast<unsigned>(month)},
+                                   chr::day{static_cast<unsigned>(day)}};
+    if (year < 1900 || !date.ok()) return std::nullopt;
     std::string iso(d.substr(6));
     iso += '-';
     iso += d.substr(3, 2);

@@ -6,9 +6,6 @@
 #include "common/modTools.h"
 
 namespace kmdta {
-namespace {
-std::string Cut(const std::string& key) { return text::Left(key, 30); }
-}  // namespace
 
 CConfig::CConfig() : mDB(gDB) {}
 
@@ -20,7 +17,7 @@ std::string CConfig::ReadDatabaseSetting(const std::string& psSetting,
                                          const std::string& psDefault) const {
     return Reraise("CConfig.ReadDatabaseSetting", [&] {
         host::Properties& props = Required(mDB, "CConfig.ReadDatabaseSetting").GetProperties();
-        std::string name = Cut(psSetting);
+        std::string name = modTools::SettingKey(psSetting);
         if (!props.Exists(name)) return psDefault;
         return props.Item(name).Value().ToText();
     });
@@ -30,7 +27,7 @@ std::string CConfig::ReadTableSetting(host::Table& pTable, const std::string& ps
                                       const std::string& psDefault) const {
     return Reraise("CConfig.ReadTableSetting", [&] {
         host::Properties& props = pTable.GetProperties();
-        std::string name = Cut(psSetting);
+        std::string name = modTools::SettingKey(psSetting);
         int n = props.Count();
         for (int i = 0; i < n; ++i) {
             host::Property& p = props.Item(i);

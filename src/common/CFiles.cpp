@@ -18,8 +18,8 @@
 #include "common/CAddonError.h"
 #include "common/Globals.h"
 #include "common/Reraise.h"
-#include "common/Text.h"
 #include "host/UserInteraction.h"
+#include "host/Utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -201,9 +201,9 @@ std::string CFiles::CreateUniqueFileNameInFolder(const std::string& psFolder,
     return Reraise("CreateUniqueFilenameInFolder", [&]() -> std::string {
         if (!FileExists(Join(psFolder, psFilename))) return psFilename;
         // The last four characters are taken as the extension with its dot.
-        std::size_t chars = text::Length(psFilename);
+        std::size_t chars = host::utf8::Length(psFilename);
         if (chars < 4) throw host::AutomationError(5, "", ErrorDescription(5, {}));
-        std::string stem = text::Left(psFilename, chars - 4);
+        std::string stem = host::utf8::Left(psFilename, chars - 4);
         std::string ext = psFilename.substr(stem.size());
         for (long n = 1;; ++n) {
             std::string candidate = stem + "(" + std::to_string(n) + ")" + ext;

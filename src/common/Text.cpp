@@ -55,22 +55,6 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::size_t Length(std::string_view s) {
-    std::size_t n = 0;
-    for (char c : s)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
-
-std::string Left(std::string_view s, std::size_t count) {
-    std::size_t i = 0;
-    for (std::size_t n = 0; i < s.size() && n < count; ++n) {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-    }
-    return std::string(s.substr(0, i));
-}
-
 double Val(std::string_view s) {
     // Collect the characters that can form a number, dropping blanks on the way.
     std::string num;

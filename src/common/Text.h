@@ -10,10 +10,6 @@ namespace kmdta::text {
 std::string Lower(std::string_view s);
 // Compares two texts without regard to letter case, as the host compares names.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
-// The number of characters (code points) of a UTF-8 text.
-std::size_t Length(std::string_view s);
-// The first `count` characters (code points) of a UTF-8 text.
-std::string Left(std::string_view s, std::size_t count);
 // The number at the start of a text, read the way the runtime's Val reads it: blanks are
 // skipped, reading stops at the first character that cannot belong to a number, and a text
 // without a number gives 0.

@@ -5,13 +5,13 @@
 #include "common/Globals.h"
 #include "common/Reraise.h"
 #include "common/Text.h"
+#include "host/Utf8.h"
 
 namespace kmdta::modTools {
+
+std::string SettingKey(const std::string& key) { return host::utf8::Left(key, 30); }
+
 namespace {
-
-constexpr std::size_t kKeyLength = 30;
-
-std::string Cut(const std::string& key) { return text::Left(key, kKeyLength); }
 
 // The first property whose name matches without regard to case; null when none does.
 host::Property* Find(host::Properties& props, const std::string& name) {
@@ -29,7 +29,7 @@ std::string ReadDatabaseSetting(const std::string& key, const std::string& def) 
     return Reraise("modTools.ReadDatabaseSetting", [&] {
         host::Database& db = Required(gDB, "modTools.ReadDatabaseSetting");
         try {
-            return db.GetProperties().Item(Cut(key)).Value().ToText();
+            return db.GetProperties().Item(SettingKey(key)).Value().ToText();
         } catch (const host::AutomationError&) {
             return def;  // missing or unreadable: the default (callers pass empty text)
         }
@@ -40,7 +40,7 @@ void WriteDatabaseSetting(const std::string& key, const std::string& value) {
     Reraise("modTools.WriteDatabaseSetting", [&] {
         host::Database& db = Required(gDB, "modTools.WriteDatabaseSetting");
         if (!db.HasDatabaseRights()) return;
-        std::string name = Cut(key);
+        std::string name = SettingKey(key);
         host::Properties& props = db.GetProperties();
         if (props.Exists(name)) {
             host::Property& p = props.Item(name);
@@ -53,7 +53,8 @@ void WriteDatabaseSetting(const std::string& key, const std::string& value) {
 
 std::string ReadTableSetting(host::Table& table, const std::string& key, const std::string& def) {
     return Reraise("modTools.ReadTableSetting", [&] {
-        if (host::Property* p = Find(table.GetProperties(), Cut(key))) return p->Value().ToText();
+        if (host::Property* p = Find(table.GetProperties(), SettingKey(key)))
+            return p->Value().ToText();
         if (!def.empty()) WriteTableSetting(table, key, def);
         return def;
     });
@@ -62,7 +63,7 @@ std::string ReadTableSetting(host::Table& table, const std::string& key, const s
 void WriteTableSetting(host::Table& table, const std::string& key, const std::string& value) {
     Reraise("modTools.WriteTableSetting", [&] {
         if (!Required(gDB, "modTools.WriteTableSetting").HasDatabaseRights()) return;
-        std::string name = Cut(key);
+        std::string name = SettingKey(key);
         host::Properties& props = table.GetProperties();
         if (host::Property* p = Find(props, name))
             p->SetValue(value);
@@ -74,7 +75,7 @@ void WriteTableSetting(host::Table& table, const std::string& key, const std::st
 std::string ReadPrivateSetting(const std::string& key, const std::string& def) {
     return Reraise("modTools.ReadPrivateSetting", [&] {
         host::Database& db = Required(gDB, "modTools.ReadPrivateSetting");
-        if (host::Property* p = Find(db.GetPrivateProperties(), Cut(key)))
+        if (host::Property* p = Find(db.GetPrivateProperties(), SettingKey(key)))
             return p->Value().ToText();
         return def;  // callers pass empty text
     });
@@ -84,7 +85,7 @@ std::string ReadPersistVarSetting(const std::string& key, const std::string& def
     return Reraise("modTools.ReadPersistVarSetting", [&] {
         host::Database& db = Required(gDB, "modTools.ReadPersistVarSetting");
         try {
-            return db.GetParser().GetPersistVars().Item(Cut(key)).Value().ToText();
+            return db.GetParser().GetPersistVars().Item(SettingKey(key)).Value().ToText();
         } catch (const host::AutomationError&) {
         }
         if (!def.empty()) WritePersistVarSetting(key, def);
@@ -95,7 +96,7 @@ std::string ReadPersistVarSetting(const std::string& key, const std::string& def
 void WritePersistVarSetting(const std::string& key, const std::string& value) {
     Reraise("modTools.WritePersistVarSetting", [&] {
         host::Database& db = Required(gDB, "modTools.WritePersistVarSetting");
-        std::string name = Cut(key);
+        std::string name = SettingKey(key);
         host::PersistVars& vars = db.GetParser().GetPersistVars();
         host::PersistVar* var = nullptr;
         try {
@@ -113,7 +114,7 @@ void WritePersistVarSetting(const std::string& key, const std::string& value) {
 
 bool TableSettingExists(host::Table& table, const std::string& key) {
     try {
-        table.GetProperties().Item(Cut(key));
+        table.GetProperties().Item(SettingKey(key));
         return true;
     } catch (const host::AutomationError&) {
         return false;

@@ -9,6 +9,9 @@
 
 namespace kmdta::modTools {
 
+// A setting's name as the store keeps it: its first 30 characters.
+std::string SettingKey(const std::string& key);
+
 std::string ReadDatabaseSetting(const std::string& key, const std::string& def = {});
 void WriteDatabaseSetting(const std::string& key, const std::string& value);
 std::string ReadTableSetting(host::Table& table, const std::string& key,

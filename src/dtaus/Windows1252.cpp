@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "host/Utf8.h"
+
 namespace kmdta::dtaus {
 namespace {
 
@@ -18,27 +20,6 @@ constexpr std::string_view kLatinExtendedA =
     "RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
 static_assert(kLatinExtendedA.size() == 0x80);
 
-// Decodes one character; an invalid sequence yields U+FFFD and consumes one byte.
-char32_t NextCodePoint(std::string_view s, size_t& i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    int len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + static_cast<size_t>(len) > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t cp = len == 1 ? b : b & (0x7F >> len);
-    for (int k = 1; k < len; ++k) {
-        const auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-        if ((c & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    i += static_cast<size_t>(len);
-    return cp;
-}
-
 char ToByte(char32_t cp) {
     if (cp < 0x20 || cp == 0x7F) return ' ';
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
@@ -48,25 +29,12 @@ char ToByte(char32_t cp) {
     return '?';
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 }  // namespace
 
 std::string ToWindows1252(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();) out += ToByte(NextCodePoint(utf8, i));
+    for (size_t i = 0; i < utf8.size();) out += ToByte(host::utf8::Next(utf8, i));
     return out;
 }
 
@@ -76,8 +44,9 @@ std::string FromWindows1252(std::string_view cp1252) {
     for (char c : cp1252) {
         const auto b = static_cast<unsigned char>(c);
         char32_t cp = b;
-        if (b >= 0x80 && b < 0xA0) cp = kHighControls[b - 0x80] ? kHighControls[b - 0x80] : 0xFFFD;
-        AppendUtf8(out, cp);
+        if (b >= 0x80 && b < 0xA0)
+            cp = kHighControls[b - 0x80] ? kHighControls[b - 0x80] : host::utf8::kReplacement;
+        host::utf8::Append(out, cp);
     }
     return out;
 }

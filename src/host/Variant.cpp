@@ -1,6 +1,7 @@
 #include "host/Variant.h"
 
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -13,34 +14,21 @@
 namespace host {
 namespace {
 
-// Days from 1970-01-01 for a proleptic Gregorian date (H. Hinnant's algorithm).
-long DaysFromCivil(int y, int m, int d) {
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(d) - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long>(doe) - 719468;
-}
+namespace chr = std::chrono;
 
-void CivilFromDays(long z, int& y, int& m, int& d) {
-    z += 719468;
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long yy = static_cast<long>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yy + (m <= 2));
-}
+// Day 0 of the host's serial numbers: 30 December 1899 (proleptic Gregorian calendar).
+constexpr chr::sys_days kSerialEpoch{chr::year{1899} / chr::December / 30};
 
-constexpr long kEpochOffset = 25569;  // 1899-12-30 -> 1970-01-01
+// The serial number of a day. A day past the end of its month counts on into the next one.
+constexpr long SerialDay(int year, int month, int day) {
+    const chr::year_month_day first{chr::year{year} / chr::month{static_cast<unsigned>(month)} / 1};
+    return (chr::sys_days{first} - kSerialEpoch).count() + day - 1;
+}
 
 // The serial numbers of 01.01.0100 00:00 and of the end of 31.12.9999.
-constexpr double kFirstSerial = -657434.0;
-constexpr double kEndSerial = 2958466.0;
+constexpr double kFirstSerial = SerialDay(100, 1, 1);
+constexpr double kEndSerial = SerialDay(9999, 12, 31) + 1;
+static_assert(kFirstSerial == -657434.0 && kEndSerial == 2958466.0);
 
 // The bounds of a 64-bit integer as doubles: [-2^63, 2^63).
 constexpr double kInt64Low = -9223372036854775808.0;
@@ -69,7 +57,7 @@ std::string Two(int v) { return ZeroPadded(v, 2); }
 }  // namespace
 
 Date Date::FromParts(int year, int month, int day, int hour, int minute, int second) {
-    const long days = DaysFromCivil(year, month, day) + kEpochOffset;
+    const long days = SerialDay(year, month, day);
     const double secs = hour * 3600.0 + minute * 60.0 + second;
     return Date{static_cast<double>(days) + secs / 86400.0};
 }
@@ -102,8 +90,11 @@ Date::Parts Date::Split() const {
         secs -= 86400;
         ++days;
     }
+    const chr::year_month_day ymd{kSerialEpoch + chr::days{days}};
     Parts p{};
-    CivilFromDays(days - kEpochOffset, p.year, p.month, p.day);
+    p.year = static_cast<int>(ymd.year());
+    p.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+    p.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
     p.hour = static_cast<int>(secs / 3600);
     p.minute = static_cast<int>((secs % 3600) / 60);
     p.second = static_cast<int>(secs % 60);
@@ -307,9 +298,9 @@ bool ParseDate(std::string_view text, Date& out) {
     auto valid = [&] {
         if (m < 1 || m > 12 || d < 1 || d > 31 || y < 100 || y > 9999) return false;
         if (hh < 0 || hh > 23 || mi < 0 || mi > 59 || ss < 0 || ss > 59) return false;
-        Date probe = Date::FromParts(y, m, d);
-        auto p = probe.Split();
-        return p.day == d && p.month == m;
+        return chr::year_month_day{chr::year{y}, chr::month{static_cast<unsigned>(m)},
+                                   chr::day{static_cast<unsigned>(d)}}
+            .ok();
     };
     // Each form with the number of fields it must fill; %1s catches trailing rubbish.
     struct Form {

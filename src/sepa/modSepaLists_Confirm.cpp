@@ -6,6 +6,7 @@
 #include "common/Globals.h"
 #include "common/Text.h"
 #include "debitlist/TableSetting.h"
+#include "host/Utf8.h"
 #include "sepa/modSepaLists_Internal.h"
 
 namespace kmdta::modSepaLists {
@@ -127,7 +128,7 @@ void SetConfirmationField(long lRow) {
         const ConfirmationTable* entry = FindConfirmation(sSource);
         if (!entry || entry->sField.empty() || entry->sPrq.empty()) return;
 
-        sSuchOid = text::Left(lsFields.Item("DupCheck").Value().ToText(), 38);
+        sSuchOid = host::utf8::Left(lsFields.Item("DupCheck").Value().ToText(), 38);
         host::Tables& tables = gDB->GetTables();
         host::TablePtr tblAny = tables.Item(sSource);
         tblAny->SetNavigationFilter(true, host::KALDB_NAV_NOEVENTS);

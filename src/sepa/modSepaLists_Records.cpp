@@ -2,6 +2,7 @@
 // entry of the debit list, with the entry marked as transmitted or refused.
 #include "common/Globals.h"
 #include "common/Text.h"
+#include "host/Utf8.h"
 #include "sepa/CountryCodes.h"
 #include "sepa/modDTA30.h"
 #include "sepa/modSepaLists_Internal.h"
@@ -38,7 +39,7 @@ void SetPostalAddress(const std::string& sMandatOid, const std::string& sIBAN) {
     const std::string sOrt = FieldText(fields, "Ort");
     if (sLand == "DE" && IsGermanIban(sIBAN)) return;
     modDTA30::sevSEPA_SetProperty("PostalAdrCountry", sLand);
-    modDTA30::sevSEPA_SetProperty("PostalAdrLine1", text::Left(sStrasse, 35));
+    modDTA30::sevSEPA_SetProperty("PostalAdrLine1", host::utf8::Left(sStrasse, 35));
     modDTA30::sevSEPA_SetProperty("PostalAdrPostCode", sPLZ);
     modDTA30::sevSEPA_SetProperty("PostalAdrTown", sOrt);
 }

@@ -112,7 +112,8 @@ TEST(DtausRecords, TextsOutsideTheCodePageAreReplacedNotDropped) {
         {"Zoë € 5", "Zo\xEB \x80 5"},
         {"王 Li", "? Li"},
         {"A\r\nB\tC", "A  B C"},
-        {"\xFF!", "?!"},  // not UTF-8
+        {"\xFF!", "?!"},       // not UTF-8
+        {"\xC0\xAEx", "??x"},  // an overlong "." is no "."
     };
     for (const auto& c : cases) EXPECT_EQ(ToWindows1252(c.utf8), c.cp1252) << c.utf8;
     EXPECT_EQ(FromWindows1252("Zo\xEB \x80"), "Zoë €");

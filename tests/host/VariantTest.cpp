@@ -124,7 +124,10 @@ TEST(Date, ParsesTheHostsTextForms) {
     EXPECT_EQ(d, Date::FromParts(2024, 3, 5));
     ASSERT_TRUE(host::ParseDate("05.03.2024 14:07", d));
     EXPECT_EQ(d, Date::FromParts(2024, 3, 5, 14, 7));
-    for (const char* bad : {"31.02.2024", "2024-13-01", "morgen", "05.03.2024x"})
+    ASSERT_TRUE(host::ParseDate("29.02.2000", d));  // a leap year, though a century
+    EXPECT_EQ(d, Date::FromParts(2000, 2, 29));
+    for (const char* bad : {"31.02.2024", "29.02.2023", "29.02.1900", "31.04.2024", "2024-13-01",
+                            "morgen", "05.03.2024x"})
         EXPECT_FALSE(host::ParseDate(bad, d)) << bad;
 }
 

@@ -9,7 +9,6 @@ namespace kmdta::app::db {
 
 enum class Encoding { Auto, Utf8, Windows1252 };
 
-bool IsValidUtf8(std::string_view bytes);
 // The text as UTF-8. Auto reads valid UTF-8 as such and anything else as Windows-1252.
 std::string DecodeText(std::string_view bytes, Encoding encoding);
 

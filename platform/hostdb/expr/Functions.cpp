@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "host/AutomationError.h"
+#include "host/Utf8.h"
 #include "hostdb/Core.h"
 #include "hostdb/Names.h"
 #include "hostdb/expr/Text.h"
@@ -127,12 +128,12 @@ const FunctionDef kFunctions[] = {
     {"Lower", 1, 1, [](Args& a, Core&) { return Variant(ToLower(a[0].ToText())); }},
     {"LCase", 1, 1, [](Args& a, Core&) { return Variant(ToLower(a[0].ToText())); }},
     {"Left", 2, 2,
-     [](Args& a, Core&) { return Variant(CharSubstr(a[0].ToText(), 0, Count(a[1]))); }},
+     [](Args& a, Core&) { return Variant(host::utf8::Left(a[0].ToText(), Count(a[1]))); }},
     {"Right", 2, 2,
      [](Args& a, Core&) {
          const std::string s = a[0].ToText();
-         const size_t len = CharCount(s), n = std::min(Count(a[1]), len);
-         return Variant(CharSubstr(s, len - n));
+         const size_t len = host::utf8::Length(s), n = std::min(Count(a[1]), len);
+         return Variant(host::utf8::Substr(s, len - n));
      }},
     {"Mid", 2, 3,
      [](Args& a, Core&) {
@@ -140,11 +141,13 @@ const FunctionDef kFunctions[] = {
          if (start < 1)
              throw host::AutomationError(host::err::InvalidArgument, "hostdb",
                                          "Mid: der Anfang zählt ab 1");
-         return Variant(
-             CharSubstr(a[0].ToText(), start - 1, a.size() > 2 ? Count(a[2]) : std::string::npos));
+         return Variant(host::utf8::Substr(a[0].ToText(), start - 1,
+                                           a.size() > 2 ? Count(a[2]) : std::string::npos));
      }},
     {"Len", 1, 1,
-     [](Args& a, Core&) { return Variant(static_cast<long long>(CharCount(a[0].ToText()))); }},
+     [](Args& a, Core&) {
+         return Variant(static_cast<long long>(host::utf8::Length(a[0].ToText())));
+     }},
     {"Year", 1, 1, [](Args& a, Core&) { return Variant(a[0].ToDate().Split().year); }},
     {"Month", 1, 1, [](Args& a, Core&) { return Variant(a[0].ToDate().Split().month); }},
     {"Day", 1, 1, [](Args& a, Core&) { return Variant(a[0].ToDate().Split().day); }},

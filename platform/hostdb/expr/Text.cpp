@@ -3,36 +3,6 @@
 #include "hostdb/Names.h"
 
 namespace hostdb::expr {
-namespace {
-
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// Byte offset of character `n` (or s.size()).
-size_t Offset(std::string_view s, size_t n) {
-    size_t i = 0;
-    while (i < s.size() && n > 0) {
-        ++i;
-        while (i < s.size() && IsContinuation(static_cast<unsigned char>(s[i]))) ++i;
-        --n;
-    }
-    return i;
-}
-
-}  // namespace
-
-size_t CharCount(std::string_view s) {
-    size_t n = 0;
-    for (char c : s)
-        if (!IsContinuation(static_cast<unsigned char>(c))) ++n;
-    return n;
-}
-
-std::string CharSubstr(std::string_view s, size_t start, size_t count) {
-    const size_t b = Offset(s, start);
-    if (count == std::string::npos) return std::string(s.substr(b));
-    const size_t e = b + Offset(s.substr(b), count);
-    return std::string(s.substr(b, e - b));
-}
 
 std::string ToLower(std::string_view s) { return Fold(s); }
 

@@ -1,5 +1,5 @@
-// UTF-8 aware text helpers of the expression language: lengths and positions count
-// characters, not bytes; case changes cover ASCII and the German umlauts.
+// Text helpers of the expression language: case changes cover ASCII and the German
+// umlauts. Lengths and positions count characters (host/Utf8.h).
 #pragma once
 
 #include <string>
@@ -7,9 +7,6 @@
 
 namespace hostdb::expr {
 
-size_t CharCount(std::string_view s);
-// Characters [start, start+count) counted from 0; clipped to the text.
-std::string CharSubstr(std::string_view s, size_t start, size_t count = std::string::npos);
 std::string ToUpper(std::string_view s);
 std::string ToLower(std::string_view s);
 std::string Trim(std::string_view s, bool left = true, bool right = true);

@@ -1,0 +1,65 @@
+// Deleting the records a filter accepts, in one transaction.
+#include "hostdb/BulkRows.h"
+#include "hostdb/Core.h"
+#include "hostdb/TableImpl.h"
+
+namespace hostdb {
+
+// The filter answers for every record before anything is deleted, so a failing filter
+// changes nothing. Deleting record by record rewrites every page of the table and of its
+// indexes in the log; when fewer records stay than go (the end of a SEPA run: the list is
+// sent but for a few refused entries), the table is instead emptied in one statement, which
+// hands its pages to the free list unwritten, and the records that stay are put back as
+// they were: same rid, same oid, same values (copied through a table of the same column
+// affinities). Either way the next new record gets the same rid.
+void TableImpl::DeleteRecords(host::Request& filter, int) {
+    const RequestImpl& request = AsImpl(filter);
+    InTransaction(core_, [&] {
+        RowSelect select = SelectFor(*def_, {&request});
+        auto& scan = core_.Conn().Cached(select.sql);
+        StatementRow row(scan, *def_, std::move(select.columnOf));
+        const expr::EvalContext ctx{def_.get(), &row};
+        std::vector<std::pair<std::int64_t, std::string>> accepted;
+        std::vector<std::int64_t> staying;
+        try {
+            while (scan.Step()) {
+                row.Next();
+                if (request.Eval(ctx).ToBool())
+                    accepted.emplace_back(scan.Int(0), scan.Text(1));
+                else
+                    staying.push_back(scan.Int(0));
+            }
+        } catch (...) {
+            scan.Reset();
+            throw;
+        }
+        scan.Reset();
+        if (accepted.empty()) return;
+        if (staying.size() < accepted.size()) {
+            EmptyKeeping(staying);
+            return;
+        }
+        auto& del = Stmt(kDelete);
+        for (const auto& [rid, oid] : accepted) del.Bind(1, rid).BindRef(2, oid).Run();
+    });
+    if (hasRow_ && !isNew_ && !KeysOf()) hasRow_ = loaded_ = false;
+}
+
+void TableImpl::EmptyKeeping(const std::vector<std::int64_t>& staying) {
+    Connection& conn = core_.Conn();
+    const std::string table = def_->Physical();
+    if (!staying.empty()) {
+        conn.Exec("DROP TABLE IF EXISTS temp.kal_keep");
+        conn.Exec("CREATE TEMP TABLE kal_keep AS SELECT * FROM " + table + " WHERE 0");
+        auto& keep =
+            conn.Cached("INSERT INTO temp.kal_keep SELECT * FROM " + table + " WHERE rid=?");
+        for (const std::int64_t rid : staying) keep.Bind(1, rid).Run();
+    }
+    conn.Exec("DELETE FROM " + table);
+    if (!staying.empty()) {
+        conn.Exec("INSERT INTO " + table + " SELECT * FROM temp.kal_keep ORDER BY rid");
+        conn.Exec("DROP TABLE temp.kal_keep");
+    }
+}
+
+}  // namespace hostdb
