@@ -65,9 +65,18 @@ TEST(CommandLine, MessagesAndExitStatus) {
         {"sepa", 2, "DB is required"},
         {"sepa " + dir + "/fehlt.kdb", 2, "fehlt.kdb"},
         {"recover-dtaus --help", 0, "--database-rights"},
+        {"", 2, "Commands:"},
+        {"help", 0, "recover-sepa"},
+        {"frobnicate", 2, "kmdta: unknown command 'frobnicate'"},
+        {"db frobnicate", 2, "kmdta db: unknown subcommand 'frobnicate'"},
+        {"db help", 0, "add-table"},
+        {"db tables --help", 0, "Usage: kmdta db tables"},
+        {"sepa " + db + " gui", 2, "not expected: gui"},
+        {junk, 1, "kmdta gui: "},  // a database file alone opens the window
         {"sepa " + db + " --ui batch", 1, "Einträge kommen mit kmdta collect"},
         {"sepa " + junk + " --ui batch", 1, "Die Datei ist keine Datenbank"},
         {"settings " + db + " --show", 0, "Keine Tabelle hat eine Tabelleneinstellung"},
+        {"settings " + junk + " --show", 1, "kmdta settings: Die Datei ist keine Datenbank"},
         {"settings " + db + " --set Adressen IBAN 'Adressen->IBAN'", 1, "--database-rights"},
         {"settings " + db + " --database-rights --set Adressen IBAN 'Adressen->IBAN' "
              "--set Adressen Betrag 'Adressen->Beitrag'",
