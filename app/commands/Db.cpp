@@ -9,8 +9,7 @@ CommandGroup DbCommands() {
     group.name = "db";
     group.summary = "the host's own administration (create, add-table, import, ...)";
     group.description =
-        "The host's own administration: the database file, its tables, records, named values "
-        "and company data.";
+        "The host's own administration: tables, records, named values, company data.";
     group.footer = "kmdta db SUBCOMMAND --help shows the arguments of a subcommand.";
     for (auto make : {db::CreateCommand, db::AddTableCommand, db::AddIndexCommand,
                       db::TablesCommand, db::FieldsCommand, db::ImportCommand, db::DeleteCommand,
