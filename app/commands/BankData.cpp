@@ -1,35 +1,42 @@
 #include "paylib/BankData.h"
 
-#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
 
-#include "CommonOptions.h"
 #include "commands/Commands.h"
 
 namespace kmdta::app {
+namespace {
 
 // kmdta bankdata SOURCE DIR: the payment library's bank-data files from a Bundesbank
 // bank-code file.
-int BankData(int argc, char** argv) {
-    CLI::App cli(
-        "Write BLZ.DAT, BIC.DAT and BINFO.DAT for the payment library from a "
-        "Bundesbank bank-code file (e.g. /usr/share/ktoblzcheck/blz_*.txt).",
-        "kmdta bankdata");
-    std::string source, folder;
-    cli.add_option("SOURCE", source, "the Bundesbank bank-code file")->required();
-    cli.add_option("DIR", folder, "the bank-data folder (created when missing)")->required();
-    if (auto stop = Parse(cli, argc, argv)) return *stop;
+class BankData : public Command {
+public:
+    BankData()
+        : Command("bankdata", "write BLZ.DAT, BIC.DAT and BINFO.DAT from a Bundesbank file",
+                  "Write BLZ.DAT, BIC.DAT and BINFO.DAT for the payment library from a "
+                  "Bundesbank bank-code file (e.g. /usr/share/ktoblzcheck/blz_*.txt).") {}
 
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    std::string error;
-    if (!paylib::WriteBankDataFiles(source, folder, error)) {
-        std::cerr << "kmdta bankdata: " << error << "\n";
-        return 1;
+private:
+    void AddOptions(CLI::App& cli) override {
+        cli.add_option("SOURCE", source_, "the Bundesbank bank-code file")->required();
+        cli.add_option("DIR", folder_, "the bank-data folder (created when missing)")->required();
     }
-    std::cout << "BLZ.DAT, BIC.DAT and BINFO.DAT written to " << folder << "\n";
-    return 0;
-}
+
+    int Execute() override {
+        std::error_code ec;
+        std::filesystem::create_directories(folder_, ec);
+        std::string error;
+        if (!paylib::WriteBankDataFiles(source_, folder_, error)) return Fail(error);
+        std::cout << "BLZ.DAT, BIC.DAT and BINFO.DAT written to " << folder_ << "\n";
+        return 0;
+    }
+
+    std::string source_, folder_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> BankDataCommand() { return std::make_unique<BankData>(); }
 
 }  // namespace kmdta::app

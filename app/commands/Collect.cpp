@@ -4,15 +4,12 @@
 
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <iostream>
-#include <map>
 
-#include "CommonOptions.h"
+#include "AddonCommand.h"
 #include "commands/Commands.h"
 #include "host/AutomationError.h"
 #include "hostapp/CollectSetting.h"
-#include "hostdb/HostDb.h"
 
 namespace kmdta::app {
 namespace {
@@ -41,94 +38,96 @@ void PrintSummary(const std::string& file, const std::string& table, bool transf
                   << (transfers ? " --instrument transfers" : "") << "\n";
 }
 
-}  // namespace
+class Collect : public DatabaseCommand {
+public:
+    Collect()
+        : DatabaseCommand(
+              "collect", "take the records of a source table into the debit list",
+              "Take the records of a source table into the debit list by the expressions of "
+              "its table setting. A record already collected for the same execution date is "
+              "not collected again; records whose expressions fail or whose mandate may not "
+              "be used are skipped with their reason. All entries of one call are stored, or "
+              "none.") {}
 
-int Collect(int argc, char** argv) {
-    CLI::App cli(
-        "Take the records of a source table into the debit list by the expressions of its "
-        "table setting. A record already collected for the same execution date is not "
-        "collected again; records whose expressions fail or whose mandate may not be used are "
-        "skipped with their reason. All entries of one call are stored, or none.",
-        "kmdta collect");
-    std::string file, table, filter, date;
-    std::vector<std::string> links;
-    std::int32_t eZahlInst = 0;
-    cli.add_option("DB", file, "the host database file")->required()->check(CLI::ExistingFile);
-    cli.add_option("--table", table, "the source table")->required();
-    cli.add_option("--filter", filter,
-                   "only records for which this expression is true, e.g. "
-                   "'Mitglieder->Beitrag > 0'");
-    cli.add_option("--date", date,
-                   "execution date dd.mm.yyyy instead of the setting's 'Ausführungsdatum'");
-    AddInstrumentOption(cli, eZahlInst);
-    cli.add_option("--link", links,
-                   "TABLE=FIELD: the expressions read TABLE; FIELD of the source table holds "
-                   "the object id of its record (repeatable)");
-    if (auto stop = Parse(cli, argc, argv)) return *stop;
-
-    hostdb::collect::Options options;
-    options.filter = filter;
-    options.transfers = eZahlInst == 1;
-    for (const auto& l : links) {
-        const auto eq = l.find('=');
-        if (eq == std::string::npos || eq == 0 || eq + 1 == l.size()) {
-            std::cerr << "kmdta collect: --link erwartet TABELLE=FELD, nicht '" << l << "'\n";
-            return 2;
-        }
-        options.links.push_back({l.substr(0, eq), l.substr(eq + 1)});
+private:
+    void AddOptions(CLI::App& cli) override {
+        cli.add_option("--table", table_, "the source table")->required();
+        cli.add_option("--filter", options_.filter,
+                       "only records for which this expression is true, e.g. "
+                       "'Mitglieder->Beitrag > 0'");
+        cli.add_option("--date", date_,
+                       "execution date dd.mm.yyyy instead of the setting's 'Ausführungsdatum'");
+        AddInstrumentOption(cli, eZahlInst_);
+        cli.add_option("--link", links_,
+                       "TABLE=FIELD: the expressions read TABLE; FIELD of the source table "
+                       "holds the object id of its record (repeatable)");
     }
-    if (!date.empty()) {
-        try {
-            options.date = host::Variant(date).ToDate();
-        } catch (const host::AutomationError&) {
-            std::cerr << "kmdta collect: '" << date << "' ist kein Datum (TT.MM.JJJJ)\n";
-            return 2;
-        }
-    }
-    if (isatty(STDERR_FILENO))
-        options.progress = [](long done, long total) {
-            std::cerr << "\r" << done << " von " << total << " Datensätzen geprüft" << std::flush;
-            if (done == total) std::cerr << "\r\033[K" << std::flush;
-        };
 
-    try {
-        auto app = hostdb::OpenApplication(file);
-        auto& db = app->GetDatabase();
-        if (!db.GetTables().Exists(table)) {
-            std::cerr << "kmdta collect: Die Tabelle '" << table
-                      << "' gibt es nicht. Die Tabellen zeigt: kmdta db tables " << file << "\n";
-            return 1;
+    std::optional<int> Prepare() override {
+        options_.transfers = eZahlInst_ == 1;
+        for (const auto& l : links_) {
+            const auto eq = l.find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == l.size()) {
+                Fail("--link erwartet TABELLE=FELD, nicht '" + l + "'");
+                return 2;
+            }
+            options_.links.push_back({l.substr(0, eq), l.substr(eq + 1)});
         }
+        if (!date_.empty()) {
+            try {
+                options_.date = host::Variant(date_).ToDate();
+            } catch (const host::AutomationError&) {
+                Fail("'" + date_ + "' ist kein Datum (TT.MM.JJJJ)");
+                return 2;
+            }
+        }
+        if (isatty(STDERR_FILENO))
+            options_.progress = [](long done, long total) {
+                std::cerr << "\r" << done << " von " << total << " Datensätzen geprüft"
+                          << std::flush;
+                if (done == total) std::cerr << "\r\033[K" << std::flush;
+            };
+        return std::nullopt;
+    }
+
+    int ExecuteWithDatabase(host::Application& app) override {
+        auto& db = app.GetDatabase();
+        if (!db.GetTables().Exists(table_))
+            return Fail("Die Tabelle '" + table_ +
+                        "' gibt es nicht. Die Tabellen zeigt: kmdta db tables " + File());
         hostdb::collect::Expressions e;
-        if (auto problem = hostapp::ReadCollectExpressions(db, table, e); !problem.empty()) {
-            std::cerr << "kmdta collect: " << problem << "\n";
-            return 1;
-        }
-        const auto unlinked = hostdb::collect::UnlinkedTables(e, options);
-        if (!unlinked.empty()) {
-            std::cerr << "kmdta collect: Die Ausdrücke lesen die Tabelle '" << unlinked.front()
-                      << "'. Geben Sie mit --link " << unlinked.front()
-                      << "=FELD an, welches Feld von '" << e.table
-                      << "' die Objekt-ID ihres Datensatzes hält.\n";
-            return 1;
-        }
-        const auto result = hostdb::collect::Collect(db, e, options);
-        PrintSummary(file, e.table, options.transfers, result);
+        if (auto problem = hostapp::ReadCollectExpressions(db, table_, e); !problem.empty())
+            return Fail(problem);
+        const auto unlinked = hostdb::collect::UnlinkedTables(e, options_);
+        if (!unlinked.empty())
+            return Fail("Die Ausdrücke lesen die Tabelle '" + unlinked.front() +
+                        "'. Geben Sie mit --link " + unlinked.front() +
+                        "=FELD an, welches Feld von '" + e.table +
+                        "' die Objekt-ID ihres Datensatzes hält.");
+        const auto result = hostdb::collect::Collect(db, e, options_);
+        PrintSummary(File(), e.table, options_.transfers, result);
         if (!db.GetTables().Exists("Adressen"))
             std::cout << "Achtung: Die Datenbank hat keine Tabelle 'Adressen'. Der SEPA-Lauf "
                          "liest daraus die Anschrift der Zahler und lehnt ohne sie jeden Eintrag "
                          "ab. Legen Sie sie an, etwa mit kmdta db add-table "
-                      << file
+                      << File()
                       << " Adressen Name:text Strasse:text PLZ:text Ort:text Land:text=DE\n";
         return 0;
-    } catch (const host::AutomationError& e) {
-        std::cerr << "kmdta collect: " << e.description()
-                  << "\nEs wurde nichts in die Lastschriftliste übernommen.\n";
-    } catch (const std::exception& e) {
-        std::cerr << "kmdta collect: " << e.what()
-                  << "\nEs wurde nichts in die Lastschriftliste übernommen.\n";
     }
-    return 1;
-}
+
+    // Whatever ends the run early leaves the debit list as it was.
+    int Aborted(const std::string& reason) override {
+        return Fail(reason + "\nEs wurde nichts in die Lastschriftliste übernommen.");
+    }
+
+    std::string table_, date_;
+    std::vector<std::string> links_;
+    std::int32_t eZahlInst_ = 0;
+    hostdb::collect::Options options_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> CollectCommand() { return std::make_unique<Collect>(); }
 
 }  // namespace kmdta::app

@@ -1,21 +1,24 @@
-// One function per command of the kmdta program; each lives in a file of its own.
+// The commands of the kmdta program, one file each; main.cpp lists them in the order
+// `kmdta --help` shows them.
 #pragma once
+
+#include <memory>
+
+#include "Command.h"
 
 namespace kmdta::app {
 
-// Every command takes the arguments that follow its name (argv[0] is the command name)
-// and returns the process exit status: 0 done, 1 the called method gave its empty/false
-// result, 2 usage error.
-int Demo(int argc, char** argv);
-int Sepa(int argc, char** argv);
-int RecoverSepa(int argc, char** argv);
-int SaveEntries(int argc, char** argv);
-int Dtaus(int argc, char** argv);
-int RecoverDtaus(int argc, char** argv);
-int Settings(int argc, char** argv);
-int Collect(int argc, char** argv);
-int Db(int argc, char** argv);
-int BankData(int argc, char** argv);
-int Gui(int argc, char** argv);
+std::unique_ptr<Command> GuiCommand();
+std::unique_ptr<Command> DemoCommand();
+std::unique_ptr<Command> SepaCommand();
+std::unique_ptr<Command> RecoverSepaCommand();
+std::unique_ptr<Command> SaveEntriesCommand();
+std::unique_ptr<Command> DtausCommand();
+std::unique_ptr<Command> RecoverDtausCommand();
+std::unique_ptr<Command> SettingsCommand();
+std::unique_ptr<Command> CollectCommand();
+std::unique_ptr<Command> BankDataCommand();
+// "kmdta db ...": the host's own administration, one subcommand per file in commands/db/.
+CommandGroup DbCommands();
 
 }  // namespace kmdta::app

@@ -1,37 +1,38 @@
 #include "demo/Demo.h"
 
-#include <CLI/CLI.hpp>
-#include <exception>
 #include <filesystem>
 #include <iostream>
 
-#include "CommonOptions.h"
 #include "commands/Commands.h"
-#include "host/AutomationError.h"
 
 namespace kmdta::app {
+namespace {
 
 // kmdta demo DIR [--entries N]: a demo host database with bank data and waiting entries.
-int Demo(int argc, char** argv) {
-    CLI::App cli(
-        "Create a demo host database DIR/demo.kdb: addresses with mandates, invoices, "
-        "members and refunds as sources, their table settings, the initiator's data and "
-        "a bank-data folder. kmdta collect then takes the sources into the debit list.",
-        "kmdta demo");
-    demo::DemoOptions options;
-    cli.add_option("DIR", options.dir, "folder of the demo (created; must not hold demo.kdb)")
-        ->required();
-    cli.add_option("--entries", options.entries,
-                   "N valid direct debits from N invoices instead of the sample entries")
-        ->check(CLI::NonNegativeNumber);
-    if (auto stop = Parse(cli, argc, argv)) return *stop;
+class Demo : public Command {
+public:
+    Demo()
+        : Command("demo", "demo host database, bank data and sample source records in DIR",
+                  "Create a demo host database DIR/demo.kdb: addresses with mandates, invoices, "
+                  "members and refunds as sources, their table settings, the initiator's data "
+                  "and a bank-data folder. kmdta collect then takes the sources into the debit "
+                  "list.") {}
 
-    try {
-        const std::string file = demo::CreateDemo(options);
+private:
+    void AddOptions(CLI::App& cli) override {
+        cli.add_option("DIR", options_.dir, "folder of the demo (created; must not hold demo.kdb)")
+            ->required();
+        cli.add_option("--entries", options_.entries,
+                       "N valid direct debits from N invoices instead of the sample entries")
+            ->check(CLI::NonNegativeNumber);
+    }
+
+    int Execute() override {
+        const std::string file = demo::CreateDemo(options_);
         std::cout << "Demo-Datenbank: " << file << "\n"
                   << "Bankdaten:      "
-                  << (std::filesystem::path(options.dir) / "Bankdaten").string() << "\n";
-        if (options.entries < 0)
+                  << (std::filesystem::path(options_.dir) / "Bankdaten").string() << "\n";
+        if (options_.entries < 0)
             std::cout << "Nächste Schritte:\n"
                       << "  kmdta collect " << file << " --table Mitglieder\n"
                       << "  kmdta collect " << file
@@ -44,12 +45,13 @@ int Demo(int argc, char** argv) {
         else
             std::cout << "Nächster Schritt: kmdta sepa " << file << "\n";
         return 0;
-    } catch (const host::AutomationError& e) {
-        std::cerr << "kmdta demo: " << e.description() << "\n";
-    } catch (const std::exception& e) {
-        std::cerr << "kmdta demo: " << e.what() << "\n";
     }
-    return 1;
-}
+
+    demo::DemoOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> DemoCommand() { return std::make_unique<Demo>(); }
 
 }  // namespace kmdta::app

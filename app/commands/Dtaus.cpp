@@ -1,7 +1,7 @@
 #include <map>
 #include <optional>
 
-#include "CommonOptions.h"
+#include "AddonCommand.h"
 #include "commands/Commands.h"
 #include "dtaus/Nachlauf.h"
 #include "entry/CKMDTA.h"
@@ -9,6 +9,7 @@
 #include "ui/frmNachlauf.h"
 
 namespace kmdta::app {
+namespace {
 
 const std::map<std::string, int> kPrintChoices = {
     {"list", dtaus::choice::ListOnly},
@@ -16,30 +17,43 @@ const std::map<std::string, int> kPrintChoices = {
     {"cancel", dtaus::choice::Cancelled},
 };
 
-int Dtaus(int argc, char** argv) {
-    CLI::App cli("Create the DTAUS exchange file, the list and the accompanying note.",
-                 "kmdta dtaus");
-    CommonOptions options;
-    AddCommonOptions(cli, options);
-    int print = 0;
-    auto* printOption =
-        cli.add_option(
-               "--print", print,
-               "answer of the post-run dialog without asking: list, note-and-list or cancel")
-            ->transform(CLI::CheckedTransformer(kPrintChoices));
-    if (auto stop = Parse(cli, argc, argv)) return *stop;
-    dtaus::SetPresetChoice(printOption->count() ? std::optional<int>(print) : std::nullopt);
+class Dtaus : public AddonCommand {
+public:
+    Dtaus()
+        : AddonCommand("dtaus", "create the DTAUS file, list and accompanying note",
+                       "Create the DTAUS exchange file, the list and the accompanying note.") {}
 
-    int status = 0;
-    auto oApp = OpenHost(options, "auto", status);
-    if (!oApp) return status;
-    // Printouts go to the folder beside the database (or the printer its user named); the
-    // post-run dialog shows itself when the desktop front end is in use.
-    spreadsheet::InstallSpreadsheetEngine(spreadsheet::OptionsBesideDatabase(oApp->GetDatabase()));
-    dtaus::SetPostRunDialog(&ui::ShowNachlauf);
-    CKMDTA addon;
-    addon.CreateLists(*oApp);
-    return ExitStatus(addon.LastCallFailed());
-}
+private:
+    void AddOptions(CLI::App& cli) override {
+        printOption_ =
+            cli.add_option(
+                   "--print", print_,
+                   "answer of the post-run dialog without asking: list, note-and-list or cancel")
+                ->transform(CLI::CheckedTransformer(kPrintChoices));
+    }
+
+    std::optional<int> Prepare() override {
+        dtaus::SetPresetChoice(printOption_->count() ? std::optional<int>(print_) : std::nullopt);
+        return AddonCommand::Prepare();
+    }
+
+    int ExecuteWithDatabase(host::Application& oApp) override {
+        // Printouts go to the folder beside the database (or the printer its user named); the
+        // post-run dialog shows itself when the desktop front end is in use.
+        spreadsheet::InstallSpreadsheetEngine(
+            spreadsheet::OptionsBesideDatabase(oApp.GetDatabase()));
+        dtaus::SetPostRunDialog(&ui::ShowNachlauf);
+        CKMDTA addon;
+        addon.CreateLists(oApp);
+        return ExitStatus(addon.LastCallFailed());
+    }
+
+    int print_ = 0;
+    CLI::Option* printOption_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> DtausCommand() { return std::make_unique<Dtaus>(); }
 
 }  // namespace kmdta::app

@@ -1,67 +1,58 @@
 // kmdta gui: the host's desktop window over a host database.
-#include <CLI/CLI.hpp>
 #include <QApplication>
-#include <QTimer>
 #include <iostream>
 
-#include "CommonOptions.h"
 #include "commands/Commands.h"
+#include "host/AutomationError.h"
 #include "hostapp/MainWindow.h"
 #include "hostdb/ExpressionEditorDialog.h"
-#include "hostdb/HostDb.h"
 #include "ui/QtUserInteraction.h"
 
 namespace kmdta::app {
+namespace {
 
-int Gui(int argc, char** argv) {
-    CLI::App cli(
-        "Open the desktop window: the debit list (waiting entries above, refused entries "
-        "below with their reason) and the add-on's commands in a menu and a tool bar.",
-        "kmdta gui");
-    std::string file, screenshot;
-    bool databaseRights = false;
-    cli.add_option("DB", file, "the host database file")->required()->check(CLI::ExistingFile);
-    cli.add_flag("--database-rights", databaseRights,
-                 "open the database with database rights (needed by the settings dialog)");
-    cli.add_option("--screenshot", screenshot,
-                   "save a picture of the window as it opens to this PNG file and exit")
-        ->option_text("FILE.png");
-    if (auto stop = Parse(cli, argc, argv)) return *stop;
+class Gui : public DatabaseCommand {
+public:
+    Gui()
+        : DatabaseCommand(
+              "gui", "the desktop window: the debit list and every command",
+              "Open the desktop window: the debit list (waiting entries above, refused entries "
+              "below with their reason) and the add-on's commands in a menu and a tool bar.") {}
 
-    try {
+private:
+    void AddOptions(CLI::App& cli) override {
+        cli.add_flag("--database-rights", OpenWith().databaseRights,
+                     "open the database with database rights (needed by the settings dialog)");
+        cli.add_option("--screenshot", screenshot_,
+                       "save a picture of the window as it opens to this PNG file and exit")
+            ->option_text("FILE.png");
+    }
+
+    std::optional<int> Prepare() override {
         // A picture needs no screen: without one it is taken on the offscreen platform.
-        ui::EnsureQtApplication(!screenshot.empty());
-    } catch (const host::AutomationError& e) {
-        std::cerr << "kmdta gui: " << e.description() << "\n";
-        return 1;
-    }
-    host::SetUI(std::make_unique<ui::QtUserInteraction>());
-    hostdb::gui::InstallExpressionEditor();
-    std::unique_ptr<host::Application> oApp;
-    try {
-        hostdb::OpenOptions open;
-        open.databaseRights = databaseRights;
-        oApp = hostdb::OpenApplication(file, open);
-    } catch (const std::exception& e) {
-        std::cerr << "kmdta gui: " << file << ": " << e.what() << "\n";
-        return 1;
+        ui::EnsureQtApplication(!screenshot_.empty());
+        host::SetUI(std::make_unique<ui::QtUserInteraction>());
+        hostdb::gui::InstallExpressionEditor();
+        return std::nullopt;
     }
 
-    int status = 0;
-    {
-        hostapp::MainWindow window(*oApp);
+    int OpenFailed(const std::string& reason) override { return Fail(File() + ": " + reason); }
+
+    int ExecuteWithDatabase(host::Application& oApp) override {
+        hostapp::MainWindow window(oApp);
         window.show();
-        if (screenshot.empty()) {
-            status = QApplication::exec();
-        } else {
-            QApplication::processEvents();
-            if (!window.grab().save(QString::fromStdString(screenshot), "PNG")) {
-                std::cerr << "kmdta gui: " << screenshot << " cannot be written\n";
-                status = 1;
-            }
-        }
+        if (screenshot_.empty()) return QApplication::exec();
+        QApplication::processEvents();
+        if (!window.grab().save(QString::fromStdString(screenshot_), "PNG"))
+            return Fail(screenshot_ + " cannot be written");
+        return 0;
     }
-    return status;
-}
+
+    std::string screenshot_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> GuiCommand() { return std::make_unique<Gui>(); }
 
 }  // namespace kmdta::app

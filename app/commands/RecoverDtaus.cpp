@@ -1,22 +1,26 @@
-#include "CommonOptions.h"
+#include "AddonCommand.h"
 #include "commands/Commands.h"
 #include "entry/CKMDTA.h"
 
 namespace kmdta::app {
+namespace {
 
-int RecoverDtaus(int argc, char** argv) {
-    CLI::App cli("Put the entries of the last DTAUS run back into the debit list.",
-                 "kmdta recover-dtaus");
-    CommonOptions options;
-    AddCommonOptions(cli, options);
-    if (auto stop = Parse(cli, argc, argv)) return *stop;
+class RecoverDtaus : public AddonCommand {
+public:
+    RecoverDtaus()
+        : AddonCommand("recover-dtaus", "put the entries of the last DTAUS run back",
+                       "Put the entries of the last DTAUS run back into the debit list.") {}
 
-    int status = 0;
-    auto oApp = OpenHost(options, "auto", status);
-    if (!oApp) return status;
-    CKMDTA addon;
-    addon.RecoverLastEntries(*oApp);
-    return ExitStatus(addon.LastCallFailed());
-}
+private:
+    int ExecuteWithDatabase(host::Application& oApp) override {
+        CKMDTA addon;
+        addon.RecoverLastEntries(oApp);
+        return ExitStatus(addon.LastCallFailed());
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Command> RecoverDtausCommand() { return std::make_unique<RecoverDtaus>(); }
 
 }  // namespace kmdta::app

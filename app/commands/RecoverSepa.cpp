@@ -1,24 +1,26 @@
-#include "CommonOptions.h"
+#include "AddonCommand.h"
 #include "commands/Commands.h"
 #include "entry/CKMDTA.h"
 
 namespace kmdta::app {
+namespace {
 
-int RecoverSepa(int argc, char** argv) {
-    CLI::App cli("Put the entries of the last SEPA run back into the debit list.",
-                 "kmdta recover-sepa");
-    CommonOptions options;
-    AddCommonOptions(cli, options);
-    std::int32_t eZahlInst = 0;
-    AddInstrumentOption(cli, eZahlInst);
-    if (auto stop = Parse(cli, argc, argv)) return *stop;
+class RecoverSepa : public SepaAddonCommand {
+public:
+    RecoverSepa()
+        : SepaAddonCommand("recover-sepa", "put the entries of the last SEPA run back",
+                           "Put the entries of the last SEPA run back into the debit list.") {}
 
-    int status = 0;
-    auto oApp = OpenHost(options, "auto", status);
-    if (!oApp) return status;
-    CKMDTA addon;
-    addon.RecoverSepaLastEntries(*oApp, eZahlInst);
-    return ExitStatus(addon.LastCallFailed());
-}
+private:
+    int ExecuteWithDatabase(host::Application& oApp) override {
+        CKMDTA addon;
+        addon.RecoverSepaLastEntries(oApp, eZahlInst_);
+        return ExitStatus(addon.LastCallFailed());
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Command> RecoverSepaCommand() { return std::make_unique<RecoverSepa>(); }
 
 }  // namespace kmdta::app

@@ -1,14 +1,14 @@
 #include <iostream>
 #include <memory>
 
-#include "CommonOptions.h"
+#include "AddonCommand.h"
 #include "ListViewJson.h"
 #include "commands/Commands.h"
 #include "entry/CKMDTA.h"
 
 namespace kmdta::app {
-
 namespace {
+
 // Without --removed the host hands over an empty collection.
 class NoIds : public host::Collection {
 public:
@@ -16,51 +16,60 @@ public:
     host::Variant Item(int) const override { return {}; }
     void Remove(int) override {}
 };
+
+class SaveEntries : public AddonCommand {
+public:
+    SaveEntries()
+        : AddonCommand("save-entries", "store a list view (JSON) into the debit list",
+                       "Store a debit list view (JSON) into the debit list: removed ids are "
+                       "deleted, new items stored and their object ids written back into the "
+                       "view file.") {}
+
+private:
+    void AddOptions(CLI::App& cli) override {
+        cli.add_option("--view", viewFile_, "the list view: {\"items\": [[11 texts], ...]}")
+            ->required()
+            ->check(CLI::ExistingFile)
+            ->option_text("VIEW.json");
+        cli.add_option("--removed", removedFile_, "object ids removed from the view: [\"id\", ...]")
+            ->check(CLI::ExistingFile)
+            ->option_text("IDS.json");
+    }
+
+    std::optional<int> Prepare() override {
+        try {
+            view_ = std::make_unique<ListViewJson>(viewFile_);
+            if (!removedFile_.empty()) removed_ = std::make_unique<CollectionJson>(removedFile_);
+        } catch (const JsonLayoutError& e) {
+            Fail(e.what());
+            return 2;
+        }
+        return AddonCommand::Prepare();
+    }
+
+    int ExecuteWithDatabase(host::Application& oApp) override {
+        NoIds none;
+        CKMDTA addon;
+        addon.SaveDebitEntries(oApp, *view_,
+                               removed_ ? static_cast<host::Collection&>(*removed_) : none);
+
+        // What the call did stays done, also after an error: the files show it.
+        try {
+            view_->Save();
+            if (removed_) removed_->Save();
+        } catch (const JsonLayoutError& e) {
+            return Fail(e.what());
+        }
+        return ExitStatus(addon.LastCallFailed());
+    }
+
+    std::string viewFile_, removedFile_;
+    std::unique_ptr<ListViewJson> view_;
+    std::unique_ptr<CollectionJson> removed_;
+};
+
 }  // namespace
 
-int SaveEntries(int argc, char** argv) {
-    CLI::App cli(
-        "Store a debit list view (JSON) into the debit list: removed ids are deleted, new "
-        "items stored and their object ids written back into the view file.",
-        "kmdta save-entries");
-    CommonOptions options;
-    AddCommonOptions(cli, options);
-    std::string viewFile, removedFile;
-    cli.add_option("--view", viewFile, "the list view: {\"items\": [[11 texts], ...]}")
-        ->required()
-        ->check(CLI::ExistingFile)
-        ->option_text("VIEW.json");
-    cli.add_option("--removed", removedFile, "object ids removed from the view: [\"id\", ...]")
-        ->check(CLI::ExistingFile)
-        ->option_text("IDS.json");
-    if (auto stop = Parse(cli, argc, argv)) return *stop;
-
-    std::unique_ptr<ListViewJson> view;
-    std::unique_ptr<CollectionJson> removed;
-    try {
-        view = std::make_unique<ListViewJson>(viewFile);
-        if (!removedFile.empty()) removed = std::make_unique<CollectionJson>(removedFile);
-    } catch (const JsonLayoutError& e) {
-        std::cerr << "kmdta save-entries: " << e.what() << "\n";
-        return 2;
-    }
-
-    int status = 0;
-    auto oApp = OpenHost(options, "auto", status);
-    if (!oApp) return status;
-    NoIds none;
-    CKMDTA addon;
-    addon.SaveDebitEntries(*oApp, *view, removed ? static_cast<host::Collection&>(*removed) : none);
-
-    // What the call did stays done, also after an error: the files show it.
-    try {
-        view->Save();
-        if (removed) removed->Save();
-    } catch (const JsonLayoutError& e) {
-        std::cerr << "kmdta save-entries: " << e.what() << "\n";
-        return 1;
-    }
-    return ExitStatus(addon.LastCallFailed());
-}
+std::unique_ptr<Command> SaveEntriesCommand() { return std::make_unique<SaveEntries>(); }
 
 }  // namespace kmdta::app

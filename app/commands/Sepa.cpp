@@ -1,9 +1,10 @@
 #include <filesystem>
 #include <iostream>
 
-#include "CommonOptions.h"
+#include "AddonCommand.h"
 #include "commands/Commands.h"
 #include "entry/CKMDTA.h"
+#include "host/UserInteraction.h"
 
 namespace kmdta::app {
 namespace {
@@ -17,33 +18,34 @@ void PrintWhereTheFilesAre(host::Application& oApp) {
               << "\nSicherungskopien:                " << (base / "Sicherungen").string() << "\n";
 }
 
-}  // namespace
+class Sepa : public SepaAddonCommand {
+public:
+    Sepa()
+        : SepaAddonCommand("sepa", "create SEPA files from the debit list; summary on stdout",
+                           "Create SEPA exchange files from the debit list; the summary goes to "
+                           "stdout.") {}
 
-int Sepa(int argc, char** argv) {
-    CLI::App cli("Create SEPA exchange files from the debit list; the summary goes to stdout.",
-                 "kmdta sepa");
-    CommonOptions options;
-    AddCommonOptions(cli, options);
-    std::int32_t eZahlInst = 0;
-    AddInstrumentOption(cli, eZahlInst);
-    if (auto stop = Parse(cli, argc, argv)) return *stop;
-
-    int status = 0;
-    auto oApp = OpenHost(options, "auto", status);
-    if (!oApp) return status;
-    CKMDTA addon;
-    std::string summary = addon.CreateSepaLists(*oApp, eZahlInst);
-    host::UI().Progress("");  // clear the progress line before the summary
-    if (summary.empty()) {
-        std::cerr << "Es wurde keine Austauschdatei erstellt. Einträge kommen mit kmdta collect "
-                  << options.database << " --table TABELLE"
-                  << (eZahlInst == 1 ? " --instrument transfers" : "")
-                  << " in die Lastschriftliste.\n";
+private:
+    int ExecuteWithDatabase(host::Application& oApp) override {
+        CKMDTA addon;
+        std::string summary = addon.CreateSepaLists(oApp, eZahlInst_);
+        host::UI().Progress("");  // clear the progress line before the summary
+        if (summary.empty()) {
+            std::cerr << "Es wurde keine Austauschdatei erstellt. Einträge kommen mit kmdta "
+                         "collect "
+                      << File() << " --table TABELLE"
+                      << (eZahlInst_ == 1 ? " --instrument transfers" : "")
+                      << " in die Lastschriftliste.\n";
+            return ExitStatus(addon.LastCallFailed());
+        }
+        std::cout << summary << "\n";
+        PrintWhereTheFilesAre(oApp);
         return ExitStatus(addon.LastCallFailed());
     }
-    std::cout << summary << "\n";
-    PrintWhereTheFilesAre(*oApp);
-    return ExitStatus(addon.LastCallFailed());
-}
+};
+
+}  // namespace
+
+std::unique_ptr<Command> SepaCommand() { return std::make_unique<Sepa>(); }
 
 }  // namespace kmdta::app

@@ -1,67 +1,80 @@
-#include <iostream>
-
-#include "CommonOptions.h"
+#include "AddonCommand.h"
 #include "commands/Commands.h"
 #include "commands/TableSettingCli.h"
 #include "entry/CKMDTA.h"
 #include "hostdb/ExpressionEditorDialog.h"
-#include "hostdb/HostDb.h"
 #include "ui/ShowSettings.h"
 
 namespace kmdta::app {
+namespace {
 
-int Settings(int argc, char** argv) {
-    CLI::App cli(
-        "The settings dialog of the source tables (needs --database-rights); --show and --set "
-        "read and change a table setting without the dialog.",
-        "kmdta settings");
-    CommonOptions options;
-    AddCommonOptions(cli, options);
-    std::string screenshot, showTable;
-    std::vector<std::string> set;
-    cli.add_option("--screenshot", screenshot,
-                   "render the dialog as loaded into FILE.png and exit (no display needed)")
-        ->option_text("FILE.png");
-    auto* showOpt = cli.add_option("--show", showTable,
-                                   "print the setting of TABLE (or of every table) field by field")
-                        ->expected(0, 1)
-                        ->option_text("[TABLE]");
-    auto* setOpt = cli.add_option("--set", set,
-                                  "change one field of TABLE's setting: POSITION is 0..20 or the "
-                                  "name --show prints; expressions are checked first")
-                       ->expected(3)
-                       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-                       ->option_text("TABLE POSITION VALUE (repeatable)");
-    showOpt->excludes(setOpt);
-    if (auto stop = Parse(cli, argc, argv)) return *stop;
+// The dialog, or with --show and --set the table setting without it.
+class Settings : public AddonCommand {
+public:
+    Settings()
+        : AddonCommand("settings", "the settings dialog of the source tables",
+                       "The settings dialog of the source tables (needs --database-rights); "
+                       "--show and --set read and change a table setting without the "
+                       "dialog.") {}
 
-    if (showOpt->count() || setOpt->count()) {
-        try {
-            auto app = hostdb::OpenApplication(options.database,
-                                               {.databaseRights = options.databaseRights});
-            auto& db = app->GetDatabase();
-            if (setOpt->count()) {
-                std::vector<SettingChange> changes;
-                for (size_t i = 0; i + 2 < set.size(); i += 3)
-                    changes.push_back({set[i], set[i + 1], set[i + 2]});
-                return SetTableSettings(db, changes);
-            }
-            return ShowTableSettings(db, showTable);
-        } catch (const host::AutomationError& e) {
-            std::cerr << "kmdta settings: " << e.description() << "\n";
-            return 1;
-        }
+private:
+    void AddOptions(CLI::App& cli) override {
+        cli.add_option("--screenshot", screenshot_,
+                       "render the dialog as loaded into FILE.png and exit (no display needed)")
+            ->option_text("FILE.png");
+        show_ = cli.add_option("--show", showTable_,
+                               "print the setting of TABLE (or of every table) field by field")
+                    ->expected(0, 1)
+                    ->option_text("[TABLE]");
+        set_ = cli.add_option("--set", setValues_,
+                              "change one field of TABLE's setting: POSITION is 0..20 or the "
+                              "name --show prints; expressions are checked first")
+                   ->expected(3)
+                   ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                   ->option_text("TABLE POSITION VALUE (repeatable)");
+        show_->excludes(set_);
     }
 
-    // Pictures are made unattended: messages then go to stderr unless --ui says otherwise.
-    ui::SetScreenshotFile(screenshot);
-    hostdb::gui::InstallExpressionEditor();
-    int status = 0;
-    auto oApp = OpenHost(options, screenshot.empty() ? "gui" : "batch", status);
-    if (!oApp) return status;
-    CKMDTA addon;
-    addon.Settings(*oApp);
-    return ExitStatus(addon.LastCallFailed());
-}
+    bool WithoutDialog() const { return show_->count() || set_->count(); }
+
+    std::optional<int> Prepare() override {
+        if (WithoutDialog()) return std::nullopt;
+        // Pictures are made unattended: messages then go to stderr unless --ui says otherwise.
+        ui::SetScreenshotFile(screenshot_);
+        hostdb::gui::InstallExpressionEditor();
+        return AddonCommand::Prepare();
+    }
+
+    std::string_view DefaultFrontEnd() const override {
+        return screenshot_.empty() ? "gui" : "batch";
+    }
+
+    int OpenFailed(const std::string& reason) override {
+        return WithoutDialog() ? Fail(reason) : AddonCommand::OpenFailed(reason);
+    }
+
+    int ExecuteWithDatabase(host::Application& oApp) override {
+        auto& db = oApp.GetDatabase();
+        if (set_->count()) {
+            std::vector<SettingChange> changes;
+            for (size_t i = 0; i + 2 < setValues_.size(); i += 3)
+                changes.push_back({setValues_[i], setValues_[i + 1], setValues_[i + 2]});
+            return SetTableSettings(db, changes);
+        }
+        if (show_->count()) return ShowTableSettings(db, showTable_);
+        CKMDTA addon;
+        addon.Settings(oApp);
+        return ExitStatus(addon.LastCallFailed());
+    }
+
+    std::string screenshot_, showTable_;
+    std::vector<std::string> setValues_;
+    CLI::Option* show_ = nullptr;
+    CLI::Option* set_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> SettingsCommand() { return std::make_unique<Settings>(); }
 
 }  // namespace kmdta::app

@@ -35,9 +35,6 @@ private:
     long mlShown = 0;
 };
 
-// The number of the error a worker raises when this build does not have it yet.
-constexpr std::int32_t kErrNotBuilt = static_cast<std::int32_t>(0x80040201u);
-
 // The German description for an error number this program can raise, or `fallback`
 // when the number has none of its own.
 std::string ErrorDescription(std::int32_t number, const std::string& fallback);

@@ -1,44 +1,57 @@
-#include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "commands/db/DbCommands.h"
 #include "hostdb/HostDb.h"
 
 namespace kmdta::app::db {
+namespace {
 
 // kmdta db add-table DB TABLE FIELD:TYPE[=DEFAULT]... [--display TEXT]
-int AddTable(int argc, char** argv) {
-    CLI::App cli(
-        "Add a table to a host database. Each field is NAME:TYPE or "
-        "NAME:TYPE=DEFAULT; types: text, number, currency, date, boolean.",
-        "kmdta db add-table");
-    std::string file, table, display;
-    std::vector<std::string> specs;
-    cli.add_option("DB", file, "the database file")->required();
-    cli.add_option("TABLE", table, "the new table's name")->required();
-    cli.add_option("FIELD", specs, "NAME:TYPE[=DEFAULT]")->required();
-    cli.add_option("--display", display, "the text the host shows for the table");
-    if (auto stop = ParseArgs(cli, argc, argv)) return *stop;
+class AddTable : public DbCommand {
+public:
+    AddTable()
+        : DbCommand("add-table", "add a table with its fields (NAME:TYPE[=DEFAULT])",
+                    "Add a table to a host database. Each field is NAME:TYPE or "
+                    "NAME:TYPE=DEFAULT; types: text, number, currency, date, boolean.") {}
 
-    std::vector<hostdb::FieldSpec> fields;
-    for (const auto& s : specs) {
-        const auto colon = s.find(':');
-        if (colon == std::string::npos || colon == 0) {
-            std::cerr << "kmdta db add-table: '" << s << "' is not NAME:TYPE[=DEFAULT]\n";
-            return 2;
-        }
-        const auto eq = s.find('=', colon);
-        hostdb::FieldSpec f;
-        f.name = s.substr(0, colon);
-        f.type = s.substr(colon + 1, eq == std::string::npos ? std::string::npos : eq - colon - 1);
-        if (eq != std::string::npos) f.defaultValue = s.substr(eq + 1);
-        fields.push_back(std::move(f));
+private:
+    void AddOptions(CLI::App& cli) override {
+        cli.add_option("TABLE", table_, "the new table's name")->required();
+        cli.add_option("FIELD", specs_, "NAME:TYPE[=DEFAULT]")->required();
+        cli.add_option("--display", display_, "the text the host shows for the table");
     }
-    return WithDatabase("add-table", file, [&](host::Application& app) {
-        hostdb::AddTable(app, table, fields, display);
-        std::cout << "Added table " << table << " with " << fields.size() << " fields\n";
+
+    std::optional<int> Prepare() override {
+        for (const auto& s : specs_) {
+            const auto colon = s.find(':');
+            if (colon == std::string::npos || colon == 0) {
+                Fail("'" + s + "' is not NAME:TYPE[=DEFAULT]");
+                return 2;
+            }
+            const auto eq = s.find('=', colon);
+            hostdb::FieldSpec f;
+            f.name = s.substr(0, colon);
+            f.type =
+                s.substr(colon + 1, eq == std::string::npos ? std::string::npos : eq - colon - 1);
+            if (eq != std::string::npos) f.defaultValue = s.substr(eq + 1);
+            fields_.push_back(std::move(f));
+        }
+        return std::nullopt;
+    }
+
+    int ExecuteWithDatabase(host::Application& app) override {
+        hostdb::AddTable(app, table_, fields_, display_);
+        std::cout << "Added table " << table_ << " with " << fields_.size() << " fields\n";
         return 0;
-    });
-}
+    }
+
+    std::string table_, display_;
+    std::vector<std::string> specs_;
+    std::vector<hostdb::FieldSpec> fields_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> AddTableCommand() { return std::make_unique<AddTable>(); }
 
 }  // namespace kmdta::app::db

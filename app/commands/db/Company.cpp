@@ -1,4 +1,3 @@
-#include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "commands/db/DbCommands.h"
@@ -28,38 +27,42 @@ std::string ProblemOf(const std::string& key, const std::string& value) {
     return {};
 }
 
-}  // namespace
-
-// kmdta db company DB [KEY [VALUE]]
-int Company(int argc, char** argv) {
+std::string KeyList() {
     std::string keys;
     for (const auto& k : hostdb::CompanyKeys()) keys += (keys.empty() ? "" : ", ") + k;
-    CLI::App cli(
-        "Show or set the company data that AbsenderName() and the other initiator "
-        "functions read. Keys: " +
-            keys +
-            ". IBAN, SWIFTBIC and GlaeubigerID are refused when their check digits are "
-            "wrong.",
-        "kmdta db company");
-    std::string file, key, value;
-    cli.add_option("DB", file, "the database file")->required();
-    auto* keyOpt = cli.add_option("KEY", key, "one key; without it all are shown");
-    auto* valueOpt = cli.add_option("VALUE", value, "the new value");
-    valueOpt->needs(keyOpt);
-    if (auto stop = ParseArgs(cli, argc, argv)) return *stop;
+    return keys;
+}
 
-    return WithDatabase("company", file, [&](host::Application& app) {
-        if (valueOpt->count()) {
-            if (auto problem = ProblemOf(key, value); !problem.empty())
-                return Fail("company", problem + " Nichts geändert.");
-            hostdb::SetCompanyData(app, key, value);
+// kmdta db company DB [KEY [VALUE]]
+class Company : public DbCommand {
+public:
+    Company()
+        : DbCommand("company", "show or set the company data (the initiator of payments)",
+                    "Show or set the company data that AbsenderName() and the other initiator "
+                    "functions read. Keys: " +
+                        KeyList() +
+                        ". IBAN, SWIFTBIC and GlaeubigerID are refused when their check digits "
+                        "are wrong.") {}
+
+private:
+    void AddOptions(CLI::App& cli) override {
+        keyOption_ = cli.add_option("KEY", key_, "one key; without it all are shown");
+        valueOption_ = cli.add_option("VALUE", value_, "the new value");
+        valueOption_->needs(keyOption_);
+    }
+
+    int ExecuteWithDatabase(host::Application& app) override {
+        if (valueOption_->count()) {
+            if (auto problem = ProblemOf(key_, value_); !problem.empty())
+                return Fail(problem + " Nichts geändert.");
+            hostdb::SetCompanyData(app, key_, value_);
             return 0;
         }
-        if (keyOpt->count()) {
-            auto v = hostdb::CompanyData(app, key);
+        if (keyOption_->count()) {
+            auto v = hostdb::CompanyData(app, key_);
             if (!v)
-                return Fail("company", "'" + key + "' ist nicht gesetzt (kmdta db company " + file +
-                                           " " + key + " WERT).");
+                return Fail("'" + key_ + "' ist nicht gesetzt (kmdta db company " + File() + " " +
+                            key_ + " WERT).");
             std::cout << *v << "\n";
             return 0;
         }
@@ -72,7 +75,15 @@ int Company(int argc, char** argv) {
             std::cout << "\n";
         }
         return 0;
-    });
-}
+    }
+
+    std::string key_, value_;
+    CLI::Option* keyOption_ = nullptr;
+    CLI::Option* valueOption_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> CompanyCommand() { return std::make_unique<Company>(); }
 
 }  // namespace kmdta::app::db

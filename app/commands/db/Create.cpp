@@ -1,33 +1,40 @@
-#include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "commands/db/DbCommands.h"
-#include "host/AutomationError.h"
 #include "hostdb/HostDb.h"
 
 namespace kmdta::app::db {
+namespace {
 
-// kmdta db create DB
-int Create(int argc, char** argv) {
-    CLI::App cli(
-        "Create a host database file with the three debit list tables and their "
-        "indexes.",
-        "kmdta db create");
-    std::string file;
-    cli.add_option("DB", file, "the new database file (must not exist)")->required();
-    if (auto stop = ParseArgs(cli, argc, argv)) return *stop;
-    try {
-        hostdb::CreateDatabase(file);
-    } catch (const host::AutomationError& e) {
-        return Fail("create", e.description());
+// kmdta db create DB: a new file, so nothing to open first.
+class Create : public Command {
+public:
+    Create()
+        : Command("create", "a new host database with the debit list tables",
+                  "Create a host database file with the three debit list tables and their "
+                  "indexes.") {}
+
+private:
+    void AddOptions(CLI::App& cli) override {
+        cli.add_option("DB", file_, "the new database file (must not exist)")->required();
     }
-    std::cout << "Datenbank " << file
-              << " angelegt. Nächster Schritt: die Firmenangaben "
-                 "mit kmdta db company "
-              << file
-              << " Name \"...\" (ebenso Kontoinhaber, IBAN, "
-                 "SWIFTBIC, GlaeubigerID).\n";
-    return 0;
-}
+
+    int Execute() override {
+        hostdb::CreateDatabase(file_);
+        std::cout << "Datenbank " << file_
+                  << " angelegt. Nächster Schritt: die Firmenangaben "
+                     "mit kmdta db company "
+                  << file_
+                  << " Name \"...\" (ebenso Kontoinhaber, IBAN, "
+                     "SWIFTBIC, GlaeubigerID).\n";
+        return 0;
+    }
+
+    std::string file_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> CreateCommand() { return std::make_unique<Create>(); }
 
 }  // namespace kmdta::app::db

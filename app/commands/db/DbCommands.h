@@ -1,39 +1,39 @@
-// The subcommands of "kmdta db": the host's own administration. Each takes the arguments
-// after its name and returns the exit status (0 done, 1 failure with a message on stderr,
-// 2 usage error).
+// The subcommands of "kmdta db": the host's own administration, one file each. They open
+// DB with database rights; an error is reported as "kmdta db <subcommand>: <description>"
+// with status 1.
 #pragma once
 
-#include <CLI/CLI.hpp>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "host/Host.h"
+#include "Command.h"
 
 namespace kmdta::app::db {
 
-int Create(int argc, char** argv);
-int AddTable(int argc, char** argv);
-int AddIndex(int argc, char** argv);
-int Import(int argc, char** argv);
-int Export(int argc, char** argv);
-int Property(int argc, char** argv);
-int Company(int argc, char** argv);
-int Tables(int argc, char** argv);
-int Fields(int argc, char** argv);
-int Delete(int argc, char** argv);
+class DbCommand : public DatabaseCommand {
+protected:
+    DbCommand(std::string name, std::string summary, std::string description)
+        : DatabaseCommand(std::move(name), std::move(summary), std::move(description),
+                          {.help = "the database file", .mustExist = false}) {
+        OpenWith().databaseRights = true;
+    }
 
-// Opens DB with database rights (administration) and runs `work`; any error is reported as
-// "kmdta db <command>: <description>" and gives status 1.
-int WithDatabase(const std::string& command, const std::string& file,
-                 const std::function<int(host::Application&)>& work);
+    // A table the database does not have; returns 1.
+    int NoSuchTable(const std::string& table) const {
+        return Fail("Die Tabelle '" + table + "' gibt es nicht (kmdta db tables " + File() +
+                    " zeigt die Tabellen).");
+    }
+};
 
-// Parses a subcommand's arguments: the status to stop with (0 after --help, 2 for a usage
-// error), or nothing to go on.
-std::optional<int> ParseArgs(CLI::App& cli, int argc, char** argv);
-
-// Reports an error of a subcommand; returns 1.
-int Fail(const std::string& command, const std::string& message);
+std::unique_ptr<Command> CreateCommand();
+std::unique_ptr<Command> AddTableCommand();
+std::unique_ptr<Command> AddIndexCommand();
+std::unique_ptr<Command> TablesCommand();
+std::unique_ptr<Command> FieldsCommand();
+std::unique_ptr<Command> ImportCommand();
+std::unique_ptr<Command> DeleteCommand();
+std::unique_ptr<Command> ExportCommand();
+std::unique_ptr<Command> PropertyCommand();
+std::unique_ptr<Command> CompanyCommand();
 
 }  // namespace kmdta::app::db

@@ -1,43 +1,43 @@
-#include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "commands/db/DbCommands.h"
 #include "host/AutomationError.h"
 
 namespace kmdta::app::db {
+namespace {
 
 // kmdta db delete DB TABLE (--filter EXPRESSION | --all)
-int Delete(int argc, char** argv) {
-    CLI::App cli(
-        "Delete the records of a table for which an expression is true (--filter), or all "
-        "of them (--all).",
-        "kmdta db delete");
-    std::string file, table, filter;
-    bool all = false;
-    cli.add_option("DB", file, "the database file")->required();
-    cli.add_option("TABLE", table, "the table")->required();
-    auto* filterOpt = cli.add_option(
-        "--filter", filter, "host expression, e.g. 'KMDTA_Lastschriften->ZAHLER = \"Meier\"'");
-    auto* allOpt = cli.add_flag("--all", all, "delete every record of the table");
-    filterOpt->excludes(allOpt);
-    if (auto stop = ParseArgs(cli, argc, argv)) return *stop;
-    if (!all && filterOpt->count() == 0) {
-        std::cerr << "kmdta db delete: Geben Sie --filter AUSDRUCK oder --all an.\n";
+class Delete : public DbCommand {
+public:
+    Delete()
+        : DbCommand("delete", "delete the records of a table (--filter or --all)",
+                    "Delete the records of a table for which an expression is true (--filter), "
+                    "or all of them (--all).") {}
+
+private:
+    void AddOptions(CLI::App& cli) override {
+        cli.add_option("TABLE", table_, "the table")->required();
+        filterOption_ = cli.add_option(
+            "--filter", filter_, "host expression, e.g. 'KMDTA_Lastschriften->ZAHLER = \"Meier\"'");
+        auto* allOption = cli.add_flag("--all", all_, "delete every record of the table");
+        filterOption_->excludes(allOption);
+    }
+
+    std::optional<int> Prepare() override {
+        if (all_ || filterOption_->count()) return std::nullopt;
+        Fail("Geben Sie --filter AUSDRUCK oder --all an.");
         return 2;
     }
 
-    return WithDatabase("delete", file, [&](host::Application& app) {
+    int ExecuteWithDatabase(host::Application& app) override {
         auto& db = app.GetDatabase();
-        if (!db.GetTables().Exists(table))
-            return Fail("delete", "Die Tabelle '" + table + "' gibt es nicht (kmdta db tables " +
-                                      file + " zeigt die Tabellen).");
-        auto t = db.GetTables().Item(table);
+        if (!db.GetTables().Exists(table_)) return NoSuchTable(table_);
+        auto t = db.GetTables().Item(table_);
         host::RequestPtr request;
         try {
-            request = db.GetParser().CreateRequest(all ? std::string("True") : filter);
+            request = db.GetParser().CreateRequest(all_ ? std::string("True") : filter_);
         } catch (const host::AutomationError& e) {
-            return Fail("delete",
-                        "Der Filter ist fehlerhaft: " + e.description() + "; nichts gelöscht.");
+            return Fail("Der Filter ist fehlerhaft: " + e.description() + "; nichts gelöscht.");
         }
         const long before = t->RecordCount();
         db.BeginTransaction();
@@ -51,7 +51,15 @@ int Delete(int argc, char** argv) {
         std::cout << (before - t->RecordCount()) << " Datensätze aus " << t->Name()
                   << " gelöscht.\n";
         return 0;
-    });
-}
+    }
+
+    std::string table_, filter_;
+    bool all_ = false;
+    CLI::Option* filterOption_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> DeleteCommand() { return std::make_unique<Delete>(); }
 
 }  // namespace kmdta::app::db

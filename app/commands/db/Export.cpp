@@ -1,4 +1,3 @@
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -58,32 +57,34 @@ nlohmann::ordered_json Json(const Variant& v) {
     }
 }
 
-}  // namespace
-
 // kmdta db export DB TABLE [--format csv|json] [--index NAME]
-int Export(int argc, char** argv) {
-    CLI::App cli("Write the records of a table to stdout, object id first.", "kmdta db export");
-    std::string file, table, format = "csv", index;
-    cli.add_option("DB", file, "the database file")->required();
-    cli.add_option("TABLE", table, "the table")->required();
-    cli.add_option("--format", format, "csv (default) or json")
-        ->check(CLI::IsMember({"csv", "json"}));
-    cli.add_option("--index", index, "the order of a named index (default: as entered)");
-    if (auto stop = ParseArgs(cli, argc, argv)) return *stop;
+class Export : public DbCommand {
+public:
+    Export()
+        : DbCommand("export", "write the records of a table as CSV or JSON",
+                    "Write the records of a table to stdout, object id first.") {}
 
-    return WithDatabase("export", file, [&](host::Application& app) {
-        auto t = app.GetDatabase().GetTables().Item(table);
-        t->SetIndex(index);
+private:
+    void AddOptions(CLI::App& cli) override {
+        cli.add_option("TABLE", table_, "the table")->required();
+        cli.add_option("--format", format_, "csv (default) or json")
+            ->check(CLI::IsMember({"csv", "json"}));
+        cli.add_option("--index", index_, "the order of a named index (default: as entered)");
+    }
+
+    int ExecuteWithDatabase(host::Application& app) override {
+        auto t = app.GetDatabase().GetTables().Item(table_);
+        t->SetIndex(index_);
         auto& fields = t->GetFields();
         const int n = fields.Count();
         nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-        if (format == "csv") {
+        if (format_ == "csv") {
             std::cout << "Oid";
             for (int i = 0; i < n; ++i) std::cout << ',' << CsvField(fields.Item(i).Name());
             std::cout << "\n";
         }
         for (t->GoTop(); !t->Eof(); t->Skip()) {
-            if (format == "csv") {
+            if (format_ == "csv") {
                 std::cout << t->Oid();
                 for (int i = 0; i < n; ++i)
                     std::cout << ',' << CsvField(Plain(fields.Item(i).Value()));
@@ -96,9 +97,15 @@ int Export(int argc, char** argv) {
                 rows.push_back(row);
             }
         }
-        if (format == "json") std::cout << rows.dump(2) << "\n";
+        if (format_ == "json") std::cout << rows.dump(2) << "\n";
         return 0;
-    });
-}
+    }
+
+    std::string table_, format_ = "csv", index_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> ExportCommand() { return std::make_unique<Export>(); }
 
 }  // namespace kmdta::app::db

@@ -1,26 +1,27 @@
-#include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "commands/db/DbCommands.h"
 #include "hostdb/HostDb.h"
 
 namespace kmdta::app::db {
+namespace {
 
 // kmdta db fields DB TABLE: the fields with type and default, then the indexes.
-int Fields(int argc, char** argv) {
-    CLI::App cli("List the fields (name, type, default) and indexes of a table.",
-                 "kmdta db fields");
-    std::string file, table;
-    cli.add_option("DB", file, "the database file")->required();
-    cli.add_option("TABLE", table, "the table")->required();
-    if (auto stop = ParseArgs(cli, argc, argv)) return *stop;
+class Fields : public DbCommand {
+public:
+    Fields()
+        : DbCommand("fields", "the fields and indexes of a table",
+                    "List the fields (name, type, default) and indexes of a table.") {}
 
-    return WithDatabase("fields", file, [&](host::Application& app) {
+private:
+    void AddOptions(CLI::App& cli) override {
+        cli.add_option("TABLE", table_, "the table")->required();
+    }
+
+    int ExecuteWithDatabase(host::Application& app) override {
         auto& tables = app.GetDatabase().GetTables();
-        if (!tables.Exists(table))
-            return Fail("fields", "Die Tabelle '" + table + "' gibt es nicht (kmdta db tables " +
-                                      file + " zeigt die Tabellen).");
-        auto t = tables.Item(table);
+        if (!tables.Exists(table_)) return NoSuchTable(table_);
+        auto t = tables.Item(table_);
         const auto types = hostdb::FieldTypes(app, t->Name());
         const auto defaults = hostdb::FieldDefaults(app, t->Name());
         std::cout << "Tabelle " << t->Name() << " (" << t->RecordCount() << " Datensätze)\n"
@@ -37,7 +38,13 @@ int Fields(int argc, char** argv) {
             std::cout << "\n";
         }
         return 0;
-    });
-}
+    }
+
+    std::string table_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> FieldsCommand() { return std::make_unique<Fields>(); }
 
 }  // namespace kmdta::app::db

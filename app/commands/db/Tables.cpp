@@ -1,20 +1,21 @@
-#include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "commands/db/DbCommands.h"
 
 namespace kmdta::app::db {
+namespace {
 
 // kmdta db tables DB: every table with its display text, number of records and whether it
 // carries a table setting.
-int Tables(int argc, char** argv) {
-    CLI::App cli("List the tables of a host database: name, display text, records, setting.",
-                 "kmdta db tables");
-    std::string file;
-    cli.add_option("DB", file, "the database file")->required();
-    if (auto stop = ParseArgs(cli, argc, argv)) return *stop;
+class Tables : public DbCommand {
+public:
+    Tables()
+        : DbCommand("tables", "the tables: display text, records, setting",
+                    "List the tables of a host database: name, display text, records, "
+                    "setting.") {}
 
-    return WithDatabase("tables", file, [&](host::Application& app) {
+private:
+    int ExecuteWithDatabase(host::Application& app) override {
         auto& tables = app.GetDatabase().GetTables();
         std::cout << "Tabelle | Anzeige | Datensätze | Tabelleneinstellung\n";
         for (int i = 0; i < tables.Count(); ++i) {
@@ -23,9 +24,13 @@ int Tables(int argc, char** argv) {
             std::cout << t->Name() << " | " << t->DisplayText(0) << " | " << t->RecordCount()
                       << " | " << (setting ? "ja" : "-") << "\n";
         }
-        std::cout << "Felder einer Tabelle: kmdta db fields " << file << " TABELLE\n";
+        std::cout << "Felder einer Tabelle: kmdta db fields " << File() << " TABELLE\n";
         return 0;
-    });
-}
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Command> TablesCommand() { return std::make_unique<Tables>(); }
 
 }  // namespace kmdta::app::db

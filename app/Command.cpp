@@ -1,0 +1,59 @@
+#include "Command.h"
+
+#include <exception>
+#include <iostream>
+
+namespace kmdta::app {
+
+Command::Command(std::string name, std::string summary, std::string description)
+    : name_(std::move(name)), summary_(std::move(summary)), description_(std::move(description)) {}
+
+CLI::App& Command::Register(CLI::App& parent) {
+    cli_ = parent.add_subcommand(name_, description_);
+    AddSharedOptions(*cli_);
+    AddOptions(*cli_);
+    return *cli_;
+}
+
+int Command::Run() {
+    try {
+        return Execute();
+    } catch (const std::exception& e) {  // a host error's what() is its description
+        return Aborted(e.what());
+    }
+}
+
+int Command::Fail(const std::string& message) const {
+    std::cerr << Path() << ": " << message << "\n";
+    return 1;
+}
+
+std::string Command::Path() const {
+    std::string path = name_;
+    for (const CLI::App* app = cli_ ? cli_->get_parent() : nullptr; app; app = app->get_parent())
+        path = app->get_name() + " " + path;
+    return path;
+}
+
+DatabaseCommand::DatabaseCommand(std::string name, std::string summary, std::string description,
+                                 DatabaseArgument argument)
+    : Command(std::move(name), std::move(summary), std::move(description)),
+      argument_(std::move(argument)) {}
+
+void DatabaseCommand::AddSharedOptions(CLI::App& cli) {
+    auto* db = cli.add_option("DB", file_, argument_.help)->required();
+    if (argument_.mustExist) db->check(CLI::ExistingFile);
+}
+
+int DatabaseCommand::Execute() {
+    if (auto stop = Prepare()) return *stop;
+    std::unique_ptr<host::Application> app;
+    try {
+        app = hostdb::OpenApplication(file_, open_);
+    } catch (const std::exception& e) {
+        return OpenFailed(e.what());
+    }
+    return ExecuteWithDatabase(*app);
+}
+
+}  // namespace kmdta::app
