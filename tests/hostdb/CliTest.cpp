@@ -241,7 +241,9 @@ TEST_F(CliTest, CompanyRefusesBankIdentifiersWithWrongCheckDigits) {
     for (const auto& c : cases) {
         const auto r = Run({"company", db_, c.key, c.value});
         EXPECT_EQ(r.status, c.status) << c.key << " " << c.value << ": " << r.err;
-        if (c.status) EXPECT_NE(r.err.find("Nichts geändert"), std::string::npos) << r.err;
+        if (c.status) {
+            EXPECT_NE(r.err.find("Nichts geändert"), std::string::npos) << r.err;
+        }
     }
     EXPECT_EQ(Run({"company", db_, "GlaeubigerID"}).out, "DE98ZZZ09999999999\n");
 }
