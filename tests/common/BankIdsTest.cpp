@@ -26,7 +26,9 @@ TEST(BankIds, Iban) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsValidIban(c.value), c.valid) << c.value;
-        if (!c.valid) EXPECT_NE(IbanProblem(c.value).find(c.reason), std::string::npos) << c.value;
+        if (!c.valid) {
+            EXPECT_NE(IbanProblem(c.value).find(c.reason), std::string::npos) << c.value;
+        }
     }
 }
 
@@ -38,7 +40,9 @@ TEST(BankIds, Bic) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsValidBic(c.value), c.valid) << c.value;
-        if (!c.valid) EXPECT_NE(BicProblem(c.value).find(c.reason), std::string::npos) << c.value;
+        if (!c.valid) {
+            EXPECT_NE(BicProblem(c.value).find(c.reason), std::string::npos) << c.value;
+        }
     }
 }
 
@@ -53,8 +57,9 @@ TEST(BankIds, CreditorIdLeavesTheBusinessCodeOutOfTheCheck) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsValidCreditorId(c.value), c.valid) << c.value;
-        if (!c.valid)
+        if (!c.valid) {
             EXPECT_NE(CreditorIdProblem(c.value).find(c.reason), std::string::npos) << c.value;
+        }
     }
 }
 
