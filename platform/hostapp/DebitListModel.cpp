@@ -41,8 +41,6 @@ std::string Text(const host::Variant& v) {
     }
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 QString Money(std::int64_t cents) {
     return QLocale(QLocale::German, QLocale::Germany).toString(cents / 100.0, 'f', 2) +
            QStringLiteral(" €");
