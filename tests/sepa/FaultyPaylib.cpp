@@ -3,16 +3,17 @@
 //   "FileEnd"     sevSEPA_FileEnd writes nothing and answers "write failed" (5)
 //   "ExportHTML"  sevSEPA_ExportHTML writes nothing and answers 5
 // KMDTA_PAYLIB_FAULT_AFTER=n lets the next n calls of that function through.
+// The library's own header declares every function defined here, so a definition that
+// no longer matches the library's interface does not compile (two C functions of one name).
 #include <dlfcn.h>
-#include <stdint.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-namespace {
+#include "paylib/sevDTA30.h"
 
-constexpr int32_t kWriteFailed = 5;
+namespace {
 
 void* Real(const char* name) {
     static void* lib = dlopen(std::getenv("KMDTA_REAL_PAYLIB"), RTLD_NOW | RTLD_LOCAL);
@@ -31,55 +32,45 @@ bool Fails(const char* function) {
     return false;
 }
 
-template <typename F, typename... A>
-int32_t Forward(const char* name, A... args) {
-    auto f = reinterpret_cast<F>(Real(name));
-    return f ? f(args...) : -1;
-}
+// Calls the real library's function of the same name and type.
+#define FORWARD(function, ...)                                                    \
+    do {                                                                          \
+        auto real = reinterpret_cast<decltype(&function)>(Real(#function));       \
+        return real ? real(__VA_ARGS__) : -1;                                     \
+    } while (false)
 
 }  // namespace
 
-#define API extern "C" __attribute__((visibility("default")))
+extern "C" {
 
-API int32_t sevDTA_Init(const char* init) {
-    return Forward<int32_t (*)(const char*)>("sevDTA_Init", init);
+int32_t sevDTA_Init(const char* init) { FORWARD(sevDTA_Init, init); }
+int32_t sevDTA_BLZSetPath(const char* folder) { FORWARD(sevDTA_BLZSetPath, folder); }
+int32_t sevSEPA_CreateFile(const char* file, int32_t flags) {
+    FORWARD(sevSEPA_CreateFile, file, flags);
 }
-API int32_t sevDTA_BLZSetPath(const char* folder) {
-    return Forward<int32_t (*)(const char*)>("sevDTA_BLZSetPath", folder);
+int32_t sevSEPA_FileInit(int32_t h, const char* type, const char* name, const char* holder,
+                         const char* iban, const char* bic, const char* ref, const char* date,
+                         int32_t instrument, int32_t sequence, const char* creditor) {
+    FORWARD(sevSEPA_FileInit, h, type, name, holder, iban, bic, ref, date, instrument, sequence,
+            creditor);
 }
-API int32_t sevSEPA_CreateFile(const char* file, int32_t flags) {
-    return Forward<int32_t (*)(const char*, int32_t)>("sevSEPA_CreateFile", file, flags);
+int32_t sevSEPA_SetProperty(const char* name, const char* value) {
+    FORWARD(sevSEPA_SetProperty, name, value);
 }
-API int32_t sevSEPA_FileInit(int32_t h, const char* type, const char* name, const char* holder,
-                             const char* iban, const char* bic, const char* ref, const char* date,
-                             int32_t instrument, int32_t sequence, const char* creditor) {
-    using F = int32_t (*)(int32_t, const char*, const char*, const char*, const char*, const char*,
-                          const char*, const char*, int32_t, int32_t, const char*);
-    return Forward<F>("sevSEPA_FileInit", h, type, name, holder, iban, bic, ref, date, instrument,
-                      sequence, creditor);
+int32_t sevSEPA_FileAddRec(int32_t h, const char* e2e, const char* amount, const char* name,
+                           const char* iban, const char* bic, const char* purpose,
+                           const char* mandate, const char* date) {
+    FORWARD(sevSEPA_FileAddRec, h, e2e, amount, name, iban, bic, purpose, mandate, date);
 }
-API int32_t sevSEPA_SetProperty(const char* name, const char* value) {
-    return Forward<int32_t (*)(const char*, const char*)>("sevSEPA_SetProperty", name, value);
+int32_t sevSEPA_FileEnd(int32_t h) {
+    if (Fails("FileEnd")) return SEV_WRITE_FAILED;
+    FORWARD(sevSEPA_FileEnd, h);
 }
-API int32_t sevSEPA_FileAddRec(int32_t h, const char* e2e, const char* amount, const char* name,
-                               const char* iban, const char* bic, const char* purpose,
-                               const char* mandate, const char* date) {
-    using F = int32_t (*)(int32_t, const char*, const char*, const char*, const char*, const char*,
-                          const char*, const char*, const char*);
-    return Forward<F>("sevSEPA_FileAddRec", h, e2e, amount, name, iban, bic, purpose, mandate,
-                      date);
+int32_t sevSEPA_CloseFile(int32_t h) { FORWARD(sevSEPA_CloseFile, h); }
+int32_t sevSEPA_ExportHTML(const char* file) {
+    if (Fails("ExportHTML")) return SEV_WRITE_FAILED;
+    FORWARD(sevSEPA_ExportHTML, file);
 }
-API int32_t sevSEPA_FileEnd(int32_t h) {
-    if (Fails("FileEnd")) return kWriteFailed;
-    return Forward<int32_t (*)(int32_t)>("sevSEPA_FileEnd", h);
-}
-API int32_t sevSEPA_CloseFile(int32_t h) {
-    return Forward<int32_t (*)(int32_t)>("sevSEPA_CloseFile", h);
-}
-API int32_t sevSEPA_ExportHTML(const char* file) {
-    if (Fails("ExportHTML")) return kWriteFailed;
-    return Forward<int32_t (*)(const char*)>("sevSEPA_ExportHTML", file);
-}
-API int32_t sevDTA_Close(int32_t init) {
-    return Forward<int32_t (*)(int32_t)>("sevDTA_Close", init);
-}
+int32_t sevDTA_Close(int32_t init) { FORWARD(sevDTA_Close, init); }
+
+}  // extern "C"
