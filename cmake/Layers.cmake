@@ -2,7 +2,8 @@
 #
 #   app -> entry -> (sepa, dtaus, ui -> debitlist) -> common -> host
 #   platform/hostdb, platform/spreadsheet -> host;  platform/paylib stands alone
-#   platform/hostapp (the host's window) -> entry, debitlist, hostdb, paylib
+#   platform/hostimport -> hostdb
+#   platform/hostapp (the host's window) -> entry, debitlist, hostdb, hostimport, paylib
 #
 # Headers are included by their folder, "common/CConfig.h" or "hostdb/HostDb.h", but nothing
 # puts the whole of src/ or platform/ on the include path. Each library exports an include

@@ -5,8 +5,8 @@
 
 #include "FuzzSupport.h"
 #include "HostDbFixture.h"
-#include "commands/db/Csv.h"
-#include "commands/db/ImportRows.h"
+#include "hostimport/Csv.h"
+#include "hostimport/ImportRows.h"
 #include "host/AutomationError.h"
 
 using namespace kmdta;
@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 8192) return -1;
-    std::vector<app::db::CsvRecord> rows;
+    std::vector<hostimport::CsvRecord> rows;
     try {
-        rows = app::db::ParseCsv(fuzz::AsText(data, size));
+        rows = hostimport::ParseCsv(fuzz::AsText(data, size));
     } catch (const std::runtime_error&) {
         return 0;
     }
@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& row : rows) {
         std::string line;
         for (size_t i = 0; i < row.fields.size(); ++i)
-            line += (i ? "," : "") + app::db::CsvField(row.fields[i]);
-        const auto again = app::db::ParseCsv(line);
+            line += (i ? "," : "") + hostimport::CsvField(row.fields[i]);
+        const auto again = hostimport::ParseCsv(line);
         const bool blank = row.fields.size() == 1 && row.fields[0].empty();
         if (!blank && (again.size() != 1 || again[0].fields != row.fields))
             fuzz::Violated("a record written as CSV reads back differently");
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const long before = table->RecordCount();
     db.BeginTransaction();  // undone below: every input starts from the same table
     try {
-        const auto result = app::db::ImportRows(app, *table, rows, {});
+        const auto result = hostimport::ImportRows(app, *table, rows, {});
         if (!result.refused.empty() && table->RecordCount() != before)
             fuzz::Violated("a refused import left records");
         if (table->RecordCount() != before + static_cast<long>(result.oids.size()))
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             auto& fields = table->GetFields();
             for (int i = 0; i < fields.Count(); ++i) (void)fields.Item(i).Value().ToText();
         }
-    } catch (const app::db::ImportError&) {
+    } catch (const hostimport::ImportError&) {
         if (table->RecordCount() != before) fuzz::Violated("a refused header left records");
     } catch (const host::AutomationError&) {
         if (table->RecordCount() != before) fuzz::Violated("a failed import left records");

@@ -5,7 +5,7 @@
 #include "dtaus/Amount.h"
 #include "dtaus/ConvertUmlauts.h"
 #include "dtaus/DtausRecords.h"
-#include "dtaus/Windows1252.h"
+#include "host/Windows1252.h"
 
 using namespace kmdta;
 
@@ -28,10 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The code page: one byte per character, no control characters, stable when converted
     // back and forth.
-    const std::string cp = dtaus::ToWindows1252(at(0));
+    const std::string cp = host::ToWindows1252(at(0));
     for (unsigned char c : cp)
         if (c < 0x20 || c == 0x7F) fuzz::Violated("control character in the code-page text");
-    if (dtaus::ToWindows1252(dtaus::FromWindows1252(cp)) != cp)
+    if (host::ToWindows1252(host::FromWindows1252(cp)) != cp)
         fuzz::Violated("code-page text changes when converted back and forth");
     std::string umlauts(fuzz::AsText(data, size));
     dtaus::ConvertUmlauts(umlauts);

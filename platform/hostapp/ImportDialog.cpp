@@ -6,15 +6,15 @@
 #include <QHeaderView>
 #include <QPushButton>
 
-#include "commands/db/ImportRows.h"
-#include "commands/db/TextEncoding.h"
+#include "hostimport/ImportRows.h"
+#include "hostimport/TextEncoding.h"
 #include "host/AutomationError.h"
 #include "ui_ImportDialog.h"
 
 namespace hostapp {
 namespace {
 
-namespace db = kmdta::app::db;
+namespace db = hostimport;
 
 // The backup and the archive are written by the runs alone.
 constexpr const char* kRunTables[] = {"KMDTA_LastschriftenSicherung", "KMDTA_LastschriftenArchiv"};

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/db/Csv.h"
+#include "hostimport/Csv.h"
 #include "host/Host.h"
 
 namespace Ui {
@@ -59,7 +59,7 @@ private:
     std::unique_ptr<Ui::ImportDialog> ui_;
     host::Application& app_;
     QString file_;
-    std::vector<kmdta::app::db::CsvRecord> rows_;
+    std::vector<hostimport::CsvRecord> rows_;
     std::vector<std::string> refused_;
     bool checked_ = false;
     QString result_;

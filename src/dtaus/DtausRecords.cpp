@@ -4,10 +4,12 @@
 #include <initializer_list>
 
 #include "dtaus/ConvertUmlauts.h"
-#include "dtaus/Windows1252.h"
+#include "host/Windows1252.h"
 
 namespace kmdta::dtaus {
 namespace {
+
+using host::ToWindows1252;
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);

@@ -3,7 +3,7 @@
 #include "dtaus/CInkasso.h"
 #include "dtaus/DtausFixture.h"
 #include "dtaus/DtausRecords.h"
-#include "dtaus/Windows1252.h"
+#include "host/Windows1252.h"
 #include "spreadsheet/PdfTools.h"
 #include "support/InjectedFault.h"
 

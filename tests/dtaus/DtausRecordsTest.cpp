@@ -4,10 +4,13 @@
 #include "dtaus/Amount.h"
 #include "dtaus/ConvertUmlauts.h"
 #include "dtaus/DtausRecords.h"
-#include "dtaus/Windows1252.h"
+#include "host/Windows1252.h"
 
 namespace kmdta::dtaus {
 namespace {
+
+using host::FromWindows1252;
+using host::ToWindows1252;
 
 const Auftraggeber kAuftraggeber{"37040044", "Müller & Söhne Großhandel GmbH", " 532013000 "};
 const CEntry kEntry{"50010517", "12345678",      "Jürgen Weiß",

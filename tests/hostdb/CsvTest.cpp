@@ -1,12 +1,12 @@
 // The CSV form of import and export: every field written reads back as the same field.
 #include <gtest/gtest.h>
 
-#include "commands/db/Csv.h"
+#include "hostimport/Csv.h"
 
 namespace {
 
-using kmdta::app::db::CsvField;
-using kmdta::app::db::ParseCsv;
+using hostimport::CsvField;
+using hostimport::ParseCsv;
 
 TEST(Csv, FieldsReadBackAsWritten) {
     const std::vector<std::vector<std::string>> kRecords = {

@@ -3,10 +3,12 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "commands/db/Csv.h"
+#include "hostimport/Csv.h"
 #include "commands/db/DbCommands.h"
 
 namespace kmdta::app::db {
+
+using hostimport::CsvField;
 namespace {
 
 using host::Variant;

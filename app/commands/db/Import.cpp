@@ -3,12 +3,14 @@
 #include <map>
 #include <sstream>
 
-#include "commands/db/Csv.h"
+#include "hostimport/Csv.h"
 #include "commands/db/DbCommands.h"
-#include "commands/db/ImportRows.h"
-#include "commands/db/TextEncoding.h"
+#include "hostimport/ImportRows.h"
+#include "hostimport/TextEncoding.h"
 
 namespace kmdta::app::db {
+
+using namespace hostimport;
 namespace {
 
 // kmdta db import DB TABLE FILE: all rows or none; prints the new object ids.

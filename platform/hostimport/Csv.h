@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kmdta::app::db {
+namespace hostimport {
 
 struct CsvRecord {
     int line = 0;  // the line the record starts on, from 1
@@ -23,4 +23,4 @@ std::vector<CsvRecord> ParseCsv(std::string_view text, char separator = ',');
 char DetectSeparator(std::string_view text);
 std::string CsvField(std::string_view value);
 
-}  // namespace kmdta::app::db
+}  // namespace hostimport

@@ -1,11 +1,11 @@
-#include "dtaus/Windows1252.h"
+#include "host/Windows1252.h"
 
 #include <array>
 #include <cstdint>
 
 #include "host/Utf8.h"
 
-namespace kmdta::dtaus {
+namespace host {
 namespace {
 
 // The code points of the bytes 0x80 to 0x9F; 0 marks the five bytes without a character.
@@ -51,4 +51,4 @@ std::string FromWindows1252(std::string_view cp1252) {
     return out;
 }
 
-}  // namespace kmdta::dtaus
+}  // namespace host

@@ -1,11 +1,12 @@
-// The single-byte code page of the DTAUS exchange file. Every character of the input takes
-// exactly one byte, so field positions stay what they are in the text.
+// Windows-1252, the single-byte code page of the DTAUS exchange file and of text files from
+// older Windows programs. Every character of the input takes exactly one byte, so field
+// positions stay what they are in the text.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace kmdta::dtaus {
+namespace host {
 
 // UTF-8 to Windows-1252. A letter the code page lacks becomes its base letter where one
 // exists ("č" -> "c", "Ł" -> "L"); any other character becomes "?". Control characters
@@ -16,4 +17,4 @@ std::string ToWindows1252(std::string_view utf8);
 // Windows-1252 back to UTF-8 (for messages and tests).
 std::string FromWindows1252(std::string_view cp1252);
 
-}  // namespace kmdta::dtaus
+}  // namespace host

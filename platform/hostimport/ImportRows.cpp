@@ -1,4 +1,4 @@
-#include "commands/db/ImportRows.h"
+#include "hostimport/ImportRows.h"
 
 #include <cctype>
 #include <sstream>
@@ -6,7 +6,7 @@
 #include "host/AutomationError.h"
 #include "hostdb/HostDb.h"
 
-namespace kmdta::app::db {
+namespace hostimport {
 namespace {
 
 // What a value of a field type must look like, for the reason of a refused row.
@@ -142,4 +142,4 @@ ImportResult ImportRows(host::Application& app, host::Table& table,
     return result;
 }
 
-}  // namespace kmdta::app::db
+}  // namespace hostimport

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-namespace kmdta::app::db {
+namespace hostimport {
 
 enum class Encoding { Auto, Utf8, Windows1252 };
 
 // The text as UTF-8. Auto reads valid UTF-8 as such and anything else as Windows-1252.
 std::string DecodeText(std::string_view bytes, Encoding encoding);
 
-}  // namespace kmdta::app::db
+}  // namespace hostimport

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "commands/db/Csv.h"
+#include "hostimport/Csv.h"
 #include "host/Host.h"
 
-namespace kmdta::app::db {
+namespace hostimport {
 
 // A header the table cannot take; what() names the line and what to do.
 class ImportError : public std::runtime_error {
@@ -37,4 +37,4 @@ ImportResult ImportRows(host::Application& app, host::Table& table,
                         const std::vector<CsvRecord>& rows,
                         const std::map<std::string, std::string>& columnMap);
 
-}  // namespace kmdta::app::db
+}  // namespace hostimport

@@ -1,8 +1,8 @@
-#include "commands/db/Csv.h"
+#include "hostimport/Csv.h"
 
 #include <stdexcept>
 
-namespace kmdta::app::db {
+namespace hostimport {
 
 std::vector<CsvRecord> ParseCsv(std::string_view text, char separator) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // byte order mark
@@ -84,4 +84,4 @@ std::string CsvField(std::string_view value) {
     return out + "\"";
 }
 
-}  // namespace kmdta::app::db
+}  // namespace hostimport
