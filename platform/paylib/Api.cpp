@@ -156,7 +156,7 @@ int32_t sevSEPA_FileInit(int32_t handle, const char* type, const char* initiator
         const GroupInput in{Arg(type), Arg(initiatorName), Arg(accountHolder), Arg(iban),
                             Arg(bic),  Arg(reference),     Arg(executionDate), instrument,
                             sequence,  Arg(creditorId)};
-        if (auto rc = BuildGroup(in, s.banks, kind, g)) return rc;
+        if (auto rc = BuildGroup(in, s.banks, s.formats, kind, g)) return rc;
         if (g.pmtInfId.empty()) {
             g.pmtInfId = f->data.msgId + "-P" + std::to_string(f->data.groups.size() + 1);
             if (g.pmtInfId.size() > 35) return SEV_INIT_REFERENCE;
@@ -211,7 +211,8 @@ int32_t sevSEPA_FileAddRec(int32_t handle, const char* endToEndId, const char* a
         Record r;
         const RecordInput in{Arg(endToEndId), Arg(amount),  Arg(name),      Arg(iban),
                              Arg(bic),        Arg(purpose), Arg(mandateId), Arg(mandateDate)};
-        if (auto rc = BuildRecord(in, *f->data.instrument, address, s.banks, r)) return rc;
+        if (auto rc = BuildRecord(in, *f->data.instrument, f->data.format, address, s.banks, r))
+            return rc;
         Group& g = f->data.groups.back();
         g.cents += r.cents;
         g.records.push_back(std::move(r));

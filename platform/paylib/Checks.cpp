@@ -54,13 +54,14 @@ bool IsValidIban(std::string_view iban) {
 
 std::string NormalisedBic(std::string_view bic) { return Compact(bic); }
 
-bool IsValidBic(std::string_view bic) {
+bool IsValidBic(std::string_view bic, PainFormat format) {
     if (bic.size() != 8 && bic.size() != 11) return false;
+    const bool older = format == PainFormat::Pain008_001_02 || format == PainFormat::Pain001_001_03;
     for (std::size_t i = 0; i < bic.size(); ++i) {
-        const bool ok = (i == 4 || i == 5) ? IsUpper(bic[i]) : IsUpperAlnum(bic[i]);
-        if (!ok) return false;
+        const bool letter = (i == 4 || i == 5) || (older && i < 4);
+        if (!(letter ? IsUpper(bic[i]) : IsUpperAlnum(bic[i]))) return false;
     }
-    return true;
+    return !older || (bic[6] != '0' && bic[6] != '1' && bic[7] != 'O');
 }
 
 std::optional<std::int64_t> AmountInCents(std::string_view text) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "paylib/Model.h"
+
 namespace paylib {
 
 // IBAN without blanks, in capitals.
@@ -16,9 +18,12 @@ bool IsValidIban(std::string_view normalisedIban);
 
 // BIC in capitals without blanks.
 std::string NormalisedBic(std::string_view bic);
-// 4 letters or digits for the institution, 2 letters for the country, 2 for the
-// location and an optional branch of 3.
-bool IsValidBic(std::string_view normalisedBic);
+// A BIC that the schema of format takes: 4 letters or digits for the institution, 2
+// letters for the country, 2 letters or digits for the location and an optional branch
+// of 3. The formats of 2009 (pain.008.001.02, pain.001.001.03) know only the older form
+// of the BIC: letters for the institution, and a location that neither begins with 0 or
+// 1 nor ends in O.
+bool IsValidBic(std::string_view normalisedBic, PainFormat format);
 
 // "1234.56" in whole cents; nothing for a text that is no amount, not above zero, has
 // more than two decimals (trailing zeros aside) or exceeds 999999999.99.

@@ -42,23 +42,24 @@ std::string Upper(std::string_view text) {
     return out;
 }
 
-// The BIC of a German bank code from the bank data, when known.
-std::string BicFromBankData(const BankData& banks, std::string_view iban) {
+// The BIC of a German bank code from the bank data, when known and fit for the format.
+std::string BicFromBankData(const BankData& banks, std::string_view iban, PainFormat format) {
     const auto blz = BankData::BlzOfIban(iban);
     if (blz.empty()) return {};
     const BankInfo* b = banks.Find(blz);
     if (!b) return {};
     std::string bic = NormalisedBic(b->bic);
-    return IsValidBic(bic) ? bic : std::string();
+    return IsValidBic(bic, format) ? bic : std::string();
 }
 
-// A BIC as given, or from the bank data when none is given; false for an invalid one.
+// A BIC as given, or from the bank data when none is given; false for one that is invalid
+// or that the format cannot carry.
 bool ResolveBic(std::string_view given, std::string_view iban, const BankData& banks,
-                std::string& bic, bool& fromBankData) {
+                PainFormat format, std::string& bic, bool& fromBankData) {
     bic = NormalisedBic(given);
     fromBankData = false;
-    if (!bic.empty()) return IsValidBic(bic);
-    bic = BicFromBankData(banks, iban);
+    if (!bic.empty()) return IsValidBic(bic, format);
+    bic = BicFromBankData(banks, iban, format);
     fromBankData = !bic.empty();
     return true;
 }
@@ -145,7 +146,7 @@ void SplitPostCodeAndTown(std::string_view line, std::string& postCode, std::str
     town = CutTo(rest, kTownLength);
 }
 
-std::int32_t BuildGroup(const GroupInput& in, const BankData& banks,
+std::int32_t BuildGroup(const GroupInput& in, const BankData& banks, const Formats& formats,
                         std::optional<Instrument>& instrument, Group& g) {
     const std::string type = Upper(in.type);
     if (type != "L" && type != "G") return SEV_INIT_TYPE;
@@ -163,7 +164,8 @@ std::int32_t BuildGroup(const GroupInput& in, const BankData& banks,
     g.iban = NormalisedIban(in.iban);
     if (!IsValidIban(g.iban)) return SEV_INIT_IBAN;
     bool fromBankData = false;
-    if (!ResolveBic(in.bic, g.iban, banks, g.bic, fromBankData)) return SEV_INIT_BIC;
+    const PainFormat format = debits ? formats.debits : formats.transfers;
+    if (!ResolveBic(in.bic, g.iban, banks, format, g.bic, fromBankData)) return SEV_INIT_BIC;
     if (const BankInfo* b = banks.Find(BankData::BlzOfIban(g.iban))) g.bankName = b->name;
 
     const std::string_view reference = Trim(in.reference);
@@ -193,7 +195,7 @@ std::int32_t BuildGroup(const GroupInput& in, const BankData& banks,
     return SEV_OK;
 }
 
-std::int32_t BuildRecord(const RecordInput& in, Instrument instrument,
+std::int32_t BuildRecord(const RecordInput& in, Instrument instrument, PainFormat format,
                          const PendingAddress& address, const BankData& banks, Record& r) {
     const std::string_view endToEnd = Trim(in.endToEndId);
     if (endToEnd.empty()) {
@@ -212,7 +214,7 @@ std::int32_t BuildRecord(const RecordInput& in, Instrument instrument,
 
     r.iban = NormalisedIban(in.iban);
     if (!IsValidIban(r.iban)) return SEV_REC_IBAN;
-    if (!ResolveBic(in.bic, r.iban, banks, r.bic, r.bicFromBankData)) return SEV_REC_BIC;
+    if (!ResolveBic(in.bic, r.iban, banks, format, r.bic, r.bicFromBankData)) return SEV_REC_BIC;
 
     if (!ToSepaLatin(in.purpose, r.purpose)) return SEV_REC_PURPOSE;
     r.purpose = std::string(Trim(r.purpose));

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "paylib/BankData.h"
+#include "paylib/InitString.h"
 #include "paylib/Model.h"
 
 namespace paylib {
@@ -27,8 +28,9 @@ struct RecordInput {
 };
 
 // Fills group (all but its id when reference is empty) or returns the code of the first
-// argument refused. instrument: the file's instrument, set when still empty.
-std::int32_t BuildGroup(const GroupInput& in, const BankData& banks,
+// argument refused. instrument: the file's instrument, set when still empty; formats: the
+// formats the library writes, whose BIC form the group's BIC must have.
+std::int32_t BuildGroup(const GroupInput& in, const BankData& banks, const Formats& formats,
                         std::optional<Instrument>& instrument, Group& group);
 
 // Splits the second address line ("1010 Wien") into post code and town (at most 35
@@ -36,8 +38,9 @@ std::int32_t BuildGroup(const GroupInput& in, const BankData& banks,
 // of one word with a digit ("75001") is a post code without town.
 void SplitPostCodeAndTown(std::string_view line, std::string& postCode, std::string& town);
 
-// Fills record or returns the code of the first argument refused.
-std::int32_t BuildRecord(const RecordInput& in, Instrument instrument,
+// Fills record for a file of instrument written in format, or returns the code of the
+// first argument refused.
+std::int32_t BuildRecord(const RecordInput& in, Instrument instrument, PainFormat format,
                          const PendingAddress& address, const BankData& banks, Record& record);
 
 }  // namespace paylib

@@ -2,6 +2,8 @@
 // groups, sequence types, IBAN-only transactions, postal addresses and hostile names.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "PaylibTestSupport.h"
 #include "support/ParamNames.h"
 
@@ -205,6 +207,48 @@ TEST(Formats, AddressRuleInEveryFormat) {
             EXPECT_EQ(doc.Str("//p:PstlAdr/p:TwnNm"), c.townWritten);
             EXPECT_EQ(doc.Str("//p:PstlAdr/p:Ctry").size(), 2u);
             EXPECT_EQ(doc.Count("//p:PstlAdr/p:AdrLine"), 0);
+        }
+    }
+}
+
+// The two forms of the BIC: the current formats take digits in the institution code
+// (ISO 9362:2014); the formats of 2009 want letters there and refuse the locations their
+// schema excludes. A BIC is refused where the format cannot carry it, for the party and
+// for the initiator, and every file written validates.
+struct BicCase {
+    const char* bic;
+    bool current;  // taken by pain.008.001.08 and pain.001.001.09
+    bool older;    // taken by pain.008.001.02 and pain.001.001.03
+};
+
+const BicCase kBics[] = {
+    {kBicDe, true, true},         {"BYLADEMM", true, true},  {"B9LADEM1001", true, false},
+    {"1234DEFFXXX", true, false}, {"BYLADE0M", true, false}, {"BYLADE1M", true, false},
+    {"BYLADEMO", true, false},    {"BYLADE2O", true, false}, {"BYLAD3M1", false, false},
+};
+
+TEST(Formats, BicFormOfEveryFormat) {
+    for (const FormatCase& f : kFormats) {
+        const bool older = std::string_view(f.format).ends_with(".02") ||
+                           std::string_view(f.format).ends_with(".03");
+        for (const BicCase& c : kBics) {
+            SCOPED_TRACE(std::string(f.format) + ": " + c.bic);
+            const bool taken = older ? c.older : c.current;
+            const bool debits = f.type[0] == 'L';
+            const ScratchFolder dir("paylib");
+            const std::string file = dir / "out.xml";
+            Session session(f.init);
+            const int32_t h = sevSEPA_CreateFile(file.c_str(), -1);
+            const int32_t group = OpenGroup(h, f.type, "01.03.2027", 0, c.bic);
+            EXPECT_EQ(group, taken ? 0 : SEV_INIT_BIC);
+            if (group != 0) ASSERT_EQ(OpenGroup(h, f.type, "01.03.2027", 0), 0);
+            const int32_t rc = debits ? AddDebit(h, "10", "Max", kIbanDe, c.bic)
+                                      : AddTransfer(h, "10", "Max", kIbanDe, c.bic);
+            EXPECT_EQ(rc, taken ? 0 : SEV_REC_BIC);
+            ASSERT_EQ(debits ? AddDebit(h, "5") : AddTransfer(h, "5"), 0);
+            ASSERT_EQ(sevSEPA_FileEnd(h), 0);
+            ASSERT_EQ(sevSEPA_CloseFile(h), 0);
+            EXPECT_EQ(SchemaErrors(file, f.format), "");
         }
     }
 }
