@@ -241,7 +241,9 @@ TEST(Formats, BicFormOfEveryFormat) {
             const int32_t h = sevSEPA_CreateFile(file.c_str(), -1);
             const int32_t group = OpenGroup(h, f.type, "01.03.2027", 0, c.bic);
             EXPECT_EQ(group, taken ? 0 : SEV_INIT_BIC);
-            if (group != 0) ASSERT_EQ(OpenGroup(h, f.type, "01.03.2027", 0), 0);
+            if (group != 0) {
+                ASSERT_EQ(OpenGroup(h, f.type, "01.03.2027", 0), 0);
+            }
             const int32_t rc = debits ? AddDebit(h, "10", "Max", kIbanDe, c.bic)
                                       : AddTransfer(h, "10", "Max", kIbanDe, c.bic);
             EXPECT_EQ(rc, taken ? 0 : SEV_REC_BIC);
