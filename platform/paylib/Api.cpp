@@ -165,8 +165,7 @@ int32_t sevSEPA_FileInit(int32_t handle, const char* type, const char* initiator
             if (other.pmtInfId == g.pmtInfId) return SEV_INIT_REFERENCE;
         if (!f->data.instrument) {
             f->data.instrument = kind;
-            f->data.format =
-                *kind == Instrument::DirectDebit ? s.formats.debits : s.formats.transfers;
+            f->data.format = s.formats.For(*kind);
         }
         f->data.groups.push_back(std::move(g));
         return SEV_OK;

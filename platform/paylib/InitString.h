@@ -20,6 +20,11 @@ namespace paylib {
 struct Formats {
     PainFormat debits = PainFormat::Pain008_001_08;
     PainFormat transfers = PainFormat::Pain001_001_09;
+
+    // The format in which files of the instrument are written.
+    PainFormat For(Instrument instrument) const {
+        return instrument == Instrument::DirectDebit ? debits : transfers;
+    }
 };
 
 std::optional<Formats> ParseInitString(std::string_view init);

@@ -164,8 +164,8 @@ std::int32_t BuildGroup(const GroupInput& in, const BankData& banks, const Forma
     g.iban = NormalisedIban(in.iban);
     if (!IsValidIban(g.iban)) return SEV_INIT_IBAN;
     bool fromBankData = false;
-    const PainFormat format = debits ? formats.debits : formats.transfers;
-    if (!ResolveBic(in.bic, g.iban, banks, format, g.bic, fromBankData)) return SEV_INIT_BIC;
+    if (!ResolveBic(in.bic, g.iban, banks, formats.For(kind), g.bic, fromBankData))
+        return SEV_INIT_BIC;
     if (const BankInfo* b = banks.Find(BankData::BlzOfIban(g.iban))) g.bankName = b->name;
 
     const std::string_view reference = Trim(in.reference);
