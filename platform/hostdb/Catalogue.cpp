@@ -176,6 +176,24 @@ std::shared_ptr<TableDef> Catalogue::Find(std::string_view name) const {
     return it == byKey_.end() ? nullptr : it->second;
 }
 
+namespace {
+
+// Records field `pos` of table `tableId` in the catalogue; returns its column definition.
+std::string InsertFieldRow(Connection& conn, std::int64_t tableId, int pos, const FieldDef& f) {
+    auto& fi = conn.Cached(
+        "INSERT INTO _kal_fields(table_id, pos, name, name_key, type, def_kind, def_value) "
+        "VALUES(?,?,?,?,?,?,?)");
+    const host::Variant def = ConvertToField(f.type, f.defaultValue);
+    fi.Bind(1, tableId).Bind(2, static_cast<std::int64_t>(pos)).Bind(3, f.name);
+    fi.Bind(4, Fold(f.name)).Bind(5, FieldTypeName(f.type));
+    BindAny(fi, 6, 7, def);
+    fi.Run();
+    static constexpr const char* kSqlType[] = {"TEXT", "REAL", "INTEGER", "REAL", "INTEGER"};
+    return Column(pos) + " " + kSqlType[static_cast<int>(f.type)];
+}
+
+}  // namespace
+
 void Catalogue::CreateTable(Connection& conn, std::string_view name, std::string_view display,
                             const std::vector<FieldDef>& fields) {
     if (!IsValidName(name)) Invalid("Ungültiger Tabellenname '" + std::string(name) + "'");
@@ -193,20 +211,25 @@ void Catalogue::CreateTable(Connection& conn, std::string_view name, std::string
     t.id = conn.LastInsertRowid();
     std::string ddl =
         "CREATE TABLE " + t.Physical() + "(rid INTEGER PRIMARY KEY, oid TEXT NOT NULL UNIQUE";
-    auto& fi = conn.Cached(
-        "INSERT INTO _kal_fields(table_id, pos, name, name_key, type, def_kind, def_value) "
-        "VALUES(?,?,?,?,?,?,?)");
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const auto& f = fields[i];
-        const host::Variant def = ConvertToField(f.type, f.defaultValue);
-        fi.Bind(1, t.id).Bind(2, static_cast<std::int64_t>(i)).Bind(3, f.name);
-        fi.Bind(4, Fold(f.name)).Bind(5, FieldTypeName(f.type));
-        BindAny(fi, 6, 7, def);
-        fi.Run();
-        static constexpr const char* kSqlType[] = {"TEXT", "REAL", "INTEGER", "REAL", "INTEGER"};
-        ddl += "," + Column(static_cast<int>(i)) + " " + kSqlType[static_cast<int>(f.type)];
-    }
+    for (size_t i = 0; i < fields.size(); ++i)
+        ddl += "," + InsertFieldRow(conn, t.id, static_cast<int>(i), fields[i]);
     conn.Exec(ddl + ")");
+    Load(conn);
+}
+
+void Catalogue::AddField(Connection& conn, std::string_view table, const FieldDef& field) {
+    auto t = Find(table);
+    if (!t)
+        throw host::AutomationError(host::err::ItemNotFound, "hostdb",
+                                    "Unbekannte Tabelle '" + std::string(table) + "'");
+    if (!IsValidName(field.name)) Invalid("Ungültiger Feldname '" + field.name + "'");
+    if (t->FieldIndex(field.name) >= 0)
+        Invalid("Das Feld '" + t->name + "->" + field.name + "' existiert bereits");
+    // Existing records read the new column as NULL, which every reader takes as the
+    // field's empty value, as for a record stored before a default was set.
+    const std::string column =
+        InsertFieldRow(conn, t->id, static_cast<int>(t->fields.size()), field);
+    conn.Exec("ALTER TABLE " + t->Physical() + " ADD COLUMN " + column);
     Load(conn);
 }
 

@@ -83,6 +83,8 @@ public:
                      const std::vector<FieldDef>& fields);
     void AddIndex(Connection& conn, std::string_view table, std::string_view name,
                   const std::vector<std::string>& fields);
+    // Appends a field after the table's last one.
+    void AddField(Connection& conn, std::string_view table, const FieldDef& field);
 
 private:
     static void Finish(TableDef& t);

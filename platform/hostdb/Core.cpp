@@ -8,6 +8,7 @@
 
 #include "host/AutomationError.h"
 #include "hostdb/Names.h"
+#include "hostdb/StandardTables.h"
 #include "hostdb/TableImpl.h"
 
 namespace hostdb {
@@ -45,7 +46,12 @@ Core::Core(const std::string& file, bool create, bool rights)
                                     "'" + file + "' ist keine Host-Datenbank");
     }
     catalogue_.Load(conn_);
-    rights_ = rights && access(file.c_str(), W_OK) == 0;
+    const bool writable = access(file.c_str(), W_OK) == 0;
+    rights_ = rights && writable;
+    // A database made by an earlier version gets the standard fields and indexes added
+    // since, once, by the first program that opens it for writing.
+    if (!create && writable && !StandardTablesCurrent(catalogue_))
+        InTransaction(*this, [&] { UpgradeStandardTables(*this); });
 }
 
 Core::~Core() {
@@ -173,9 +179,9 @@ void Core::MakeDurable() {
     const int error = errno;
     if (fd >= 0) ::close(fd);
     if (!ok)
-        throw host::AutomationError(host::err::Storage, "hostdb",
-                                    "'" + path + "' kann nicht auf die Platte geschrieben werden: " +
-                                        std::strerror(error));
+        throw host::AutomationError(
+            host::err::Storage, "hostdb",
+            "'" + path + "' kann nicht auf die Platte geschrieben werden: " + std::strerror(error));
 }
 
 // The journal lives in a table of its own, made on its first write; a file that never had

@@ -1,9 +1,45 @@
 #include "hostdb/StandardTables.h"
 
+#include <string>
+#include <vector>
+
 namespace hostdb {
 namespace {
 
-// The twenty fields shared by the three tables, in the order the recovery copies them.
+constexpr const char* kDebitTables[][2] = {
+    {"KMDTA_Lastschriften", "Lastschriften"},
+    {"KMDTA_LastschriftenSicherung", "Lastschriften (Sicherung)"},
+    {"KMDTA_LastschriftenArchiv", "Lastschriften (Archiv)"},
+};
+
+struct StandardIndex {
+    const char* table;
+    const char* name;
+    std::vector<std::string> fields;
+};
+
+// "Ausgabe": the SEPA run forms one file per run of consecutive entries with equal
+// execution date and sequence type (compared without regard to case). Ordering by
+// instrument, then date, then sequence type (text keys compare without regard to case)
+// makes every such pair one contiguous run within its instrument; entries of one group
+// keep the order in which they were added (the row id breaks ties).
+// "Zahlungsschluessel": what identifies a payment to a person (mandate, due date, purpose),
+// searched in the list and the archive before an entry is collected.
+const std::vector<StandardIndex>& StandardIndexes() {
+    static const std::vector<StandardIndex> indexes = {
+        {"KMDTA_Lastschriften",
+         "Ausgabe",
+         {"ZahlungsinstrumenteKz", "Ausfuehrungsdatum", "Lastschriftfolge"}},
+        {"KMDTA_Lastschriften", "Zahlungsschluessel", {"Zahlungsschluessel"}},
+        {"KMDTA_LastschriftenArchiv", "DupCheck", {"DupCheck"}},
+        {"KMDTA_LastschriftenArchiv", "Zahlungsschluessel", {"Zahlungsschluessel"}},
+    };
+    return indexes;
+}
+
+// The fields shared by the three tables, in the order the recovery copies them: the twenty
+// of the first version, then those added since (a database made before gets them when it
+// is opened, UpgradeStandardTables).
 std::vector<FieldDef> DebitFields() {
     struct Spec {
         const char* name;
@@ -30,6 +66,8 @@ std::vector<FieldDef> DebitFields() {
         {"MandatTabelle", FieldType::Text},
         {"MandatOid", FieldType::Text},
         {"ZahlungsinstrumenteKz", FieldType::Text},
+        {"Zahlungsschluessel", FieldType::Text},
+        {"EndToEndId", FieldType::Text},
     };
     std::vector<FieldDef> out;
     for (const auto& f : kFields) {
@@ -50,18 +88,48 @@ std::vector<FieldDef> DebitFields() {
 void CreateStandardTables(Core& core) {
     auto& cat = core.Cat();
     auto& conn = core.Conn();
-    cat.CreateTable(conn, "KMDTA_Lastschriften", "Lastschriften", DebitFields());
-    cat.CreateTable(conn, "KMDTA_LastschriftenSicherung", "Lastschriften (Sicherung)",
-                    DebitFields());
-    cat.CreateTable(conn, "KMDTA_LastschriftenArchiv", "Lastschriften (Archiv)", DebitFields());
-    // "Ausgabe": the SEPA run forms one file per run of consecutive entries with equal
-    // execution date and sequence type (compared without regard to case). Ordering by
-    // instrument, then date, then sequence type (text keys compare without regard to case)
-    // makes every such pair one contiguous run within its instrument; entries of one group
-    // keep the order in which they were added (the row id breaks ties).
-    cat.AddIndex(conn, "KMDTA_Lastschriften", "Ausgabe",
-                 {"ZahlungsinstrumenteKz", "Ausfuehrungsdatum", "Lastschriftfolge"});
-    cat.AddIndex(conn, "KMDTA_LastschriftenArchiv", "DupCheck", {"DupCheck"});
+    for (const auto& [name, display] : kDebitTables)
+        cat.CreateTable(conn, name, display, DebitFields());
+    for (const auto& ix : StandardIndexes()) cat.AddIndex(conn, ix.table, ix.name, ix.fields);
+}
+
+bool StandardTablesCurrent(const Catalogue& cat) {
+    for (const auto& [name, display] : kDebitTables) {
+        auto def = cat.Find(name);
+        if (!def) continue;
+        for (const auto& field : DebitFields())
+            if (def->FieldIndex(field.name) < 0) return false;
+    }
+    for (const auto& ix : StandardIndexes()) {
+        auto def = cat.Find(ix.table);
+        if (def && !def->FindIndex(ix.name)) return false;
+    }
+    return true;
+}
+
+bool UpgradeStandardTables(Core& core) {
+    auto& cat = core.Cat();
+    auto& conn = core.Conn();
+    // Another program may have upgraded the file since the catalogue was read.
+    cat.Load(conn);
+    bool changed = false;
+    for (const auto& [name, display] : kDebitTables) {
+        auto def = cat.Find(name);
+        if (!def) continue;
+        for (const auto& field : DebitFields()) {
+            if (def->FieldIndex(field.name) >= 0) continue;
+            cat.AddField(conn, name, field);
+            def = cat.Find(name);
+            changed = true;
+        }
+    }
+    for (const auto& ix : StandardIndexes()) {
+        auto def = cat.Find(ix.table);
+        if (!def || def->FindIndex(ix.name)) continue;
+        cat.AddIndex(conn, ix.table, ix.name, ix.fields);
+        changed = true;
+    }
+    return changed;
 }
 
 }  // namespace hostdb

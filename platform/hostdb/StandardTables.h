@@ -6,5 +6,10 @@
 namespace hostdb {
 
 void CreateStandardTables(Core& core);
+// True when the standard tables have every field and index of this version.
+bool StandardTablesCurrent(const Catalogue& cat);
+// Gives the standard tables of a database made by an earlier version the fields and indexes
+// added since; true when it changed anything. Call it inside a transaction.
+bool UpgradeStandardTables(Core& core);
 
 }  // namespace hostdb

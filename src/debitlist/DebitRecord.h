@@ -1,6 +1,6 @@
-// The twenty fields of a debit-list record, shared by the list, its backup and its
-// archive. Each copy step takes a subset of them, always in this order (the order in which
-// the recovery steps copy them).
+// The fields of a debit-list record, shared by the list, its backup and its archive: the
+// twenty of the first version and those added since. Each copy step takes a subset of them, always
+// in this order (the order in which the recovery steps copy them).
 #pragma once
 
 #include <string>
@@ -41,15 +41,21 @@ inline constexpr DebitField kDebitFields[] = {
     {"MandatTabelle", FieldUse::MandateLink},
     {"MandatOid", FieldUse::MandateLink},
     {"ZahlungsinstrumenteKz", FieldUse::Sepa},
+    // What identifies the payment to a person, whatever the host's record ids: collected
+    // once per key, the key kept with the entry in the archive.
+    {"Zahlungsschluessel", FieldUse::Common},
+    // The transaction's end-to-end id in the exchange file, kept so that a returned debit
+    // can be matched to its entry.
+    {"EndToEndId", FieldUse::Sepa},
 };
 
-// All twenty: the DTAUS recovery restores every field.
+// All of them: the DTAUS recovery restores every field.
 const std::vector<std::string>& AllDebitFields();
-// The SEPA backup row and the SEPA recovery: all but the legacy account fields (17).
+// The SEPA backup row and the SEPA recovery: all but the legacy account fields.
 const std::vector<std::string>& SepaBackupFields();
-// The SEPA archive row: the backup fields without the mandate link (15).
+// The SEPA archive row: the backup fields without the mandate link.
 const std::vector<std::string>& SepaArchiveFields();
-// The DTAUS archive row: the fields that are not the SEPA path's own (10).
+// The DTAUS archive row: the fields that are not the SEPA path's own.
 const std::vector<std::string>& DtausArchiveFields();
 
 }  // namespace kmdta::debitlist

@@ -17,18 +17,23 @@ using host::Variant;
 
 class TableTest : public HostFixture {};
 
-TEST_F(TableTest, StandardTablesHaveTheTwentyFieldsAndTheirIndexes) {
+TEST_F(TableTest, StandardTablesHaveTheirFieldsAndIndexes) {
     auto& tables = Db().GetTables();
     ASSERT_EQ(tables.Count(), 3);
     for (const char* name :
          {"KMDTA_Lastschriften", "KMDTA_LastschriftenSicherung", "KMDTA_LastschriftenArchiv"}) {
         auto t = tables.Item(name);
-        EXPECT_EQ(t->GetFields().Count(), 20) << name;
+        // The twenty of the first version, then the payment key and the end-to-end id.
+        EXPECT_EQ(t->GetFields().Count(), 22) << name;
         EXPECT_EQ(t->GetFields().Item(19).Name(), "ZahlungsinstrumenteKz");
+        EXPECT_EQ(t->GetFields().Item(20).Name(), "Zahlungsschluessel");
+        EXPECT_EQ(t->GetFields().Item(21).Name(), "EndToEndId");
     }
     EXPECT_EQ(FieldTypes(*app_, "KMDTA_Lastschriften")[5], "currency");
-    EXPECT_EQ(IndexNames(*app_, "KMDTA_Lastschriften"), std::vector<std::string>{"Ausgabe"});
-    EXPECT_EQ(IndexNames(*app_, "KMDTA_LastschriftenArchiv"), std::vector<std::string>{"DupCheck"});
+    EXPECT_EQ(IndexNames(*app_, "KMDTA_Lastschriften"),
+              (std::vector<std::string>{"Ausgabe", "Zahlungsschluessel"}));
+    EXPECT_EQ(IndexNames(*app_, "KMDTA_LastschriftenArchiv"),
+              (std::vector<std::string>{"DupCheck", "Zahlungsschluessel"}));
 }
 
 TEST_F(TableTest, NamesMatchWithoutRegardToCaseAndGiveTheSameObject) {

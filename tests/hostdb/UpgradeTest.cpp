@@ -1,0 +1,92 @@
+// A database made by the first version (twenty fields in the debit tables, no payment-key
+// index) gets the fields and indexes added since when it is opened, keeps its records, and
+// is left alone once it is current.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+
+#include "HostFixture.h"
+
+namespace hostdb::test {
+namespace {
+
+void Exec(sqlite3* db, const std::string& sql) {
+    char* error = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
+}
+
+// Turns the fresh database into one of the first version's layout.
+void MakeFirstVersion(const std::string& file) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    Exec(db, "BEGIN");
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT id, table_id FROM _kal_indexes WHERE name = "
+                                 "'Zahlungsschluessel'",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    std::string drops;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        drops += "DROP INDEX \"t" + std::to_string(sqlite3_column_int64(st, 1)) + "_x" +
+                 std::to_string(sqlite3_column_int64(st, 0)) + "\";";
+    sqlite3_finalize(st);
+    Exec(db, drops);
+    Exec(db, "DELETE FROM _kal_indexes WHERE name = 'Zahlungsschluessel'");
+    for (const char* table :
+         {"KMDTA_Lastschriften", "KMDTA_LastschriftenSicherung", "KMDTA_LastschriftenArchiv"}) {
+        ASSERT_EQ(
+            sqlite3_prepare_v2(db, "SELECT id FROM _kal_tables WHERE name = ?", -1, &st, nullptr),
+            SQLITE_OK);
+        sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        const std::string id = std::to_string(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        Exec(db, "DELETE FROM _kal_fields WHERE table_id = " + id + " AND pos >= 20");
+        Exec(db, "ALTER TABLE \"t" + id + "\" DROP COLUMN c21");
+        Exec(db, "ALTER TABLE \"t" + id + "\" DROP COLUMN c20");
+    }
+    Exec(db, "COMMIT");
+    sqlite3_close(db);
+}
+
+class UpgradeTest : public HostFixture {};
+
+TEST_F(UpgradeTest, FirstVersionGetsTheNewFieldsAndKeepsItsRecords) {
+    const std::string oid = AddEntry("Müller", "L", "2026-12-15", "F");
+    app_.reset();
+    MakeFirstVersion(file_);
+
+    Reopen(false);  // no database rights needed: the host's own tables
+    for (const char* table :
+         {"KMDTA_Lastschriften", "KMDTA_LastschriftenSicherung", "KMDTA_LastschriftenArchiv"}) {
+        SCOPED_TRACE(table);
+        const auto fields = FieldTypes(*app_, table);
+        ASSERT_EQ(fields.size(), 22u);
+    }
+    EXPECT_EQ(IndexFields(*app_, "KMDTA_Lastschriften", "Zahlungsschluessel"),
+              std::vector<std::string>{"Zahlungsschluessel"});
+    EXPECT_EQ(IndexFields(*app_, "KMDTA_LastschriftenArchiv", "Zahlungsschluessel"),
+              std::vector<std::string>{"Zahlungsschluessel"});
+
+    auto list = Table("KMDTA_Lastschriften");
+    ASSERT_TRUE(list->FindOid(oid, 0));
+    list->ReadRecord();
+    auto& f = list->GetFields();
+    EXPECT_EQ(f.Item("ZAHLER").Value().ToText(), "Müller");
+    EXPECT_EQ(f.Item("EndToEndId").Value().ToText(), "");
+    f.Item("Zahlungsschluessel").SetValue(std::string("M-1|2026-12-15"));
+    list->Write(0);
+
+    // Opened again, the file is current and its new values stay.
+    Reopen(true);
+    list = Table("KMDTA_Lastschriften");
+    ASSERT_TRUE(list->FindOid(oid, 0));
+    list->ReadRecord();
+    EXPECT_EQ(list->GetFields().Item("Zahlungsschluessel").Value().ToText(), "M-1|2026-12-15");
+    EXPECT_EQ(FieldTypes(*app_, "KMDTA_Lastschriften").size(), 22u);
+}
+
+}  // namespace
+}  // namespace hostdb::test
