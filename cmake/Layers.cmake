@@ -2,6 +2,8 @@
 #
 #   app -> entry -> (sepa, dtaus, ui -> debitlist) -> common -> host
 #   platform/hostdb, platform/spreadsheet -> host;  platform/paylib stands alone
+#   standards (the rules of IBAN, SEPA countries and creditor identifier) needs nothing;
+#   common and platform/paylib both use it
 #   platform/hostimport -> hostdb
 #   platform/hostapp (the host's window) -> entry, debitlist, hostdb, hostimport, paylib
 #

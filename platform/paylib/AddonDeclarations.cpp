@@ -25,6 +25,7 @@ static_assert(kSameFunction<addon::sevSEPA_Handle_t, decltype(sevSEPA_FileEnd)>)
 static_assert(kSameFunction<addon::sevSEPA_Handle_t, decltype(sevSEPA_CloseFile)>);
 static_assert(kSameFunction<addon::sevSEPA_ExportHTML_t, decltype(sevSEPA_ExportHTML)>);
 static_assert(kSameFunction<addon::sevDTA_Close_t, decltype(sevDTA_Close)>);
+static_assert(kSameFunction<addon::sevSEPA_LastRefusal_t, decltype(sevSEPA_LastRefusal)>);
 
 // Every result code of the library, by its name on both sides.
 #define KMDTA_SAME_CODE(name)                                                                  \
@@ -50,6 +51,8 @@ KMDTA_SAME_CODE(SEV_INIT_DATE);
 KMDTA_SAME_CODE(SEV_INIT_SEQUENCE);
 KMDTA_SAME_CODE(SEV_INIT_CREDITOR_ID);
 KMDTA_SAME_CODE(SEV_INIT_REFERENCE);
+KMDTA_SAME_CODE(SEV_INIT_NOT_SEPA);
+KMDTA_SAME_CODE(SEV_INIT_BIC_REQUIRED);
 KMDTA_SAME_CODE(SEV_REC_IBAN);
 KMDTA_SAME_CODE(SEV_REC_BIC);
 KMDTA_SAME_CODE(SEV_REC_NAME);
@@ -59,6 +62,8 @@ KMDTA_SAME_CODE(SEV_REC_MANDATE);
 KMDTA_SAME_CODE(SEV_REC_END_TO_END_ID);
 KMDTA_SAME_CODE(SEV_REC_ADDRESS);
 KMDTA_SAME_CODE(SEV_REC_COUNTRY);
+KMDTA_SAME_CODE(SEV_REC_NOT_SEPA);
+KMDTA_SAME_CODE(SEV_REC_BIC_REQUIRED);
 
 #undef KMDTA_SAME_CODE
 

@@ -39,6 +39,8 @@ struct State {
     Formats formats;
     BankData banks;
     PendingAddress address;
+    NoteExtras note;
+    std::string lastRefusal;
     std::map<std::int32_t, std::unique_ptr<OpenFile>> files;
     std::int32_t nextHandle = 1;
     std::unique_ptr<SepaFile> lastClosed;
@@ -148,6 +150,7 @@ int32_t sevSEPA_FileInit(int32_t handle, const char* type, const char* initiator
                          const char* reference, const char* executionDate, int32_t instrument,
                          int32_t sequence, const char* creditorId) {
     return Guarded(SEV_WRITE_FAILED, [&](State& s) -> std::int32_t {
+        s.lastRefusal.clear();
         OpenFile* f = nullptr;
         if (auto rc = Find(s, handle, f)) return rc;
         if (f->ended) return SEV_FILE_ENDED;
@@ -156,7 +159,7 @@ int32_t sevSEPA_FileInit(int32_t handle, const char* type, const char* initiator
         const GroupInput in{Arg(type), Arg(initiatorName), Arg(accountHolder), Arg(iban),
                             Arg(bic),  Arg(reference),     Arg(executionDate), instrument,
                             sequence,  Arg(creditorId)};
-        if (auto rc = BuildGroup(in, s.banks, s.formats, kind, g)) return rc;
+        if (auto rc = BuildGroup(in, s.banks, s.formats, kind, g, s.lastRefusal)) return rc;
         if (g.pmtInfId.empty()) {
             g.pmtInfId = f->data.msgId + "-P" + std::to_string(f->data.groups.size() + 1);
             if (g.pmtInfId.size() > 35) return SEV_INIT_REFERENCE;
@@ -186,6 +189,7 @@ int32_t sevSEPA_SetProperty(const char* name, const char* value) {
             {"PostalAdrTown", &PendingAddress::town},
         };
         const std::string_view n = Arg(name);
+        if (s.note.Set(n, Arg(value))) return SEV_OK;
         for (const auto& p : kProperties) {
             if (std::equal(n.begin(), n.end(), p.name, p.name + std::strlen(p.name),
                            [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
@@ -203,6 +207,7 @@ int32_t sevSEPA_FileAddRec(int32_t handle, const char* endToEndId, const char* a
     return Guarded(SEV_WRITE_FAILED, [&](State& s) -> std::int32_t {
         // The address properties hold for this one record, whatever becomes of it.
         const PendingAddress address = std::exchange(s.address, {});
+        s.lastRefusal.clear();
         OpenFile* f = nullptr;
         if (auto rc = Find(s, handle, f)) return rc;
         if (f->ended) return SEV_FILE_ENDED;
@@ -210,7 +215,8 @@ int32_t sevSEPA_FileAddRec(int32_t handle, const char* endToEndId, const char* a
         Record r;
         const RecordInput in{Arg(endToEndId), Arg(amount),  Arg(name),      Arg(iban),
                              Arg(bic),        Arg(purpose), Arg(mandateId), Arg(mandateDate)};
-        if (auto rc = BuildRecord(in, *f->data.instrument, f->data.format, address, s.banks, r))
+        if (auto rc = BuildRecord(in, *f->data.instrument, f->data.format, address, s.banks, r,
+                                  s.lastRefusal))
             return rc;
         Group& g = f->data.groups.back();
         g.cents += r.cents;
@@ -254,10 +260,12 @@ int32_t sevSEPA_CloseFile(int32_t handle) {
 
 int32_t sevSEPA_ExportHTML(const char* noteFile) {
     return Guarded(SEV_WRITE_FAILED, [&](State& s) -> std::int32_t {
+        // The note properties belong to this note, whether it can be written or not.
+        const NoteExtras extras = std::exchange(s.note, {});
         if (!s.lastClosed) return SEV_NOTHING_TO_EXPORT;
         return WriteFileAtomically(
                    PathArg(noteFile),
-                   [&](const TextSink& sink) { return WriteHtmlNote(*s.lastClosed, sink); })
+                   [&](const TextSink& sink) { return WriteHtmlNote(*s.lastClosed, extras, sink); })
                    ? SEV_OK
                    : SEV_WRITE_FAILED;
     });
@@ -268,11 +276,19 @@ int32_t sevDTA_Close(int32_t initValue) {
         if (initValue != s.initValue) return SEV_INVALID_HANDLE;
         s.files.clear();  // files not ended are discarded
         s.address = {};
+        s.note = {};
+        s.lastRefusal.clear();
         s.banks.Clear();
         s.lastClosed.reset();
         s.initialised = false;
         return SEV_OK;
     });
+}
+
+const char* sevSEPA_LastRefusal(void) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.lastRefusal.c_str();
 }
 
 }  // extern "C"

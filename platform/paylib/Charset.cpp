@@ -20,7 +20,7 @@ constexpr Replacement kLetters[] = {
     {0x00C6, "AE"}, {0x00C7, "C"},  {0x00C8, "E"},  {0x00C9, "E"},  {0x00CA, "E"},  {0x00CB, "E"},
     {0x00CC, "I"},  {0x00CD, "I"},  {0x00CE, "I"},  {0x00CF, "I"},  {0x00D0, "D"},  {0x00D1, "N"},
     {0x00D2, "O"},  {0x00D3, "O"},  {0x00D4, "O"},  {0x00D5, "O"},  {0x00D6, "Oe"}, {0x00D8, "O"},
-    {0x00D9, "U"},  {0x00DA, "U"},  {0x00DB, "U"},  {0x00DC, "Ue"}, {0x00DD, "Y"},  {0x00DE, "TH"},
+    {0x00D9, "U"},  {0x00DA, "U"},  {0x00DB, "U"},  {0x00DC, "Ue"}, {0x00DD, "Y"},  {0x00DE, "Th"},
     {0x00DF, "ss"}, {0x00E0, "a"},  {0x00E1, "a"},  {0x00E2, "a"},  {0x00E3, "a"},  {0x00E4, "ae"},
     {0x00E5, "a"},  {0x00E6, "ae"}, {0x00E7, "c"},  {0x00E8, "e"},  {0x00E9, "e"},  {0x00EA, "e"},
     {0x00EB, "e"},  {0x00EC, "i"},  {0x00ED, "i"},  {0x00EE, "i"},  {0x00EF, "i"},  {0x00F0, "d"},
@@ -121,18 +121,35 @@ constexpr Replacement kLetters[] = {
 // README). Whatever is not listed here has none and is refused (^, letters of other
 // scripts, emoji and the like).
 constexpr Replacement kSigns[] = {
-    {U'#', "Nr."},    {U'$', "USD"}, {U'%', "Proz."}, {U'*', "."},     {U'=', ":"},
-    {U'@', "(at)"},   {U'\\', "/"},  {U'`', "'"},     {U'|', "/"},     {U'~', "-"},
-    {0x00A7, "Par."}, {0x00B2, "2"}, {0x00B3, "3"},   {0x00D7, "x"},   {U'&', "+"},
-    {U'"', "'"},      {U'<', "("},   {U'>', ")"},     {U'[', "("},     {U']', ")"},
-    {U'{', "("},      {U'}', ")"},   {U'_', "-"},     {U';', ","},     {U'!', "."},
-    {U'\t', " "},     {U'\n', " "},  {U'\r', " "},    {0x00A0, " "},   {0x2018, "'"},
-    {0x2019, "'"},    {0x201A, "'"}, {0x201B, "'"},   {0x201C, "'"},   {0x201D, "'"},
-    {0x201E, "'"},    {0x201F, "'"}, {0x00AB, "'"},   {0x00BB, "'"},   {0x2039, "'"},
-    {0x203A, "'"},    {0x00B4, "'"}, {0x2010, "-"},   {0x2011, "-"},   {0x2012, "-"},
-    {0x2013, "-"},    {0x2014, "-"}, {0x2212, "-"},   {0x2026, "..."}, {0x2007, " "},
-    {0x2009, " "},    {0x202F, " "}, {0x00B7, "."},   {0x20AC, "EUR"},
+    {U'#', "Nr."},    {U'$', "USD"},   {U'%', "Proz."}, {U'*', "."},      {U'=', ":"},
+    {U'@', "(at)"},   {U'\\', "/"},    {U'`', "'"},     {U'|', "/"},      {U'~', "-"},
+    {0x00A7, "Par."}, {0x00B2, "2"},   {0x00B3, "3"},   {0x00D7, "x"},    {U'&', "+"},
+    {U'"', "'"},      {U'<', "("},     {U'>', ")"},     {U'[', "("},      {U']', ")"},
+    {U'{', "("},      {U'}', ")"},     {U'_', "-"},     {U';', ","},      {U'!', "."},
+    {U'\t', " "},     {U'\n', " "},    {U'\r', " "},    {0x2018, "'"},    {0x2019, "'"},
+    {0x201A, "'"},    {0x201B, "'"},   {0x201C, "'"},   {0x201D, "'"},    {0x201E, "'"},
+    {0x201F, "'"},    {0x00AB, "'"},   {0x00BB, "'"},   {0x2039, "'"},    {0x203A, "'"},
+    {0x00B4, "'"},    {0x2010, "-"},   {0x2011, "-"},   {0x2012, "-"},    {0x2013, "-"},
+    {0x2014, "-"},    {0x2212, "-"},   {0x2026, "..."}, {0x00B7, "."},    {0x20AC, "EUR"},
+    {0x00BD, "1/2"},  {0x00BC, "1/4"}, {0x00BE, "3/4"}, {0x00B0, "Grad"}, {0x00A3, "GBP"},
+    {0x2116, "Nr."},  {0x2122, "TM"},  {0x00AE, "(R)"}, {0x00A9, "(C)"},  {0x2022, "-"},
+    {0x00B9, "1"},    {0x00AA, "a"},   {0x00BA, "o"},
 };
+
+// Space characters of every width: a blank.
+constexpr bool IsSpace(char32_t c) {
+    return c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+// Characters that show nothing: soft hyphen, zero-width space, joiners, word joiner,
+// directional marks, embeddings, overrides and isolates, and the byte-order mark. They are
+// left out, as a reader of the text never saw them.
+constexpr bool IsInvisible(char32_t c) {
+    return c == 0x00AD || c == 0x061C || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x202A && c <= 0x202E) || c == 0x2060 || (c >= 0x2066 && c <= 0x2069) ||
+           c == 0xFEFF;
+}
 
 constexpr bool IsBasic(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
@@ -194,6 +211,11 @@ bool ToSepaLatin(std::string_view utf8, std::string& out) {
         if (code >= 0x0300 && code <= 0x036F && !out.empty() &&
             std::isalpha(static_cast<unsigned char>(out.back())))
             continue;
+        if (IsInvisible(code)) continue;
+        if (IsSpace(code)) {
+            out.push_back(' ');
+            continue;
+        }
         const char* r = Replace(code);
         if (!r) return false;
         out += r;

@@ -8,9 +8,11 @@
 namespace paylib {
 
 // Converts text to the basic Latin set: umlauts become ae/oe/ue, ß ss, accented letters
-// their base letter, & a +, typographic quotes and dashes their plain form, line breaks
-// and tabs a blank. Returns false (out unspecified) when a character has no sensible
-// replacement or the text is no valid UTF-8; nothing is dropped silently.
+// their base letter, & a +, typographic quotes and dashes their plain form, common signs a
+// plain spelling (½ 1/2, ° Grad, £ GBP, ™ TM), line breaks, tabs and spaces of any width a
+// blank. Characters that show nothing (soft hyphen, zero-width and directional marks, the
+// byte-order mark) are left out. Returns false (out unspecified) when a character has no
+// sensible replacement or the text is no valid UTF-8; nothing visible is dropped silently.
 bool ToSepaLatin(std::string_view utf8, std::string& out);
 
 // True when every character of text belongs to the basic Latin set.

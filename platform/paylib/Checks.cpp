@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "paylib/Charset.h"
-#include "paylib/IbanRegistry.h"
+#include "standards/CreditorId.h"
 
 namespace paylib {
 namespace {
@@ -22,35 +22,9 @@ std::string Compact(std::string_view text) {
     return out;
 }
 
-// ISO 7064 MOD 97-10 remainder of text with letters counted as 10..35.
-int Mod97(std::string_view text) {
-    int r = 0;
-    for (char c : text) {
-        if (IsDigit(c)) {
-            r = (r * 10 + (c - '0')) % 97;
-        } else {
-            const int v = std::toupper(static_cast<unsigned char>(c)) - 'A' + 10;
-            r = (r * 100 + v) % 97;
-        }
-    }
-    return r;
-}
-
 }  // namespace
 
 std::string NormalisedIban(std::string_view iban) { return Compact(iban); }
-
-bool IsValidIban(std::string_view iban) {
-    if (iban.size() < 5 || !IsUpper(iban[0]) || !IsUpper(iban[1]) || !IsDigit(iban[2]) ||
-        !IsDigit(iban[3]))
-        return false;
-    if (IbanLength(iban.substr(0, 2)) != static_cast<int>(iban.size())) return false;
-    for (char c : iban)
-        if (!IsUpperAlnum(c)) return false;
-    std::string rearranged(iban.substr(4));
-    rearranged += iban.substr(0, 4);
-    return Mod97(rearranged) == 1;
-}
 
 std::string NormalisedBic(std::string_view bic) { return Compact(bic); }
 
@@ -124,23 +98,10 @@ std::optional<std::string> IsoDate(std::string_view d) {
     return iso;
 }
 
+std::string NormalisedCreditorId(std::string_view id) { return Compact(id); }
+
 bool IsValidCreditorId(std::string_view id) {
-    if (id.size() < 8 || id.size() > 35 || !IsSepaLatin(id)) return false;
-    if (!IsUpper(id[0]) || !IsUpper(id[1]) || !IsDigit(id[2]) || !IsDigit(id[3])) return false;
-    for (char c : id.substr(4, 3))
-        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-    std::string national;
-    for (char c : id.substr(7)) {
-        if (std::isalnum(static_cast<unsigned char>(c)))
-            national.push_back(c);
-        else if (c == ' ')
-            return false;
-    }
-    if (national.empty()) return false;
-    national += id.substr(0, 2);
-    national += "00";
-    const int check = 98 - Mod97(national);
-    return check == (id[2] - '0') * 10 + (id[3] - '0');
+    return standards::CheckCreditorId(id) == standards::CreditorIdFault::None;
 }
 
 bool IsValidSepaId(std::string_view id) {

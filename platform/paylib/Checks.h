@@ -10,11 +10,9 @@
 
 namespace paylib {
 
-// IBAN without blanks, in capitals.
+// IBAN without blanks, in capitals. Its checks (check digits, SEPA country, the
+// structure of its country's IBAN) are standards::CheckIban.
 std::string NormalisedIban(std::string_view iban);
-// Country known to the IBAN registry, its length, only letters and digits, and the
-// ISO 7064 MOD 97-10 check digits.
-bool IsValidIban(std::string_view normalisedIban);
 
 // BIC in capitals without blanks.
 std::string NormalisedBic(std::string_view bic);
@@ -36,9 +34,12 @@ std::string CentsAsGerman(std::int64_t cents);
 // "dd.MM.yyyy" (a real calendar day) as "yyyy-MM-dd".
 std::optional<std::string> IsoDate(std::string_view germanDate);
 
-// SEPA creditor identifier: country, check digits, business code, national id; the
-// check digits over national id and country as ISO 7064 MOD 97-10.
-bool IsValidCreditorId(std::string_view id);
+// SEPA creditor identifier without blanks (as printed on letters: "DE98 ZZZ 09999999999"),
+// in capitals.
+std::string NormalisedCreditorId(std::string_view id);
+// Country, check digits, business code and national id, with length and national id after
+// its country's rule where one is known (standards::CheckCreditorId).
+bool IsValidCreditorId(std::string_view normalisedId);
 
 // Identifiers (mandate id, end-to-end id, message and payment-information id): 1 to 35
 // characters of the basic Latin set without blanks, neither beginning nor ending with "/"

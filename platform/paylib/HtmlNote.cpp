@@ -1,5 +1,7 @@
 #include "paylib/HtmlNote.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string_view>
 #include <vector>
 
@@ -45,8 +47,35 @@ std::string_view LocalInstrumentShown(std::string_view code) {
 std::string_view OrDash(std::string_view text) { return text.empty() ? "\u2013" : text; }
 
 std::string_view BaseName(std::string_view path) {
-    const auto slash = path.find_last_of('/');
+    const auto slash = path.find_last_of("/\\");
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// The first n - 1 fields of a tab-separated value, and the rest as the last.
+std::vector<std::string> Fields(std::string_view value, std::size_t n) {
+    std::vector<std::string> fields;
+    while (fields.size() + 1 < n) {
+        const auto tab = value.find('\t');
+        if (tab == std::string_view::npos) break;
+        fields.emplace_back(value.substr(0, tab));
+        value.remove_prefix(tab + 1);
+    }
+    fields.emplace_back(value);
+    fields.resize(n);
+    return fields;
+}
+
+// An amount given as "12.34" shown as "12,34"; any other text as it is.
+std::string AmountShown(std::string_view amount) {
+    const auto cents = AmountInCents(amount);
+    return cents ? CentsAsGerman(*cents) : std::string(amount);
 }
 
 class Html {
@@ -93,7 +122,22 @@ constexpr const char* kStyle =
 
 }  // namespace
 
-bool WriteHtmlNote(const SepaFile& file, const TextSink& sink) {
+bool NoteExtras::Set(std::string_view name, std::string_view value) {
+    if (SameName(name, "NoteFileName")) {
+        fileName = BaseName(value);
+    } else if (SameName(name, "NoteRefused")) {
+        auto f = Fields(value, 3);
+        refused.push_back({std::move(f[0]), std::move(f[1]), std::move(f[2])});
+    } else if (SameName(name, "NoteMoved")) {
+        auto f = Fields(value, 4);
+        moved.push_back({std::move(f[0]), std::move(f[1]), std::move(f[2]), std::move(f[3])});
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool WriteHtmlNote(const SepaFile& file, const NoteExtras& extras, const TextSink& sink) {
     const bool debits =
         file.instrument.value_or(Instrument::DirectDebit) == Instrument::DirectDebit;
     const std::string_view title =
@@ -116,7 +160,7 @@ bool WriteHtmlNote(const SepaFile& file, const TextSink& sink) {
     h.Row("BIC", first.bic);
     h.Row("Kreditinstitut", first.bankName);
     if (debits) h.Row("Gl\u00e4ubiger-ID", first.creditorId);
-    h.Row("Datei", BaseName(file.path));
+    h.Row("Datei", extras.fileName.empty() ? BaseName(file.path) : extras.fileName);
     h.Row("Format", FormatName(file.format));
     h.Row("Message-ID", file.msgId);
     h.Row("Erstellt am", file.creationTimeShown);
@@ -143,11 +187,13 @@ bool WriteHtmlNote(const SepaFile& file, const TextSink& sink) {
     h.Cell(CentsAsGerman(file.Cents()), true);
     h << "</tr>\n</table>\n";
 
-    h << "<h2>Einzelauftr\u00e4ge</h2>\n<table>\n<tr><th>Nr.</th><th>"
-      << (debits ? "Zahlungspflichtiger" : "Empf\u00e4nger") << "</th><th>IBAN</th><th>BIC</th>";
+    const std::string_view party = debits ? "Zahlungspflichtiger" : "Empf\u00e4nger";
+    h << "<h2>Einzelauftr\u00e4ge</h2>\n<table>\n<tr><th>Nr.</th><th>" << party
+      << "</th><th>IBAN</th><th>BIC</th>";
     if (debits) h << "<th>Mandat</th><th>Mandatsdatum</th>";
-    h << "<th>Verwendungszweck</th><th class=\"betrag\">Betrag EUR</th></tr>\n";
-    const int columns = debits ? 8 : 6;
+    h << "<th>End-to-End-ID</th><th>Verwendungszweck</th><th class=\"betrag\">Betrag EUR</th>"
+      << "</tr>\n";
+    const int columns = debits ? 9 : 7;
     std::size_t n = 0;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         const Group& g = *groups[i];
@@ -170,6 +216,7 @@ bool WriteHtmlNote(const SepaFile& file, const TextSink& sink) {
                 h.Cell(d.size() == 10 ? d.substr(8, 2) + "." + d.substr(5, 2) + "." + d.substr(0, 4)
                                       : d);
             }
+            h.Cell(r.endToEndId);
             h.Cell(r.purpose);
             h.Cell(CentsAsGerman(r.cents), true);
             h << "</tr>\n";
@@ -178,6 +225,34 @@ bool WriteHtmlNote(const SepaFile& file, const TextSink& sink) {
     }
     h << "</table>\n";
 
+    if (!extras.refused.empty()) {
+        h << "<h2>Nicht \u00fcbernommene Eintr\u00e4ge</h2>\n<table>\n<tr><th>" << party
+          << "</th><th class=\"betrag\">Betrag EUR</th><th>Grund</th></tr>\n";
+        for (const auto& r : extras.refused) {
+            h << "<tr>";
+            h.Cell(r.payer);
+            h.Cell(AmountShown(r.amount), true);
+            h.Cell(r.reason);
+            h << "</tr>\n";
+            h.Spill();
+        }
+        h << "</table>\n";
+    }
+
+    if (!extras.moved.empty()) {
+        h << "<h2>Verschobene F\u00e4lligkeiten</h2>\n<table>\n<tr><th>" << party
+          << "</th><th class=\"betrag\">Betrag EUR</th><th>von</th><th>auf</th></tr>\n";
+        for (const auto& m : extras.moved) {
+            h << "<tr>";
+            h.Cell(m.payer);
+            h.Cell(AmountShown(m.amount), true);
+            h.Cell(m.from);
+            h.Cell(m.to);
+            h << "</tr>\n";
+            h.Spill();
+        }
+        h << "</table>\n";
+    }
     h << "<div class=\"unterschrift\"><div>Ort, Datum</div><div>Unterschrift</div></div>\n"
       << "</body>\n</html>\n";
     return h.Finish();

@@ -7,8 +7,9 @@
 
 #include "paylib/Charset.h"
 #include "paylib/Checks.h"
-#include "paylib/Eea.h"
 #include "sevDTA30.h"
+#include "standards/Iban.h"
+#include "standards/SepaCountries.h"
 
 namespace paylib {
 namespace {
@@ -52,16 +53,81 @@ std::string BicFromBankData(const BankData& banks, std::string_view iban, PainFo
     return IsValidBic(bic, format) ? bic : std::string();
 }
 
-// A BIC as given, or from the bank data when none is given; false for one that is invalid
-// or that the format cannot carry.
-bool ResolveBic(std::string_view given, std::string_view iban, const BankData& banks,
-                PainFormat format, std::string& bic, bool& fromBankData) {
+// The codes of one side's refusals: the group's own account or a record's party.
+struct AccountCodes {
+    std::int32_t iban, notSepa, bic, bicRequired;
+};
+constexpr AccountCodes kGroupCodes{SEV_INIT_IBAN, SEV_INIT_NOT_SEPA, SEV_INIT_BIC,
+                                   SEV_INIT_BIC_REQUIRED};
+constexpr AccountCodes kRecordCodes{SEV_REC_IBAN, SEV_REC_NOT_SEPA, SEV_REC_BIC,
+                                    SEV_REC_BIC_REQUIRED};
+
+// 0 for an IBAN a SEPA payment may carry, else the code and why.
+std::int32_t CheckAccountIban(std::string_view iban, const AccountCodes& codes, std::string& why) {
+    using standards::IbanFault;
+    const std::string country(iban.substr(0, 2));
+    switch (standards::CheckIban(iban)) {
+        case IbanFault::None:
+            return SEV_OK;
+        case IbanFault::NotSepa:
+            why = country + " gehört nicht dazu";
+            return codes.notSepa;
+        case IbanFault::NoIban:
+            why = country + " hat keine eigene IBAN";
+            return codes.iban;
+        case IbanFault::Bban:
+            why = "die Kontonummer passt nicht zum Aufbau einer IBAN aus " + country;
+            return codes.iban;
+        case IbanFault::Form:
+        case IbanFault::Length:
+        case IbanFault::CheckDigits:
+            break;
+    }
+    return codes.iban;
+}
+
+// A BIC as given, or from the bank data when none is given; 0 or the code why not: a BIC
+// that is invalid or that the format cannot carry, or for a German IBAN one of another
+// institution than the bank data names for its bank code (another branch of the same
+// institution, the same first eight characters, is fine; an unknown bank code is not
+// compared).
+std::int32_t ResolveBic(std::string_view given, std::string_view iban, const BankData& banks,
+                        PainFormat format, const AccountCodes& codes, std::string& bic,
+                        bool& fromBankData, std::string& why) {
     bic = NormalisedBic(given);
     fromBankData = false;
-    if (!bic.empty()) return IsValidBic(bic, format);
-    bic = BicFromBankData(banks, iban, format);
-    fromBankData = !bic.empty();
-    return true;
+    if (bic.empty()) {
+        bic = BicFromBankData(banks, iban, format);
+        fromBankData = !bic.empty();
+        return SEV_OK;
+    }
+    if (!IsValidBic(bic, format)) return codes.bic;
+    const auto blz = BankData::BlzOfIban(iban);
+    if (const BankInfo* b = blz.empty() ? nullptr : banks.Find(blz)) {
+        const std::string known = NormalisedBic(b->bic);
+        if (known.size() >= 8 && known.compare(0, 8, bic, 0, 8) != 0) {
+            why = "für die Bankleitzahl " + std::string(blz) + " ist " + known + " hinterlegt";
+            return codes.bic;
+        }
+    }
+    return SEV_OK;
+}
+
+// A party without BIC whose account or address lies in a SEPA country outside the EEA:
+// its payment needs the BIC.
+std::int32_t CheckBicRequired(std::string_view bic, std::string_view iban,
+                              std::string_view addressCountry, const AccountCodes& codes,
+                              std::string& why) {
+    if (!bic.empty()) return SEV_OK;
+    if (standards::NeedsBic(iban.substr(0, 2))) {
+        why = "Konto in " + std::string(iban.substr(0, 2));
+        return codes.bicRequired;
+    }
+    if (standards::NeedsBic(addressCountry)) {
+        why = "Anschrift in " + std::string(addressCountry);
+        return codes.bicRequired;
+    }
+    return SEV_OK;
 }
 
 bool HasDigit(std::string_view s) {
@@ -102,8 +168,8 @@ std::int32_t BuildAddress(const PendingAddress& in, std::string_view iban,
         SplitPostCodeAndTown(line2, a.postCode, a.town);
     }
     const bool complete = !a.country.empty() && !a.town.empty();
-    const bool outsideEea = (!a.country.empty() && !IsInEea(a.country)) ||
-                            (iban.size() >= 2 && !IsInEea(iban.substr(0, 2)));
+    const bool outsideEea = (!a.country.empty() && !standards::IsInEea(a.country)) ||
+                            (iban.size() >= 2 && !standards::IsInEea(iban.substr(0, 2)));
     if (complete)
         out = std::make_unique<PostalAddress>(std::move(a));
     else if (outsideEea)
@@ -147,7 +213,8 @@ void SplitPostCodeAndTown(std::string_view line, std::string& postCode, std::str
 }
 
 std::int32_t BuildGroup(const GroupInput& in, const BankData& banks, const Formats& formats,
-                        std::optional<Instrument>& instrument, Group& g) {
+                        std::optional<Instrument>& instrument, Group& g, std::string& why) {
+    why.clear();
     const std::string type = Upper(in.type);
     if (type != "L" && type != "G") return SEV_INIT_TYPE;
     const Instrument kind = type == "L" ? Instrument::DirectDebit : Instrument::Transfer;
@@ -162,10 +229,12 @@ std::int32_t BuildGroup(const GroupInput& in, const BankData& banks, const Forma
     if (g.holder.empty()) return SEV_INIT_NAME;
 
     g.iban = NormalisedIban(in.iban);
-    if (!IsValidIban(g.iban)) return SEV_INIT_IBAN;
+    if (auto rc = CheckAccountIban(g.iban, kGroupCodes, why)) return rc;
     bool fromBankData = false;
-    if (!ResolveBic(in.bic, g.iban, banks, formats.For(kind), g.bic, fromBankData))
-        return SEV_INIT_BIC;
+    if (auto rc = ResolveBic(in.bic, g.iban, banks, formats.For(kind), kGroupCodes, g.bic,
+                             fromBankData, why))
+        return rc;
+    if (auto rc = CheckBicRequired(g.bic, g.iban, {}, kGroupCodes, why)) return rc;
     if (const BankInfo* b = banks.Find(BankData::BlzOfIban(g.iban))) g.bankName = b->name;
 
     const std::string_view reference = Trim(in.reference);
@@ -185,7 +254,7 @@ std::int32_t BuildGroup(const GroupInput& in, const BankData& banks, const Forma
         for (const auto& s : kSequences)
             if (s.value == in.sequence) g.sequenceType = s.code;
         if (g.sequenceType.empty()) return SEV_INIT_SEQUENCE;
-        g.creditorId = Upper(in.creditorId);
+        g.creditorId = NormalisedCreditorId(in.creditorId);
         if (!IsValidCreditorId(g.creditorId)) return SEV_INIT_CREDITOR_ID;
     } else {
         if (in.instrument != 0) return SEV_INIT_TYPE;
@@ -196,7 +265,9 @@ std::int32_t BuildGroup(const GroupInput& in, const BankData& banks, const Forma
 }
 
 std::int32_t BuildRecord(const RecordInput& in, Instrument instrument, PainFormat format,
-                         const PendingAddress& address, const BankData& banks, Record& r) {
+                         const PendingAddress& address, const BankData& banks, Record& r,
+                         std::string& why) {
+    why.clear();
     const std::string_view endToEnd = Trim(in.endToEndId);
     if (endToEnd.empty()) {
         r.endToEndId = "NOTPROVIDED";
@@ -213,8 +284,12 @@ std::int32_t BuildRecord(const RecordInput& in, Instrument instrument, PainForma
     if (!Latin(in.name, kNameLength, r.name) || r.name.empty()) return SEV_REC_NAME;
 
     r.iban = NormalisedIban(in.iban);
-    if (!IsValidIban(r.iban)) return SEV_REC_IBAN;
-    if (!ResolveBic(in.bic, r.iban, banks, format, r.bic, r.bicFromBankData)) return SEV_REC_BIC;
+    if (auto rc = CheckAccountIban(r.iban, kRecordCodes, why)) return rc;
+    if (auto rc =
+            ResolveBic(in.bic, r.iban, banks, format, kRecordCodes, r.bic, r.bicFromBankData, why))
+        return rc;
+    if (auto rc = CheckBicRequired(r.bic, r.iban, Upper(address.country), kRecordCodes, why))
+        return rc;
 
     if (!ToSepaLatin(in.purpose, r.purpose)) return SEV_REC_PURPOSE;
     r.purpose = std::string(Trim(r.purpose));

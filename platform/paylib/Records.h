@@ -28,10 +28,12 @@ struct RecordInput {
 };
 
 // Fills group (all but its id when reference is empty) or returns the code of the first
-// argument refused. instrument: the file's instrument, set when still empty; formats: the
-// formats the library writes, whose BIC form the group's BIC must have.
+// argument refused; why then says more where there is more to say (the BIC the bank data
+// holds for the bank code, the length of the country's IBAN), else it is empty.
+// instrument: the file's instrument, set when still empty; formats: the formats the
+// library writes, whose BIC form the group's BIC must have.
 std::int32_t BuildGroup(const GroupInput& in, const BankData& banks, const Formats& formats,
-                        std::optional<Instrument>& instrument, Group& group);
+                        std::optional<Instrument>& instrument, Group& group, std::string& why);
 
 // Splits the second address line ("1010 Wien") into post code and town (at most 35
 // characters); without a recognisable post code the whole line is the town, and a line
@@ -39,8 +41,9 @@ std::int32_t BuildGroup(const GroupInput& in, const BankData& banks, const Forma
 void SplitPostCodeAndTown(std::string_view line, std::string& postCode, std::string& town);
 
 // Fills record for a file of instrument written in format, or returns the code of the
-// first argument refused.
+// first argument refused, with why as for BuildGroup.
 std::int32_t BuildRecord(const RecordInput& in, Instrument instrument, PainFormat format,
-                         const PendingAddress& address, const BankData& banks, Record& record);
+                         const PendingAddress& address, const BankData& banks, Record& record,
+                         std::string& why);
 
 }  // namespace paylib

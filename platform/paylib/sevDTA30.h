@@ -39,10 +39,12 @@ enum {
     SEV_INIT_NAME = 202,  // initiator name and account holder both empty or unusable
     SEV_INIT_IBAN = 204,
     SEV_INIT_BIC = 205,
-    SEV_INIT_DATE = 206,         // execution date no valid "dd.MM.yyyy"
-    SEV_INIT_SEQUENCE = 207,     // sequence not 0..3, or not 0 for credit transfers
-    SEV_INIT_CREDITOR_ID = 208,  // creditor identifier missing or wrong (direct debits)
-    SEV_INIT_REFERENCE = 209,    // own payment-information id outside the allowed set
+    SEV_INIT_DATE = 206,          // execution date no valid "dd.MM.yyyy"
+    SEV_INIT_SEQUENCE = 207,      // sequence not 0..3, or not 0 for credit transfers
+    SEV_INIT_CREDITOR_ID = 208,   // creditor identifier missing or wrong (direct debits)
+    SEV_INIT_REFERENCE = 209,     // own payment-information id outside the allowed set
+    SEV_INIT_NOT_SEPA = 210,      // own IBAN of a country outside the SEPA schemes
+    SEV_INIT_BIC_REQUIRED = 211,  // own account outside the EEA without BIC
 
     // sevSEPA_FileAddRec: the record data it refuses
     SEV_REC_IBAN = 301,
@@ -52,8 +54,11 @@ enum {
     SEV_REC_PURPOSE = 308,
     SEV_REC_MANDATE = 309,  // mandate id or mandate date (direct debits)
     SEV_REC_END_TO_END_ID = 310,
-    SEV_REC_ADDRESS = 311,  // party outside the EEA without town and country
-    SEV_REC_COUNTRY = 312   // address country given that is no two-letter code
+    SEV_REC_ADDRESS = 311,      // party outside the EEA without town and country
+    SEV_REC_COUNTRY = 312,      // address country given that is no two-letter code
+    SEV_REC_NOT_SEPA = 313,     // IBAN of a country outside the SEPA schemes
+    SEV_REC_BIC_REQUIRED = 314  // no BIC for a party whose account or address lies in a
+                                // SEPA country outside the EEA
 };
 
 // init: empty for the current formats (pain.008.001.08, pain.001.001.09); see README,
@@ -65,10 +70,20 @@ SEVDTA_API int32_t sevDTA_BLZSetPath(const char* folder);
 // flags: -1 for the defaults. Returns a handle >= 1, 0 when the file cannot be created,
 // -1 when not initialised.
 SEVDTA_API int32_t sevSEPA_CreateFile(const char* file, int32_t flags);
+// IBANs (sevSEPA_FileInit, sevSEPA_FileAddRec): only of the countries of the SEPA schemes
+// (SEV_INIT_NOT_SEPA, SEV_REC_NOT_SEPA), with the length and account-part structure of their
+// country's IBAN (else SEV_INIT_IBAN, SEV_REC_IBAN). An account or a party's address in a
+// SEPA country outside the EEA needs a BIC (SEV_INIT_BIC_REQUIRED, SEV_REC_BIC_REQUIRED).
+// For a German IBAN a BIC given is compared with the BIC the bank data holds for its bank
+// code: one of another institution (other first eight characters) is refused
+// (SEV_INIT_BIC, SEV_REC_BIC); without a BIC the bank data's is used.
+//
 // Opens a group (payment-information block). type "L" direct debits, "G" credit
 // transfers. reference: own payment-information id, empty = generated. instrument: for
 // direct debits 0 CORE, 1 B2B; 0 for credit transfers. sequence: 0 FRST, 1 RCUR,
-// 2 OOFF, 3 FNAL (direct debits), 0 for credit transfers.
+// 2 OOFF, 3 FNAL (direct debits), 0 for credit transfers. creditorId: blanks are left out
+// ("DE98 ZZZ 09999999999"); length and national part follow its country's rule where
+// one is known (Germany: 18 characters, 11 digits after the business code).
 SEVDTA_API int32_t sevSEPA_FileInit(int32_t handle, const char* type, const char* initiatorName,
                                     const char* accountHolder, const char* iban, const char* bic,
                                     const char* reference, const char* executionDate,
@@ -80,6 +95,16 @@ SEVDTA_API int32_t sevSEPA_FileInit(int32_t handle, const char* type, const char
 // An address is written, structured (street, post code, town, country), only when it has a
 // town and a country. A party whose address country or IBAN country lies outside the EEA
 // must have one (else SEV_REC_ADDRESS); inside the EEA an incomplete address is left out.
+//
+// Note properties, for the next sevSEPA_ExportHTML; sevSEPA_FileAddRec leaves them alone,
+// sevSEPA_ExportHTML (whatever its result) and sevDTA_Close clear them:
+//   "NoteFileName"  the name of the file that goes to the bank, without folder: the note's
+//                   "Datei" row shows it instead of the name the library wrote to.
+//   "NoteRefused"   "<payer>\t<amount, e.g. 12.34>\t<reason>": one row of the section
+//                   "Nicht übernommene Einträge"; repeatable.
+//   "NoteMoved"     "<payer>\t<amount>\t<old date dd.MM.yyyy>\t<new date dd.MM.yyyy>": one
+//                   row of the section "Verschobene Fälligkeiten"; repeatable.
+// A section appears only with rows. Every text on the note is HTML-escaped.
 SEVDTA_API int32_t sevSEPA_SetProperty(const char* name, const char* value);
 // endToEndId: empty becomes "NOTPROVIDED". mandateId and mandateDate: direct debits only,
 // empty for credit transfers. Returns 0 or the code of the first field refused.
@@ -94,8 +119,14 @@ SEVDTA_API int32_t sevSEPA_FileAddRec(int32_t handle, const char* endToEndId, co
 SEVDTA_API int32_t sevSEPA_FileEnd(int32_t handle);
 // Releases the handle; a file not ended is discarded.
 SEVDTA_API int32_t sevSEPA_CloseFile(int32_t handle);
-// Writes the accompanying note (HTML, UTF-8) of the file ended and closed last.
+// Writes the accompanying note (HTML, UTF-8) of the file ended and closed last: its
+// groups with their procedure (CORE, B2B) and its transactions with their end-to-end ids.
 SEVDTA_API int32_t sevSEPA_ExportHTML(const char* noteFile);
+// Why the last sevSEPA_FileInit or sevSEPA_FileAddRec refused its data, where there is more
+// to say than its result code (German, UTF-8: "für die Bankleitzahl 37040044 ist
+// COBADEFFXXX hinterlegt"); empty after an accepted call or a refusal without more to say.
+// The text stays valid until the next call of the library.
+SEVDTA_API const char* sevSEPA_LastRefusal(void);
 // Ends the library's use; open files are discarded.
 SEVDTA_API int32_t sevDTA_Close(int32_t initValue);
 

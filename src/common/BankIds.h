@@ -1,6 +1,8 @@
-// Check digits of the bank identifiers a SEPA payment carries: IBAN (ISO 13616), BIC
-// (ISO 9362) and the SEPA creditor identifier. The IBAN and the creditor identifier are
-// checked with ISO 7064 MOD 97-10. Each check gives an empty text for a valid value and
+// The bank identifiers a SEPA payment carries: IBAN (ISO 13616; check digits, a country of
+// the SEPA schemes, the length and structure of its country's IBAN), BIC (ISO 9362) and the
+// SEPA creditor identifier (check digits; length and national part after its country's
+// rule where one is known). The rules are those of standards/, which the payment library
+// checks as well. Each check gives an empty text for a valid value and
 // otherwise the reason, in German, as a user reads it. Blanks are ignored and letters may be
 // given in either case, so "de07 2505 0180 ..." is read like "DE072505..".
 #pragma once
@@ -12,6 +14,8 @@ namespace kmdta::bankids {
 
 std::string IbanProblem(std::string_view iban);
 std::string BicProblem(std::string_view bic);
+// The BIC of an account: may be empty, except for an IBAN of a SEPA country outside the EEA.
+std::string AccountBicProblem(std::string_view iban, std::string_view bic);
 std::string CreditorIdProblem(std::string_view creditorId);
 
 inline bool IsValidIban(std::string_view iban) { return IbanProblem(iban).empty(); }

@@ -35,6 +35,8 @@ constexpr Result kResults[] = {
     {SEV_REC_MANDATE, "Ungültige Mandats-ID"},
     {SEV_REC_ADDRESS, "Anschrift unvollständig: außerhalb des EWR sind Ort und Land nötig"},
     {SEV_REC_COUNTRY, "Land der Anschrift unbekannt"},
+    {SEV_REC_NOT_SEPA, "IBAN außerhalb des SEPA-Raums"},
+    {SEV_REC_BIC_REQUIRED, "BIC fehlt (außerhalb des EWR Pflicht)"},
     // Why sevSEPA_FileInit did not open a group.
     {SEV_INIT_TYPE, "Ungültige Zahlungsart"},
     {SEV_INIT_NAME, "Ungültiger Name des Auftraggebers"},
@@ -44,6 +46,8 @@ constexpr Result kResults[] = {
     {SEV_INIT_SEQUENCE, "Ungültige Lastschriftfolge"},
     {SEV_INIT_CREDITOR_ID, "Ungültige Gläubiger-ID"},
     {SEV_INIT_REFERENCE, "Ungültige Referenz des Sammelauftrags"},
+    {SEV_INIT_NOT_SEPA, "IBAN des Auftraggebers außerhalb des SEPA-Raums"},
+    {SEV_INIT_BIC_REQUIRED, "BIC des Auftraggebers fehlt (außerhalb des EWR Pflicht)"},
 };
 constexpr const char* kUnknown = "unbekannter Fehler";
 
@@ -58,6 +62,7 @@ struct Functions {
     sevSEPA_Handle_t closeFile;
     sevSEPA_ExportHTML_t exportHtml;
     sevDTA_Close_t close;
+    sevSEPA_LastRefusal_t lastRefusal;  // nullptr: a library older than this function
 };
 
 // The loaded library; loaded again when the library path changes. It stays loaded until
@@ -89,6 +94,7 @@ Functions BindAll(void* handle) {
     Bind(handle, "sevSEPA_CloseFile", f.closeFile);
     Bind(handle, "sevSEPA_ExportHTML", f.exportHtml);
     Bind(handle, "sevDTA_Close", f.close);
+    f.lastRefusal = reinterpret_cast<sevSEPA_LastRefusal_t>(dlsym(handle, "sevSEPA_LastRefusal"));
     return f;
 }
 
@@ -110,10 +116,15 @@ std::string_view PathInForce() {
     return DefaultPath();
 }
 
+Library& Loaded() {
+    static Library lib;
+    return lib;
+}
+
 // The functions of the library in force, loaded once for each library file (a call only
 // compares the path with the one loaded).
 const Functions& Lib() {
-    static Library lib;
+    Library& lib = Loaded();
     if (lib.handle && lib.path == PathInForce()) return lib.f;
     const std::string path(PathInForce());
     std::error_code ec;
@@ -192,10 +203,21 @@ std::int32_t sevSEPA_ExportHTML(const std::string& sNoteFile) {
 
 std::int32_t sevDTA_Close(std::int32_t lInitValue) { return Lib().close(lInitValue); }
 
+std::string sevSEPA_LastRefusal() {
+    // Only the library that made the refusal is asked; none is loaded for it.
+    const Library& lib = Loaded();
+    if (!lib.handle || lib.path != PathInForce() || !lib.f.lastRefusal) return {};
+    const char* text = lib.f.lastRefusal();
+    return text ? text : "";
+}
+
 std::string SepaResultText(std::int32_t lCode) {
+    if (lCode == SEV_OK) return {};
+    std::string sText = kUnknown;
     for (const auto& r : kResults)
-        if (r.code == lCode) return r.text;
-    return kUnknown;
+        if (r.code == lCode) sText = r.text;
+    const std::string sDetail = sevSEPA_LastRefusal();
+    return sDetail.empty() ? sText : sText + ": " + sDetail;
 }
 
 }  // namespace kmdta::modDTA30

@@ -26,6 +26,7 @@ using sevSEPA_FileAddRec_t = std::int32_t (*)(std::int32_t, const char*, const c
 using sevSEPA_Handle_t = std::int32_t (*)(std::int32_t);
 using sevSEPA_ExportHTML_t = std::int32_t (*)(const char*);
 using sevDTA_Close_t = std::int32_t (*)(std::int32_t);
+using sevSEPA_LastRefusal_t = const char* (*)();
 
 // Result codes of the library functions (the values the library returns).
 enum SevResult : std::int32_t {
@@ -51,6 +52,8 @@ enum SevResult : std::int32_t {
     SEV_INIT_SEQUENCE = 207,
     SEV_INIT_CREDITOR_ID = 208,
     SEV_INIT_REFERENCE = 209,
+    SEV_INIT_NOT_SEPA = 210,
+    SEV_INIT_BIC_REQUIRED = 211,
 
     SEV_REC_IBAN = 301,
     SEV_REC_BIC = 302,
@@ -60,7 +63,9 @@ enum SevResult : std::int32_t {
     SEV_REC_MANDATE = 309,
     SEV_REC_END_TO_END_ID = 310,
     SEV_REC_ADDRESS = 311,
-    SEV_REC_COUNTRY = 312
+    SEV_REC_COUNTRY = 312,
+    SEV_REC_NOT_SEPA = 313,
+    SEV_REC_BIC_REQUIRED = 314
 };
 
 // Error numbers raised when the library file cannot be loaded or lacks a function.
@@ -90,8 +95,14 @@ std::int32_t sevSEPA_CloseFile(std::int32_t lHandle);
 std::int32_t sevSEPA_ExportHTML(const std::string& sNoteFile);
 std::int32_t sevDTA_Close(std::int32_t lInitValue);
 
+// The library's own words on its last refusal (sevSEPA_LastRefusal); empty when it has
+// none, when the library is not loaded, or when it is an older one without that function.
+std::string sevSEPA_LastRefusal();
+
 // The add-on's text for a result code of sevSEPA_FileAddRec or sevSEPA_FileInit
-// ("unbekannter Fehler" for a code it does not know); empty for 0 (accepted).
+// ("unbekannter Fehler" for a code it does not know); empty for 0 (accepted). For a refusal
+// the library explains further, its words follow after a colon: "Ungültige BIC: für die
+// Bankleitzahl 37040044 ist COBADEFFXXX hinterlegt". Call it right after the refused call.
 std::string SepaResultText(std::int32_t lCode);
 inline std::string AddRecResultText(std::int32_t lCode) { return SepaResultText(lCode); }
 

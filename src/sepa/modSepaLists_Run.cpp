@@ -63,27 +63,25 @@ std::string Summary(std::int32_t eZahlInst, const std::vector<std::string>& empt
 
 // The initiator's own account and creditor identifier, checked before any file: a wrong
 // one would make the bank refuse every file. The BIC may be left empty (the library finds
-// it from the IBAN); the creditor identifier belongs to direct debits only.
+// it from the IBAN) unless the account lies in a SEPA country outside the EEA; the creditor
+// identifier belongs to direct debits only.
 bool InitiatorDataValid(std::int32_t eZahlInst) {
     struct Check {
         const char* sField;
         const std::string& sValue;
-        std::string (*problem)(std::string_view);
-        bool bApplies;
+        std::string sProblem;
     };
     const Check checks[] = {
-        {"IBAN (AbsenderIBAN)", msAbsenderIBAN, bankids::IbanProblem, true},
-        {"BIC (AbsenderSWIFTBIC)", msAbsenderSWIFTBIC, bankids::BicProblem,
-         !msAbsenderSWIFTBIC.empty()},
-        {"Gläubiger-ID (AbsenderGlaeubigerID)", msAbsenderGlaeubigerID, bankids::CreditorIdProblem,
-         eZahlInst == 0},
+        {"IBAN (AbsenderIBAN)", msAbsenderIBAN, bankids::IbanProblem(msAbsenderIBAN)},
+        {"BIC (AbsenderSWIFTBIC)", msAbsenderSWIFTBIC,
+         bankids::AccountBicProblem(msAbsenderIBAN, msAbsenderSWIFTBIC)},
+        {"Gläubiger-ID (AbsenderGlaeubigerID)", msAbsenderGlaeubigerID,
+         eZahlInst == 0 ? bankids::CreditorIdProblem(msAbsenderGlaeubigerID) : std::string()},
     };
     for (const auto& c : checks) {
-        if (!c.bApplies) continue;
-        const std::string sProblem = c.problem(c.sValue);
-        if (sProblem.empty()) continue;
+        if (c.sProblem.empty()) continue;
         Msg("Die eigenen Bankdaten sind ungültig: " + std::string(c.sField) + kCrLf + "\"" +
-                c.sValue + "\": " + sProblem + kCrLf + kCrLf +
+                c.sValue + "\": " + c.sProblem + kCrLf + kCrLf +
                 "Bitte korrigieren Sie die Firmendaten. Es wurde keine Datei erstellt.",
             host::mb::Exclamation);
         return false;

@@ -12,6 +12,7 @@
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "common/CFiles.h"
 #include "common/FileUnit.h"
@@ -134,6 +135,9 @@ FileOutcome FinishFileUnit(bool bFileHasData) {
     std::string sFailed;
     std::string sPath;
     std::string sReason;
+    // The note names the file that goes to the bank, not the temporary one written to.
+    modDTA30::sevSEPA_SetProperty("NoteFileName",
+                                  std::filesystem::path(msXmlFile).filename().string());
     if (lEnd != 0) {
         sFailed = "Die SEPA-Datei konnte nicht geschrieben werden:";
         sPath = msXmlFile;

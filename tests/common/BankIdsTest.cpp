@@ -23,6 +23,11 @@ TEST(BankIds, Iban) {
         {"D102120300000000202051", false, "keine IBAN"},
         {"DE02-1203-0000-0000-2020-51", false, "keine IBAN"},
         {"", false, "leer"},
+        {"CH9300762011623852957", true, ""},
+        {"DE1704416121634299141L", false, "Aufbau einer IBAN aus DE"},
+        {"AE070331234567890123456", false, "nicht zum SEPA-Raum"},
+        {"TR330006100519786457841326", false, "nicht zum SEPA-Raum"},
+        {"JE90NWBK60161331926819", false, "keine eigene IBAN"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsValidIban(c.value), c.valid) << c.value;
@@ -54,11 +59,39 @@ TEST(BankIds, CreditorIdLeavesTheBusinessCodeOutOfTheCheck) {
         {"DE97ZZZ09999999999", false, "Prüfziffern"},
         {"DE98ZZZ0999999999", false, "ungültig"},
         {"", false, "leer"},
+        {"DE98 ZZZ 09999999999", true, ""},         // as printed on the Bundesbank's letter
+        {"DE18ZZZ0999999999", false, "ungültig"},   // check digits fit, one digit short
+        {"DE32ZZZABCDEFGHIJK", false, "ungültig"},  // check digits fit, letters
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsValidCreditorId(c.value), c.valid) << c.value;
         if (!c.valid) {
             EXPECT_NE(CreditorIdProblem(c.value).find(c.reason), std::string::npos) << c.value;
+        }
+    }
+}
+
+// The BIC of an own account may be left out inside the EEA only.
+TEST(BankIds, AccountBicOutsideTheEeaIsRequired) {
+    struct AccountCase {
+        const char* iban;
+        const char* bic;
+        const char* reason;  // nullptr: no problem
+    };
+    const AccountCase cases[] = {
+        {"DE02120300000000202051", "", nullptr},
+        {"AT611904300234573201", "", nullptr},
+        {"CH9300762011623852957", "", "Konto in CH (außerhalb des EWR) ist die BIC Pflicht"},
+        {"GB29NWBK60161331926819", "", "Konto in GB"},
+        {"CH9300762011623852957", "UBSWCHZH80A", nullptr},
+        {"DE02120300000000202051", "BYLA", "8 oder 11"},
+    };
+    for (const auto& c : cases) {
+        const std::string problem = AccountBicProblem(c.iban, c.bic);
+        if (!c.reason) {
+            EXPECT_EQ(problem, "") << c.iban << " " << c.bic;
+        } else {
+            EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
         }
     }
 }

@@ -203,5 +203,76 @@ TEST(Note, DescribesTheFileAndEscapesEverything) {
     xmlFreeDoc(doc);
 }
 
+// The note properties: the name of the file that goes to the bank instead of the one
+// written to, and the sections of refused entries and of moved due dates. They hold for
+// the next note only, whatever records come between, and everything in them is escaped.
+TEST(Note, PropertiesNameTheFileAndAddSections) {
+    const ScratchFolder dir("paylib");
+    const std::string file = dir / ".Lastschriften vom 01.03.2027.xml.kmdta-part";
+    const std::string note = dir / "note.htm";
+    Session session;
+    int32_t h = sevSEPA_CreateFile(file.c_str(), -1);
+    ASSERT_EQ(sevSEPA_FileInit(h, "L", "Verein", "", kOwnIban, kOwnBic, "", "01.03.2027", 1, 0,
+                               kCreditorId),
+              0);
+    ASSERT_EQ(sevSEPA_SetProperty("NoteRefused",
+                                  "<i>Jörg & Söhne</i>\t12.34\tUngültige BIC: für die "
+                                  "Bankleitzahl 37040044 ist COBADEFFXXX hinterlegt"),
+              0);
+    ASSERT_EQ(
+        sevSEPA_FileAddRec(h, "E2E-4711", "5", "Anna", kIbanDe, kBicDe, "", "M-1", "01.02.2020"),
+        0);
+    ASSERT_EQ(sevSEPA_SetProperty("NoteRefused", "Bernd\t7\tIBAN außerhalb des SEPA-Raums"), 0);
+    ASSERT_EQ(sevSEPA_SetProperty("NoteMoved", "Carla\t1000\t28.02.2027\t01.03.2027"), 0);
+    ASSERT_EQ(sevSEPA_SetProperty("notefilename", "Lastschriften vom 01.03.2027.xml"), 0);
+    ASSERT_EQ(sevSEPA_FileEnd(h), 0);
+    ASSERT_EQ(sevSEPA_CloseFile(h), 0);
+    ASSERT_EQ(sevSEPA_ExportHTML(note.c_str()), 0);
+
+    std::string html = ReadAll(note);
+    for (const std::string expected : {
+             "<th>Datei</th><td>Lastschriften vom 01.03.2027.xml</td>",
+             "SEPA-Firmenlastschrift (B2B)",
+             "<td>E2E-4711</td>",
+             "Nicht \u00fcbernommene Eintr\u00e4ge",
+             "<td>&lt;i&gt;Jörg &amp; Söhne&lt;/i&gt;</td><td class=\"betrag\">12,34</td>"
+             "<td>Ungültige BIC: für die Bankleitzahl 37040044 ist COBADEFFXXX hinterlegt</td>",
+             "<td>Bernd</td><td class=\"betrag\">7,00</td>",
+             "Verschobene F\u00e4lligkeiten",
+             "<td>Carla</td><td class=\"betrag\">1.000,00</td><td>28.02.2027</td>"
+             "<td>01.03.2027</td>",
+         })
+        EXPECT_NE(html.find(expected), std::string::npos) << expected;
+    EXPECT_EQ(html.find("kmdta-part"), std::string::npos);
+    EXPECT_EQ(html.find("<i>"), std::string::npos);
+    xmlDocPtr doc = xmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    EXPECT_NE(doc, nullptr) << "note is not well-formed";
+    xmlFreeDoc(doc);
+    EXPECT_EQ(SchemaErrors(dir / ".Lastschriften vom 01.03.2027.xml.kmdta-part", "pain.008.001.08"),
+              "");
+
+    // Exported again, the note has neither the sections nor the name given before.
+    ASSERT_EQ(sevSEPA_ExportHTML(note.c_str()), 0);
+    html = ReadAll(note);
+    EXPECT_EQ(html.find("Nicht \u00fcbernommene"), std::string::npos);
+    EXPECT_EQ(html.find("Verschobene"), std::string::npos);
+    EXPECT_NE(html.find("<td>.Lastschriften vom 01.03.2027.xml.kmdta-part</td>"),
+              std::string::npos);
+
+    // Ending the library forgets them as well.
+    ASSERT_EQ(sevSEPA_SetProperty("NoteMoved", "Carla\t1\t28.02.2027\t01.03.2027"), 0);
+    ASSERT_EQ(sevDTA_Close(session.value()), 0);
+    Session again;
+    h = sevSEPA_CreateFile((dir / "g.xml").c_str(), -1);
+    ASSERT_EQ(OpenGroup(h, "G", "01.03.2027", 0), 0);
+    ASSERT_EQ(AddTransfer(h, "1"), 0);
+    ASSERT_EQ(sevSEPA_FileEnd(h), 0);
+    ASSERT_EQ(sevSEPA_CloseFile(h), 0);
+    ASSERT_EQ(sevSEPA_ExportHTML(note.c_str()), 0);
+    EXPECT_EQ(ReadAll(note).find("Verschobene"), std::string::npos);
+    EXPECT_EQ(SchemaErrors(dir / "g.xml", "pain.001.001.09"), "");
+}
+
 }  // namespace
 }  // namespace paylib_test

@@ -191,8 +191,9 @@ TEST(Formats, AddressRuleInEveryFormat) {
                     ASSERT_EQ(sevSEPA_SetProperty(name, value), 0);
                 }
             }
-            const int32_t rc = debits ? AddDebit(h, "10", "Max", c.iban, "")
-                                      : AddTransfer(h, "10", "Max", c.iban, "");
+            // With a BIC: outside the EEA it is required as well.
+            const int32_t rc = debits ? AddDebit(h, "10", "Max", c.iban, kBicDe)
+                                      : AddTransfer(h, "10", "Max", c.iban, kBicDe);
             EXPECT_EQ(rc, c.expected);
             if (rc != 0) continue;
             ASSERT_EQ(sevSEPA_FileEnd(h), 0);

@@ -76,14 +76,27 @@ TEST(Loader, RefusalsGetTheTextOfWhatIsWrong) {
     const kmdta::test::ScratchFolder dir("loader");
     const std::int32_t init = modDTA30::sevDTA_Init("");
     ASSERT_GT(init, 0);
+    std::ofstream(dir / "BIC.DAT") << "37040044\tCOBADEFFXXX\n";
+    modDTA30::sevDTA_BLZSetPath(dir.path().string());
     const std::int32_t file = modDTA30::sevSEPA_CreateFile(dir / "f.xml", -1);
     ASSERT_GE(file, 1);
-    auto openGroup = [&](const char* creditorId) {
-        return modDTA30::sevSEPA_FileInit(file, "L", "Verein", "Verein", "DE89370400440532013000",
-                                          "COBADEFFXXX", "", "01.03.2030", 0, 0, creditorId);
+    auto openGroup = [&](const char* creditorId, const char* bic = "COBADEFFXXX",
+                         const char* iban = "DE89370400440532013000") {
+        return modDTA30::sevSEPA_FileInit(file, "L", "Verein", "Verein", iban, bic, "",
+                                          "01.03.2030", 0, 0, creditorId);
     };
     EXPECT_EQ(modDTA30::SepaResultText(openGroup("DE97ZZZ09999999999")), "Ungültige Gläubiger-ID");
+    EXPECT_EQ(modDTA30::SepaResultText(openGroup("DE98ZZZ09999999999", "DEUTDEFFXXX")),
+              "Ungültige BIC des Auftraggebers: für die Bankleitzahl 37040044 ist COBADEFFXXX "
+              "hinterlegt");
+    EXPECT_EQ(
+        modDTA30::SepaResultText(openGroup("DE98ZZZ09999999999", "", "AE070331234567890123456")),
+        "IBAN des Auftraggebers außerhalb des SEPA-Raums: AE gehört nicht dazu");
+    EXPECT_EQ(
+        modDTA30::SepaResultText(openGroup("DE98ZZZ09999999999", "", "CH9300762011623852957")),
+        "BIC des Auftraggebers fehlt (außerhalb des EWR Pflicht): Konto in CH");
     ASSERT_EQ(openGroup("DE98ZZZ09999999999"), 0);
+    EXPECT_EQ(modDTA30::SepaResultText(9999), "unbekannter Fehler");
 
     struct Record {
         const char* amount = "10.00";
@@ -104,6 +117,14 @@ TEST(Loader, RefusalsGetTheTextOfWhatIsWrong) {
         {{.mandate = ""}, "Ungültige Mandats-ID"},
         {{.country = "CH"}, "Anschrift unvollständig: außerhalb des EWR sind Ort und Land nötig"},
         {{.country = "Schweiz"}, "Land der Anschrift unbekannt"},
+        {{.iban = "DE89370400440532013000", .bic = "DEUTDEFFXXX"},
+         "Ungültige BIC: für die Bankleitzahl 37040044 ist COBADEFFXXX hinterlegt"},
+        {{.iban = "DE1704416121634299141L"},
+         "Ungültige IBAN-Kontonummer: die Kontonummer passt nicht zum Aufbau einer IBAN aus DE"},
+        {{.iban = "TR330006100519786457841326"},
+         "IBAN außerhalb des SEPA-Raums: TR gehört nicht dazu"},
+        {{.iban = "GB29NWBK60161331926819", .bic = ""},
+         "BIC fehlt (außerhalb des EWR Pflicht): Konto in GB"},
     };
     for (const auto& [r, text] : kCases) {
         SCOPED_TRACE(text);
@@ -113,7 +134,6 @@ TEST(Loader, RefusalsGetTheTextOfWhatIsWrong) {
                 file, "", r.amount, r.name, r.iban, r.bic, r.purpose, r.mandate, "01.02.2020")),
             text);
     }
-    EXPECT_EQ(modDTA30::SepaResultText(9999), "unbekannter Fehler");
     modDTA30::sevSEPA_CloseFile(file);
     modDTA30::sevDTA_Close(init);
 }

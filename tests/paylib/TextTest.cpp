@@ -34,7 +34,17 @@ const Case kCases[] = {
     {"§ 3 Abs. 2 × 2³", "Par. 3 Abs. 2 x 23"},
     {"Škoda Ørsted Ǿlen Ǆemal ƒ", "Skoda Orsted Olen DZemal f"},
     {"L\u0307o\u0301dz\u0301 S\u030Ckoda", "Lodz Skoda"},  // decomposed accents
-    {"\u0301x", nullptr},                                  // an accent without its letter
+    // Characters that show nothing are left out, spaces of every width become a blank.
+    {"Max\u00ADimilian", "Maximilian"},  // soft hyphen
+    {"Anna\u200B\u200C\u200D\u2060Berg", "AnnaBerg"},
+    {"\u200E\u200FM\u00fcller\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069\uFEFF",
+     "Mueller"},
+    {"\u00AD", ""},
+    {"a\u00A0b\u2002c\u2003d\u2009e\u200Af\u2007g\u202Fh\u205Fi\u3000j", "a b c d e f g h i j"},
+    {"\u00BD \u00BC \u00BE 20\u00B0 \u00A35 \u2116 7", "1/2 1/4 3/4 20Grad GBP5 Nr. 7"},
+    {"\u2122 \u00AE \u00A9 \u2022 \u00B9\u00B2\u00B3 1\u00AA 2\u00BA", "TM (R) (C) - 123 1a 2o"},
+    {"\u00DE\u00f3r \u00feing", "Thor thing"},
+    {"\u0301x", nullptr},  // an accent without its letter
     {"a^b", nullptr},
     {"Ελλάδα", nullptr},
     {"東京", nullptr},

@@ -11,6 +11,7 @@ namespace {
 class SepaAddress : public SepaFixture {};
 
 constexpr const char* kIbanCh = "CH9300762011623852957";
+constexpr const char* kBicCh = "UBSWCHZH80A";  // required outside the EEA
 constexpr const char* kIbanFr = "FR1420041010050500013M02606";
 
 TEST_F(SepaAddress, CountryNamesCompleteAddressesAndRefusals) {
@@ -23,14 +24,14 @@ TEST_F(SepaAddress, CountryNamesCompleteAddressesAndRefusals) {
     const Case cases[] = {
         {{.name = "Schweizname",
           .iban = kIbanCh,
-          .bic = "",
+          .bic = kBicCh,
           .land = "Schweiz",
           .plz = "8001",
           .ort = "Zürich"},
          nullptr,
          "CH",
          "Zuerich"},
-        {{.name = "Leer", .iban = kIbanCh, .bic = "", .land = "CH", .plz = "", .ort = ""},
+        {{.name = "Leer", .iban = kIbanCh, .bic = kBicCh, .land = "CH", .plz = "", .ort = ""},
          "Anschrift unvollständig: außerhalb des EWR sind Ort und Land nötig",
          nullptr},
         {{.name = "Paris", .iban = kIbanFr, .bic = "", .land = "FR", .plz = "75001", .ort = ""},
@@ -38,7 +39,7 @@ TEST_F(SepaAddress, CountryNamesCompleteAddressesAndRefusals) {
          nullptr},
         {{.name = "Atlantis", .land = "Atlantis"}, "Land der Anschrift unbekannt", nullptr},
         {{.name = "Inland", .land = "de"}, nullptr, nullptr},
-        {{.name = "Kontoschweiz", .iban = kIbanCh, .bic = "", .land = "Deutschland"},
+        {{.name = "Kontoschweiz", .iban = kIbanCh, .bic = kBicCh, .land = "Deutschland"},
          nullptr,
          "DE",
          "Hannover"},

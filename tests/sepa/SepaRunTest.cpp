@@ -45,7 +45,10 @@ TEST_F(SepaRun, GroupsGiveOneFilePerRunOfDateAndSequenceOrOneEtcFile) {
             EXPECT_TRUE(xml[i].ends_with(" zum " + c.suffixes[i])) << xml[i];
             EXPECT_EQ(Count(Xml(xml[i]), "<PmtInf>"), c.groupsPerFile) << xml[i];
             const std::string htm = xml[i].substr(0, xml[i].size() - 4) + ".htm";
-            EXPECT_TRUE(std::filesystem::exists(dir_ / "AddOns/KMDTA/Begleitzettel" / htm));
+            // The note names the file that goes to the bank.
+            const std::string note = Read(dir_ / "AddOns/KMDTA/Begleitzettel" / htm);
+            EXPECT_NE(note.find("<th>Datei</th><td>" + xml[i] + "</td>"), std::string::npos) << htm;
+            EXPECT_EQ(note.find("kmdta-part"), std::string::npos) << htm;
         }
         EXPECT_EQ(Files("Sicherungen"), xml);
         EXPECT_TRUE(Rows("KMDTA_Lastschriften").empty());
@@ -73,6 +76,13 @@ TEST_F(SepaRun, RefusedRecordsStayWithTheirReasonAndAnAllRefusedFileIsListedAsEm
         {{.bic = "SPKH"}, "Ungültige BIC"},
         {{.cents = 0}, "Ungültiger Betrag"},
         {{.mandat = ""}, "Ungültige Mandats-ID"},
+        // The library's words follow its code's text.
+        {{.bic = "COBADEFFXXX"},
+         "Ungültige BIC: für die Bankleitzahl 25050180 ist SPKHDE2HXXX hinterlegt"},
+        {{.iban = "AE070331234567890123456", .bic = "", .land = "AE", .ort = "Dubai"},
+         "IBAN außerhalb des SEPA-Raums: AE gehört nicht dazu"},
+        {{.iban = "CH9300762011623852957", .bic = "", .land = "CH", .ort = "Zürich"},
+         "BIC fehlt (außerhalb des EWR Pflicht): Konto in CH"},
     };
     std::vector<std::string> entries;
     for (auto c : cases) {
@@ -95,7 +105,7 @@ TEST_F(SepaRun, RefusedRecordsStayWithTheirReasonAndAnAllRefusedFileIsListedAsEm
               "Es wurden 1 Austauschdateien erstellt.\r\n"
               "Die folgende(n) Datei(en) enthalten KEINE Daten:\r\n   " +
                   empty +
-                  "\r\n\r\n4 Lastschriften konnten wegen ungültiger Daten nicht erstellt "
+                  "\r\n\r\n7 Lastschriften konnten wegen ungültiger Daten nicht erstellt "
                   "werden.\r\nDiese Lastschriften verbleiben im unteren Bereich zum "
                   "Nacharbeiten!\r\n\r\nÜberprüfen Sie bitte alle Begleitzettel auf "
                   "Vollständigkeit!");
@@ -104,9 +114,9 @@ TEST_F(SepaRun, RefusedRecordsStayWithTheirReasonAndAnAllRefusedFileIsListedAsEm
         EXPECT_EQ(row.at("BANK"), cases[i].bank);
         EXPECT_EQ(row.at("BLZ"), "");
     }
-    // Four refused, one of the other instrument untouched.
+    // Seven refused, one of the other instrument untouched.
     const auto left = Rows("KMDTA_Lastschriften");
-    ASSERT_EQ(left.size(), 5u);
+    ASSERT_EQ(left.size(), 8u);
     EXPECT_EQ(left.back().at("ZahlungsinstrumenteKz"), "G");
     EXPECT_EQ(left.back().at("BANK"), "");
 }
@@ -282,10 +292,16 @@ TEST_F(SepaRun, InvalidCreditorDataStopTheRunBeforeAnything) {
         const char* key;
         const char* value;
         const char* field;
+        const char* otherKey = nullptr;  // a second company value, set before the first
+        const char* otherValue = nullptr;
     } cases[] = {
         {"IBAN", "DE02120300000000202052", "IBAN (AbsenderIBAN)"},
         {"SWIFTBIC", "BYLA", "BIC (AbsenderSWIFTBIC)"},
         {"GlaeubigerID", "DE99ZZZ09999999999", "Gläubiger-ID (AbsenderGlaeubigerID)"},
+        {"GlaeubigerID", "DE18ZZZ0999999999", "Gläubiger-ID (AbsenderGlaeubigerID)"},
+        {"IBAN", "AE070331234567890123456", "IBAN (AbsenderIBAN)"},
+        {"IBAN", "DE1704416121634299141L", "IBAN (AbsenderIBAN)"},
+        {"IBAN", "CH9300762011623852957", "BIC (AbsenderSWIFTBIC)", "SWIFTBIC", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -295,6 +311,7 @@ TEST_F(SepaRun, InvalidCreditorDataStopTheRunBeforeAnything) {
         Insert(*Table("KMDTA_LastschriftenSicherung"),
                {{"ZAHLER", host::Variant("vom letzten Lauf")},
                 {"ZahlungsinstrumenteKz", host::Variant("L")}});
+        if (c.otherKey) hostdb::SetCompanyData(*app_, c.otherKey, c.otherValue);
         hostdb::SetCompanyData(*app_, c.key, c.value);
         EXPECT_EQ(Run(), "");
         ASSERT_EQ(ui_->messages.size(), 1u);

@@ -126,6 +126,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "Der Begleitzettel konnte nicht geschrieben werden:", false}),
     [](const auto& info) { return std::string(info.param.function) + "After" + info.param.after; });
 
+// A library older than sevSEPA_LastRefusal: the entry gets the text of the code alone.
+TEST_F(SepaUnit, OlderLibraryGivesThePlainText) {
+    ScopedEnv real("KMDTA_REAL_PAYLIB", KMDTA_BINARY_DIR "/libsevdta30.so");
+    ScopedEnv faulty("KMDTA_PAYLIB", KMDTA_BINARY_DIR "/tests/sepa/libfaulty_paylib.so");
+    const std::string entry = AddDebit({.bic = "COBADEFFXXX"}).entry;
+    Run();
+    EXPECT_EQ(RowOf("KMDTA_Lastschriften", entry).at("BANK"), "Ungültige BIC");
+}
+
 // ---- the database refuses a write of the unit --------------------------------------------
 
 struct DatabaseFault {
