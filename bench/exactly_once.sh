@@ -168,8 +168,8 @@ else
 fi
 
 # The planter: until STOP exists, every temporary file in the three folders (hidden files,
-# and the files in hidden folders) becomes a link to OUTSIDE, and links wait at the final
-# names a file started in this or the next two seconds would take.
+# and the files in hidden folders that others may write to) becomes a link to OUTSIDE, and
+# links wait at the final names a file started in this or the next two seconds would take.
 cat >"$work/planter.py" <<'EOF'
 import datetime, json, os, sys, time
 run, outside, stop, original = sys.argv[1:5]
@@ -196,6 +196,13 @@ while not os.path.exists(stop):
                 continue
             p = os.path.join(folder, n)
             if os.path.isdir(p) and not os.path.islink(p):
+                # Only what someone other than the run's own user could do: a folder that
+                # others may not write to is closed to them (the script may run as root).
+                try:
+                    if not os.lstat(p).st_mode & 0o022:
+                        continue
+                except OSError:
+                    continue
                 try:
                     for m in os.listdir(p):
                         plant(os.path.join(p, m))
