@@ -6,12 +6,18 @@
 #   - runs while another program writes the same database, 5 times;
 #   - runs with an exchange folder that is full (a small tmpfs, needs root), 3 times, then
 #     with room again;
+#   - runs while someone with write access to the output folders keeps planting symbolic
+#     links to a file elsewhere at every temporary name and at the final names the run may
+#     take, PLANTED times (default 5), then runs again without them; the file elsewhere
+#     must stay as it was (content and mode);
 # and after each try checks the files and the list: every entry of the original list is
 # either in exactly one exchange file under its final name or still in the list, never
 # both; every exchange file is complete and has its note and its backup copy; no temporary
 # file is left.
 #
-#   bash bench/exactly_once.sh [TRIES] [ENTRIES]
+#   bash bench/exactly_once.sh [TRIES] [ENTRIES] [PLANTED]
+#
+# ONLY=kill, twice, writer, full or planted runs that case alone.
 #
 # KMDTA_BIN names the program (default build/kmdta). Ends with a table of tries, entries
 # lost, entries repeated and other findings, and exit status 1 when there is any.
@@ -19,6 +25,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tries=${1:-30}
 entries=${2:-20000}
+planted=${3:-5}
+want() { [ -z "${ONLY:-}" ] || [ "$ONLY" = "$1" ]; }
 kmdta=$(realpath "${KMDTA_BIN:-build/kmdta}")
 [ -x "$kmdta" ] || { echo "Programm fehlt: $kmdta (erst bauen: bash scripts/build.sh)" >&2; exit 2; }
 command -v python3 >/dev/null || { apt-get update -qq && apt-get install -y -qq python3; }
@@ -86,11 +94,12 @@ print(len(lost), len(repeated), len(problems) - min(len(lost), 3) - min(len(repe
 EOF
 }
 
-declare -A t_tries t_lost t_repeated t_other
-record() {  # SCENARIO "lost repeated other"
+declare -A t_tries t_lost t_repeated t_other t_overwritten
+record() {  # SCENARIO "lost repeated other" [FILES OVERWRITTEN]
     local lost=0 repeated=0 other=1
     read -r lost repeated other <<<"$2" || true
     [[ "$lost $repeated $other" =~ ^[0-9]+\ [0-9]+\ [0-9]+$ ]] || { lost=0; repeated=0; other=1; }
+    t_overwritten[$1]=$(( ${t_overwritten[$1]:-0} + ${3:-0} ))
     t_tries[$1]=$(( ${t_tries[$1]:-0} + 1 ))
     t_lost[$1]=$(( ${t_lost[$1]:-0} + lost ))
     t_repeated[$1]=$(( ${t_repeated[$1]:-0} + repeated ))
@@ -99,8 +108,8 @@ record() {  # SCENARIO "lost repeated other"
 fresh() { rm -rf "$work/run"; cp -a "$work/template" "$work/run"; }
 again() { "$kmdta" sepa "$work/run/demo.kdb" --ui batch >/dev/null 2>&1 || true; }
 
-echo "Abbruch mit SIGKILL zu einem zufälligen Zeitpunkt, $tries Versuche ..."
-for ((i = 1; i <= tries; i++)); do
+want kill && echo "Abbruch mit SIGKILL zu einem zufälligen Zeitpunkt, $tries Versuche ..."
+want kill && for ((i = 1; i <= tries; i++)); do
     fresh
     "$kmdta" sepa "$work/run/demo.kdb" --ui batch >/dev/null 2>&1 &
     pid=$!
@@ -111,8 +120,8 @@ for ((i = 1; i <= tries; i++)); do
     record kill "$(check "kill $i")"
 done
 
-echo "Zwei Läufe gleichzeitig, 5 Versuche ..."
-for ((i = 1; i <= 5; i++)); do
+want twice && echo "Zwei Läufe gleichzeitig, 5 Versuche ..."
+want twice && for ((i = 1; i <= 5; i++)); do
     fresh
     "$kmdta" sepa "$work/run/demo.kdb" --ui batch >/dev/null 2>"$work/a.err" & a=$!
     "$kmdta" sepa "$work/run/demo.kdb" --ui batch >/dev/null 2>"$work/b.err" & b=$!
@@ -126,8 +135,8 @@ for ((i = 1; i <= 5; i++)); do
     record twice "$(check "twice $i")"
 done
 
-echo "Lauf, während ein anderes Programm dieselbe Datenbank schreibt, 5 Versuche ..."
-for ((i = 1; i <= 5; i++)); do
+want writer && echo "Lauf, während ein anderes Programm dieselbe Datenbank schreibt, 5 Versuche ..."
+want writer && for ((i = 1; i <= 5; i++)); do
     fresh
     ( for ((k = 0; k < 20; k++)); do
           "$kmdta" db property "$work/run/demo.kdb" KMDTA_Test "$k" >/dev/null 2>&1 || echo "  [writer $i] db property failed" >&2
@@ -138,7 +147,9 @@ for ((i = 1; i <= 5; i++)); do
     record writer "$(check "writer $i")"
 done
 
-if [ "$(id -u)" -eq 0 ]; then
+if ! want full; then
+    :
+elif [ "$(id -u)" -eq 0 ]; then
     echo "Volles Austauschverzeichnis, 3 Versuche ..."
     for ((i = 1; i <= 3; i++)); do
         fresh
@@ -156,19 +167,107 @@ else
     echo "Volles Austauschverzeichnis: übersprungen (braucht root für tmpfs)."
 fi
 
+# The planter: until STOP exists, every temporary file in the three folders (hidden files,
+# and the files in hidden folders that others may write to) becomes a link to OUTSIDE, and
+# links wait at the final names a file started in this or the next two seconds would take.
+cat >"$work/planter.py" <<'EOF'
+import datetime, json, os, sys, time
+run, outside, stop, original = sys.argv[1:5]
+base = os.path.join(run, "AddOns", "KMDTA")
+folders = {"Austauschdateien": ".xml", "Begleitzettel": ".htm", "Sicherungen": ".xml"}
+groups = {(r["Ausfuehrungsdatum"][:10], "Erst" if r["Lastschriftfolge"].upper() == "E" else "Folge")
+          for r in json.load(open(original)) if r["ZahlungsinstrumenteKz"] == "L"}
+def plant(path):
+    try:
+        if not os.path.islink(path):
+            os.unlink(path)
+            os.symlink(outside, path)
+    except OSError:
+        pass
+while not os.path.exists(stop):
+    for sub in folders:
+        folder = os.path.join(base, sub)
+        try:
+            names = os.listdir(folder)
+        except OSError:
+            continue
+        for n in names:
+            if not n.startswith("."):
+                continue
+            p = os.path.join(folder, n)
+            if os.path.isdir(p) and not os.path.islink(p):
+                # Only what someone other than the run's own user could do: a folder that
+                # others may not write to is closed to them (the script may run as root).
+                try:
+                    if not os.lstat(p).st_mode & 0o022:
+                        continue
+                except OSError:
+                    continue
+                try:
+                    for m in os.listdir(p):
+                        plant(os.path.join(p, m))
+                except OSError:
+                    pass
+            else:
+                plant(p)
+    now = datetime.datetime.now()
+    for k in range(3):
+        stamp = (now + datetime.timedelta(seconds=k)).strftime("%Y-%m-%d_%H-%M-%S")
+        for day, suffix in groups:
+            for sub, ext in folders.items():
+                p = os.path.join(base, sub, f"Lastschriften vom {stamp} zum {day}_{suffix}{ext}")
+                if os.path.isdir(os.path.dirname(p)) and not os.path.lexists(p):
+                    try:
+                        os.symlink(outside, p)
+                    except OSError:
+                        pass
+    time.sleep(0.002)
+EOF
+
+if want planted; then
+    echo "Verknüpfungen, während des Laufs in die Ausgabeordner gelegt, $planted Versuche ..."
+    for ((i = 1; i <= planted; i++)); do
+        fresh
+        mkdir -p "$work/run/AddOns/KMDTA/"{Austauschdateien,Begleitzettel,Sicherungen}
+        outside="$work/kostbar.txt"
+        printf 'unberührt\n' >"$outside"
+        chmod 600 "$outside"
+        before="$(sha256sum <"$outside") $(stat -c %a "$outside")"
+        rm -f "$work/stop"
+        python3 "$work/planter.py" "$work/run" "$outside" "$work/stop" "$work/original.json" &
+        planter=$!
+        status=0
+        "$kmdta" sepa "$work/run/demo.kdb" --ui batch >/dev/null 2>"$work/planted.err" || status=$?
+        touch "$work/stop"
+        wait "$planter"
+        links=$(find "$work/run/AddOns/KMDTA" -type l | wc -l)
+        overwritten=0
+        if [ "$(sha256sum <"$outside") $(stat -c %a "$outside")" != "$before" ]; then
+            overwritten=1
+            echo "  [planted $i] the file elsewhere was written" >&2
+        fi
+        echo "  [planted $i] run status $status, $links links in the folders afterwards" >&2
+        # The links go, the run is repeated undisturbed; then every entry must be sent once.
+        find "$work/run/AddOns/KMDTA" -type l -delete
+        again
+        record planted "$(check "planted $i")" "$overwritten"
+    done
+fi
+
 echo
-printf '%-50s %6s %6s %9s %7s\n' "case" "tries" "lost" "repeated" "other"
+printf '%-50s %6s %6s %9s %7s %11s\n' "case" "tries" "lost" "repeated" "other" "overwritten"
 failed=0
-for s in kill twice writer full; do
+for s in kill twice writer full planted; do
     [ -n "${t_tries[$s]:-}" ] || continue
     case $s in
         kill) name="SIGKILL at a random moment, then a normal run" ;;
         twice) name="two runs at once, then a normal run" ;;
         writer) name="run while db property writes the database" ;;
         full) name="full exchange folder (checked before and after)" ;;
+        planted) name="planted link during a run, then a normal run" ;;
     esac
-    printf '%-50s %6d %6d %9d %7d\n' "$name" "${t_tries[$s]}" "${t_lost[$s]}" \
-        "${t_repeated[$s]}" "${t_other[$s]}"
-    (( t_lost[$s] + t_repeated[$s] + t_other[$s] == 0 )) || failed=1
+    printf '%-50s %6d %6d %9d %7d %11d\n' "$name" "${t_tries[$s]}" "${t_lost[$s]}" \
+        "${t_repeated[$s]}" "${t_other[$s]}" "${t_overwritten[$s]}"
+    (( t_lost[$s] + t_repeated[$s] + t_other[$s] + t_overwritten[$s] == 0 )) || failed=1
 done
 exit $failed

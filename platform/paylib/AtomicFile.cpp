@@ -6,26 +6,45 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <vector>
+#include <random>
+#include <string>
 
 namespace paylib {
+
+namespace {
+
+std::string RandomPart() {
+    static constexpr char kChars[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string s(6, ' ');
+    for (char& c : s) c = kChars[random() % (sizeof kChars - 1)];
+    return s;
+}
+
+}  // namespace
 
 bool AtomicFile::Open(const std::string& finalPath) {
     Discard();
     const auto slash = finalPath.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : finalPath.substr(0, slash + 1);
+    const std::string folder = slash == std::string::npos ? "./" : finalPath.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
     if (base.empty()) return false;
-    std::string pattern = folder + (slash == std::string::npos ? "/" : "") + "." + base + ".XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const int fd = mkostemp(buf.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    fchmod(fd, 0644);
-    fd_ = fd;
-    tempPath_ = buf.data();
-    finalPath_ = finalPath;
-    return true;
+    // A new file of a name nobody had (never a link planted there), with the mode the umask
+    // gives.
+    for (int tries = 0; tries < 100; ++tries) {
+        std::string temp = folder + "." + base + "." + RandomPart();
+        const int fd =
+            ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            fd_ = fd;
+            tempPath_ = std::move(temp);
+            finalPath_ = finalPath;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 bool AtomicFile::Write(std::string_view content) {
@@ -48,9 +67,17 @@ bool AtomicFile::Write(std::string_view content) {
 bool AtomicFile::Commit() {
     if (fd_ < 0) return false;
     const bool flushed = ::fsync(fd_) == 0;
+    // The name must still hold the file written (not a link someone put in its place), and
+    // a link at the final name is not replaced.
+    struct stat written {
+    }, atTemp{}, atFinal{};
+    const bool same = ::fstat(fd_, &written) == 0 && ::lstat(tempPath_.c_str(), &atTemp) == 0 &&
+                      written.st_dev == atTemp.st_dev && written.st_ino == atTemp.st_ino;
+    const bool finalIsLink = ::lstat(finalPath_.c_str(), &atFinal) == 0 && S_ISLNK(atFinal.st_mode);
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    if (!flushed || !closed || std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
+    if (!flushed || !closed || !same || finalIsLink ||
+        std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
         ::unlink(tempPath_.c_str());
         tempPath_.clear();
         return false;

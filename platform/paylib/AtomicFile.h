@@ -17,13 +17,14 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
     ~AtomicFile() { Discard(); }
 
-    // Creates the temporary file beside finalPath; false when the folder is missing or
-    // not writable.
+    // Creates the temporary file beside finalPath under a new name, exclusively (nothing
+    // planted there is followed); false when the folder is missing or not writable.
     bool Open(const std::string& finalPath);
     // Appends to the temporary file; false (and every later Commit fails) when it cannot.
     bool Write(std::string_view content);
     // Flushes what was written to disk and renames the temporary file to its final name;
-    // false, leaving nothing behind, when a write failed or that is not possible.
+    // false, leaving nothing behind, when a write failed or that is not possible, when the
+    // temporary name no longer holds the file written, or when the final name is a link.
     bool Commit();
     // Write and Commit in one step.
     bool Commit(std::string_view content) { return Write(content) && Commit(); }

@@ -128,11 +128,11 @@ private:
 
 }  // namespace
 
-void RenderPdf(const std::vector<Sheet>& sheets, int copies, const std::string& file,
-               const std::string& title) {
+void RenderPdf(const std::vector<Sheet>& sheets, int copies, QIODevice& out,
+               const std::string& file, const std::string& title) {
     EnsureGuiApplication();
     {
-        QPdfWriter writer(QString::fromStdString(file));
+        QPdfWriter writer(&out);
         writer.setTitle(QString::fromStdString(title));
         writer.setCreator("kmdta");
         writer.setResolution(300);
@@ -156,8 +156,7 @@ void RenderPdf(const std::vector<Sheet>& sheets, int copies, const std::string& 
             }
         painter.end();
     }
-    QFile check(QString::fromStdString(file));
-    if (!check.exists() || check.size() == 0)
+    if (out.size() == 0)
         throw host::AutomationError(host::err::PermissionDenied, kSource,
                                     "Die Druckdatei " + file + " kann nicht geschrieben werden.");
 }

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
 #include <filesystem>
 #include <list>
 #include <mutex>
@@ -59,7 +62,7 @@ private:
         if (closed_) Gone("Workbook");
         return sheets_.front();
     }
-    std::string PdfName() const;
+    void OpenPdf(QFile& out) const;
 
     std::string file_;
     std::vector<Sheet> sheets_;
@@ -68,16 +71,23 @@ private:
     bool closed_ = false;
 };
 
-std::string EngineWorkbook::PdfName() const {
+// The PDF of a printout in the print folder: a new file under a name not taken yet, created
+// exclusively (a link planted at the name is passed over, never written through).
+void EngineWorkbook::OpenPdf(QFile& out) const {
     const std::string base = fs::path(file_).stem().string();
     const std::string stamp = host::Date::Now().Format("yyyyMMdd_HHmmss");
     fs::path folder(options_.printFolder);
-    for (int n = 1;; ++n) {
+    for (int n = 1; n < 10000; ++n) {
         fs::path candidate =
             folder / (base + "_" + stamp + (n > 1 ? "_" + std::to_string(n) : "") + ".pdf");
+        out.setFileName(QString::fromStdString(candidate.string()));
+        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return;
         std::error_code ec;
-        if (!fs::exists(candidate, ec)) return candidate.string();
+        if (!fs::exists(fs::symlink_status(candidate, ec))) break;  // not a taken name
     }
+    throw host::AutomationError(
+        host::err::PermissionDenied, "PrintOut",
+        "Im Druckordner " + options_.printFolder + " kann keine Druckdatei angelegt werden.");
 }
 
 void EngineWorkbook::PrintOut(int copies) {
@@ -91,21 +101,23 @@ void EngineWorkbook::PrintOut(int copies) {
             throw host::AutomationError(
                 host::err::PathNotFound, "PrintOut",
                 "Der Druckordner " + options_.printFolder + " kann nicht angelegt werden.");
-        RenderPdf(sheets_, copies, PdfName(), title);
+        QFile out;
+        OpenPdf(out);
+        RenderPdf(sheets_, copies, out, out.fileName().toStdString(), title);
         return;
     }
-    // The job goes to the printer from a temporary file that is removed afterwards.
-    const fs::path tmp =
-        fs::temp_directory_path() / ("kmdta_" + title + "_" + std::to_string(::getpid()) + ".pdf");
-    struct Remove {
-        fs::path p;
-        ~Remove() {
-            std::error_code ec;
-            fs::remove(p, ec);
-        }
-    } remove{tmp};
-    RenderPdf(sheets_, copies, tmp.string(), title);
-    PrintToCups(options_.printer, tmp.string(), title);
+    // The job goes to the printer from a temporary file of a new name, created exclusively
+    // in the system's temporary folder and removed afterwards.
+    QTemporaryFile tmp(QDir::tempPath() + "/kmdta_" + QString::fromStdString(title) +
+                       "_XXXXXX.pdf");
+    if (!tmp.open())
+        throw host::AutomationError(host::err::PermissionDenied, "PrintOut",
+                                    "Die temporäre Druckdatei kann nicht angelegt werden: " +
+                                        tmp.errorString().toStdString());
+    const std::string path = tmp.fileName().toStdString();
+    RenderPdf(sheets_, copies, tmp, path, title);
+    tmp.flush();
+    PrintToCups(options_.printer, path, title);
 }
 
 class Engine : public host::SpreadsheetApplication {

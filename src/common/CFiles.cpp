@@ -17,6 +17,7 @@
 
 #include "common/CAddonError.h"
 #include "common/Globals.h"
+#include "common/OwnFiles.h"
 #include "common/Reraise.h"
 #include "host/UserInteraction.h"
 #include "host/Utf8.h"
@@ -99,13 +100,35 @@ bool EnsureFolder(const std::string& path) {
     return !ec && fs::is_directory(p, ec);
 }
 
-void AppendText(const std::string& file, const std::string& data) {
+// Writes `data` through a descriptor of OpenForWriting; never through a link.
+void WriteAll(const std::string& file, const std::string& data, ownfiles::Open mode) {
     if (file.empty()) throw host::AutomationError(52, "", ErrorDescription(52, {}));
-    std::ofstream out(Native(file), std::ios::binary | std::ios::app);
-    if (!out) throw FileError(errno, file);
-    out << data;
-    out.close();
-    if (!out) throw FileError(errno ? errno : EIO, file);
+    const int fd = ownfiles::OpenForWriting(Native(file).string(), mode);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP || error == EPERM)
+            throw host::AutomationError(
+                70, "", ErrorDescription(70, {}) + ": " + ownfiles::RefusalText(file, error));
+        throw FileError(error, file);
+    }
+    const char* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            ::close(fd);
+            throw FileError(error, file);
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) throw FileError(errno, file);
+}
+
+void AppendText(const std::string& file, const std::string& data) {
+    WriteAll(file, data, ownfiles::Open::Append);
 }
 
 }  // namespace
@@ -225,13 +248,14 @@ std::string CFiles::GetValidFilename(const std::string& psFilename) const {
 void CFiles::SaveCopyOfFile(const std::string& psSourceFile,
                             const std::string& psDestination) const {
     Reraise("SaveCopyOfFile", [&] {
-        std::error_code ec;
-        fs::copy_file(Native(psSourceFile), Native(psDestination),
-                      fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            bool sourceMissing = !FileExists(psSourceFile);
-            throw FileError(ec, sourceMissing ? psSourceFile : psDestination);
-        }
+        // A destination of the same name is replaced only when it is a file of ours; a link
+        // there is refused, not followed.
+        std::ifstream in(Native(psSourceFile), std::ios::binary);
+        if (!in) throw FileError(errno ? errno : ENOENT, psSourceFile);
+        std::ostringstream content;
+        content << in.rdbuf();
+        if (in.bad()) throw FileError(EIO, psSourceFile);
+        WriteAll(psDestination, content.str(), ownfiles::Open::Replace);
     });
 }
 

@@ -25,6 +25,8 @@ public:
     std::string CreateUniqueFileNameInFolder(const std::string& psFolder,
                                              const std::string& psFilename) const;
     std::string GetValidFilename(const std::string& psFilename) const;
+    // Copies the file; a destination of that name is replaced only when it is a file of
+    // ours, a link or another user's file there is refused (error 70).
     void SaveCopyOfFile(const std::string& psSourceFile, const std::string& psDestination) const;
     host::Date FileCreated(const std::string& psSourceFile) const;
     host::Date FileChanged(const std::string& psSourceFile) const;
@@ -32,6 +34,7 @@ public:
     // caller's text. True when the folder exists afterwards.
     bool CreateFolder(std::string& sPath) const;
     void DeleteFile(const std::string& psSourceFile) const;
+    // Appends to the file, created when missing; never through a link (error 70).
     void CreateFile(const std::string& psSourceFile, const std::string& psData) const;
     std::string GetFileContent(const std::string& psSourceFile) const;
     void WriteLog(const std::string& psData) const;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -11,11 +12,17 @@
 #include <filesystem>
 #include <set>
 
+#include "common/OwnFiles.h"
+
 namespace kmdta {
 namespace {
 
-// Our temporary names: "." + final name + this mark. The payment library writes a file
-// under "." + given name + "." + six characters and renames it when complete.
+// Our temporary files: the final name inside a hidden folder of the unit's own beside it,
+// ".kmdta-part-" + six random characters, created exclusively and open to its owner only,
+// so that nobody else can put anything into it; a file written there already carries its
+// final name (the note names the file by it). Older versions wrote "." + final name + this
+// mark. The payment library writes a file under "." + given name + "." + six characters and
+// renames it when complete.
 constexpr std::string_view kTempMark = ".kmdta-part";
 
 std::string FolderOf(const std::string& path) {
@@ -32,7 +39,8 @@ std::string ErrnoText(int error) { return std::strerror(error); }
 
 // fsync of a file or folder; errno is kept for the caller's message.
 bool Flush(const std::string& path, bool folder) {
-    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    const int fd =
+        ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY | O_NOFOLLOW) | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = ::fsync(fd) == 0;
     const int saved = errno;
@@ -109,20 +117,29 @@ std::vector<Pending> ParseJournal(const std::string& text) {
     return out;
 }
 
-bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
 
 // Renames what is still under its temporary name and flushes the folders. A temporary file
-// that is gone was renamed before the interruption.
+// that is gone was renamed before the interruption. A final name taken in the meantime (a
+// link someone planted) is never replaced.
 bool RenameAll(const std::vector<Pending>& files, std::string& error) {
     std::set<std::string> folders;
     for (const auto& f : files) {
-        if (Exists(f.temp) && std::rename(f.temp.c_str(), f.final.c_str()) != 0) {
-            error = "\"" + f.final + "\": " + ErrnoText(errno);
+        if (Exists(f.temp) && !ownfiles::RenameNoReplace(f.temp, f.final)) {
+            error = ownfiles::RefusalText(f.final, errno);
             return false;
         }
         folders.insert(FolderOf(f.final));
     }
-    return FlushFolders(folders, error);
+    if (!FlushFolders(folders, error)) return false;
+    for (const auto& f : files) {
+        const std::string tempFolder = FolderOf(f.temp);
+        if (NameOf(tempFolder).starts_with(kTempMark)) ::rmdir(tempFolder.c_str());
+    }
+    return true;
 }
 
 // A unit's files may get their final names only once the commit that transmits their
@@ -159,7 +176,24 @@ void FileUnit::Reset() {
 
 std::string FileUnit::Add(const std::string& finalPath) {
     assert(state_ == State::Open);
-    std::string temp = FolderOf(finalPath) + "/." + NameOf(finalPath) + std::string(kTempMark);
+    const std::string folder = FolderOf(finalPath);
+    std::string& privateFolder = privateFolders_[folder];
+    if (privateFolder.empty()) {
+        std::string pattern = folder + "/" + std::string(kTempMark) + "-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            throw host::AutomationError(
+                host::err::PermissionDenied, "FileUnit",
+                "Im Ordner \"" + folder +
+                    "\" kann kein neuer Ordner angelegt werden: " + ErrnoText(errno));
+        privateFolder = pattern;
+    }
+    std::string temp = privateFolder + "/" + NameOf(finalPath);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw host::AutomationError(
+            host::err::PermissionDenied, "FileUnit",
+            "\"" + temp + "\" kann nicht angelegt werden: " + ErrnoText(errno));
+    ::close(fd);
     files_.push_back({temp, finalPath});
     return temp;
 }
@@ -168,11 +202,25 @@ bool FileUnit::Seal(std::string& error) {
     assert(state_ == State::Open);
     std::set<std::string> folders;
     for (const auto& f : files_) {
+        // What the unit will publish must be the file written for it, and its final name
+        // still free: a link planted in between is refused here, before the commit.
+        struct stat st {};
+        if (::lstat(f.temp.c_str(), &st) == 0 &&
+            (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1)) {
+            error = ownfiles::RefusalText(f.temp, S_ISLNK(st.st_mode) ? ELOOP : EPERM);
+            return false;
+        }
+        if (const std::string taken = ownfiles::NameTaken(f.final); !taken.empty()) {
+            error = taken;
+            return false;
+        }
         if (!Flush(f.temp, false)) {
-            error = "\"" + f.final + "\": " + ErrnoText(errno);
+            error = errno == ELOOP ? ownfiles::RefusalText(f.temp, ELOOP)
+                                   : "\"" + f.final + "\": " + ErrnoText(errno);
             return false;
         }
         folders.insert(FolderOf(f.temp));
+        folders.insert(FolderOf(f.final));
     }
     if (!FlushFolders(folders, error)) return false;
     state_ = State::Sealed;
@@ -201,14 +249,24 @@ bool FileUnit::Publish(host::Database& db, std::string& error) {
         return false;
     }
     files_.clear();
+    RemovePrivateFolders();
     return true;
 }
 
 void FileUnit::Discard() noexcept {
     if (state_ == State::Published) return;
     for (const auto& f : files_) ::unlink(f.temp.c_str());
+    RemovePrivateFolders();
     files_.clear();
     state_ = State::Open;
+}
+
+void FileUnit::RemovePrivateFolders() noexcept {
+    for (const auto& [folder, privateFolder] : privateFolders_) {
+        std::error_code ec;
+        std::filesystem::remove_all(privateFolder, ec);
+    }
+    privateFolders_.clear();
 }
 
 void FinishInterruptedWork(host::Database& db, const std::vector<std::string>& folders) {
@@ -230,7 +288,15 @@ void FinishInterruptedWork(host::Database& db, const std::vector<std::string>& f
         if (!dir) continue;
         while (const dirent* e = ::readdir(dir)) {
             const std::string name = e->d_name;
-            if (IsUnfinishedWriteName(name)) ::unlink((folder + "/" + name).c_str());
+            if (!IsUnfinishedWriteName(name)) continue;
+            const std::string path = folder + "/" + name;
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                std::error_code ec;
+                std::filesystem::remove_all(path, ec);  // never follows a link inside
+            } else {
+                ::unlink(path.c_str());
+            }
         }
         ::closedir(dir);
     }

@@ -26,6 +26,7 @@
 // the temporary files of every unit that never was.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,18 +45,22 @@ public:
 
     // Starts a new unit (an unfinished one is discarded first).
     void Reset();
-    // The temporary name under which `finalPath` is to be written: hidden, in the same
-    // folder, so that the rename to the final name stays within one file system.
+    // The temporary name under which `finalPath` is to be written: the same name inside a
+    // hidden folder of the unit's own beside it (so that the rename to the final name stays
+    // within one file system), created exclusively and open to its owner only, so that
+    // nothing can be planted there; the file is created empty. Raises the host's error when
+    // the folder takes no new file.
     std::string Add(const std::string& finalPath);
     // Flushes the written temporary files and their folders to disk. False, with the reason
-    // in `error`, when a file is missing or cannot be flushed.
+    // in `error`, when a file is missing or cannot be flushed, when a temporary name no
+    // longer holds a file of ours (a link planted at it), or when a final name is taken.
     bool Seal(std::string& error);
     // Records the renames in the journal of `db`; call inside the transaction that commits
     // the unit's database changes. Raises the host's error when the write fails.
     void Record(host::Database& db);
-    // After the commit: makes it durable, renames the files to their final names and clears
-    // the journal. False, with the reason, when that failed; the journal then still names the
-    // unit, and the next start finishes it.
+    // After the commit: makes it durable, renames the files to their final names (never over
+    // anything there, a link included) and clears the journal. False, with the reason, when that
+    // failed; the journal then still names the unit, and the next start finishes it.
     bool Publish(host::Database& db, std::string& error);
     // Removes the temporary files of a unit that was not committed.
     void Discard() noexcept;
@@ -67,7 +72,10 @@ private:
         std::string temp;
         std::string final;
     };
+    void RemovePrivateFolders() noexcept;
+
     std::vector<Rename> files_;
+    std::map<std::string, std::string> privateFolders_;  // folder -> the unit's folder in it
     State state_ = State::Open;
 };
 

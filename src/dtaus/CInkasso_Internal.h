@@ -19,6 +19,12 @@ inline constexpr const char* kNoteTemplate = "DIRAD_Iradiri/DTAUS/DTAUS0Begleitz
 
 inline constexpr const char* kCRLF = "\r\n";
 
+// The journal entry naming the backup copy (without folder and without its "EURO") of the
+// last run, the one the backup table holds: written in that run's transaction.
+inline constexpr const char* kJournalLastRunFile = "KMDTA_LastRunFiles_DTAUS";
+// Where the recovery puts the exchange file of the run it restores.
+inline constexpr const char* kWithdrawnFolder = "DIRAD_Iradiri/DTAUS/Zurückgezogen";
+
 // Shows the error through gErr under the procedure name.
 void ShowError(const std::string& psProcedure, const std::exception& e);
 

@@ -1,6 +1,7 @@
 // Inkasso2: preconditions, file names, counting by currency; then the writer.
 #include "common/CFiles.h"
 #include "common/Globals.h"
+#include "common/OwnFiles.h"
 #include "common/modTools.h"
 #include "dtaus/Amount.h"
 #include "dtaus/CInkasso.h"
@@ -25,6 +26,16 @@ std::string BadAmountText(long lEntry, const std::string& sZahler, const std::st
 // "ddMMyy_hhmmss" of the moment (24-hour clock).
 std::string BackupStamp(const host::Date& now) {
     return dtaus::DDMMYY(now) + "_" + now.Format("HHmmss");
+}
+
+// The backup copy's name without its "EURO": a copy of an earlier run of the same second
+// (or anything else under that name) is never written over; the name then gets " (2)",
+// " (3)" ... after the time stamp.
+std::string FreeBackupName(const std::string& sStem) {
+    for (long n = 1;; ++n) {
+        std::string sName = (n == 1 ? sStem : sStem + " (" + std::to_string(n) + ")") + ".TXT";
+        if (ownfiles::NameTaken(sName + "EURO").empty()) return sName;
+    }
 }
 
 }  // namespace
@@ -63,7 +74,7 @@ void CInkasso::Inkasso2() {
         msDbFolder = files.AddBackslash(files.GetFilePath(gDB->DatabaseFileName()), "/");
         msDMFile = msDbFolder + dtaus::kDMFile;
         msEUROFile = msDbFolder + dtaus::kEUROFile;
-        msBackupFile = msDbFolder + dtaus::kBackupPrefix + BackupStamp(Date::Now()) + ".TXT";
+        msBackupFile = FreeBackupName(msDbFolder + dtaus::kBackupPrefix + BackupStamp(Date::Now()));
 
         // Counted (and every Euro amount checked) before the old files go, so that a run
         // stopped for an amount leaves everything as it was.
@@ -86,7 +97,8 @@ bool CInkasso::CountEntries() {
     long lEntry = 0;
     for (mtblLs->GoTop(0); !mtblLs->Eof(); mtblLs->Skip(1, KALDB_NAV_NOEVENTS)) {
         ++lEntry;
-        if (fields.Item("WAEHRUNG").Value().ToText() != "EUR") {
+        // The check before the run refused every other currency.
+        if (!dtaus::IsEuro(fields.Item("WAEHRUNG").Value().ToText())) {
             ++mlDMCount;
             continue;
         }

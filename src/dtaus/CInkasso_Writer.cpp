@@ -1,5 +1,6 @@
 // The DTAUS file writer: exchange file and backup copy, archive, confirmations, backup
 // table and list, printouts, closing message.
+#include "common/CFiles.h"
 #include "common/FileUnit.h"
 #include "common/Globals.h"
 #include "debitlist/DebitRecord.h"
@@ -7,6 +8,7 @@
 #include "dtaus/Amount.h"
 #include "dtaus/CInkasso.h"
 #include "dtaus/CInkasso_Internal.h"
+#include "dtaus/DtausEntryCheck.h"
 #include "dtaus/DtausFile.h"
 #include "dtaus/Nachlauf.h"
 #include "host/UserInteraction.h"
@@ -33,10 +35,6 @@ constexpr const char* kDoneNoDM =
     "Schaltfläche \"Sicherung wiederherstellen\" die Daten\r\n"
     "zurückgeholt und Korrekturen vorgenommen werden.";
 
-constexpr const char* kDoneWithDM =
-    "Die benötigten Unterlagen für die EURO-Positionen wurden gedruckt.\r\n\r\n"
-    "Es folgt jetzt die Verarbeitung der DM-Positionen";
-
 }  // namespace
 
 // The exchange file, its backup copy and the database changes of the run (archive,
@@ -51,6 +49,7 @@ void CInkasso::Euroverarbeitung() {
 
     std::unique_ptr<dtaus::DtausFile> fEuro, fSik;
     FileUnit unit;
+    CFiles files;
     bool bInTransaction = false;
     try {
         fEuro = std::make_unique<dtaus::DtausFile>(unit.Add(msEUROFile));
@@ -72,7 +71,10 @@ void CInkasso::Euroverarbeitung() {
         fEuro->Close();
         fSik->Close();
 
-        if (mlDMCount == 0) RefreshBackupAndEmptyList();
+        // Every entry of the list went into the file (the check before the run refused any
+        // other): all of them leave the list with this commit, and the backup is replaced.
+        RefreshBackupAndEmptyList();
+        gDB->WriteJournal(dtaus::kJournalLastRunFile, files.GetFileBaseName(msBackupFile) + ".TXT");
 
         std::string sReason;
         if (!unit.Seal(sReason))
@@ -104,7 +106,7 @@ void CInkasso::Euroverarbeitung() {
     // through the backup.
     try {
         PrintLists();
-        UI().MsgBox(mlDMCount == 0 ? kDoneNoDM : kDoneWithDM, mb::Information, gAddonName);
+        UI().MsgBox(kDoneNoDM, mb::Information, gAddonName);
         mbCompleted = true;
     } catch (const std::exception& e) {
         dtaus::ShowError(kWriterProcedure, e);
@@ -123,7 +125,7 @@ void CInkasso::WriteEntries(dtaus::DtausFile& fEuro, dtaus::DtausFile& fSik) {
 
     auto& fields = mtblLs->GetFields();
     for (mtblLs->GoTop(0); !mtblLs->Eof(); mtblLs->Skip(1, KALDB_NAV_NOEVENTS)) {
-        if (fields.Item("WAEHRUNG").Value().ToText() != "EUR") continue;
+        if (!dtaus::IsEuro(fields.Item("WAEHRUNG").Value().ToText())) continue;
 
         const Variant vBetrag = fields.Item("BETRAG").Value();
         ListRow row{fields.Item("BLZ").Value().ToText(),

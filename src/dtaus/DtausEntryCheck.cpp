@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/Globals.h"
+#include "common/Text.h"
 #include "dtaus/Amount.h"
 #include "dtaus/CInkasso_Internal.h"
 #include "host/UserInteraction.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr std::size_t kAmountsListed = 10;
 
 struct Entry {
-    std::string sKz, sBLZ, sKtoNr;
+    std::string sKz, sBLZ, sKtoNr, sWaehrung;
 };
 
 bool AllDigits(std::string_view s) {
@@ -31,6 +32,8 @@ std::string_view Trimmed(std::string_view s) {
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
+// The file carries euros only; the code is compared without regard to case.
+bool NotEuro(const Entry& e) { return !IsEuro(e.sWaehrung); }
 bool IsTransfer(const Entry& e) { return e.sKz == "G" || e.sKz == "g"; }
 bool WithoutAccount(const Entry& e) { return Trimmed(e.sBLZ).empty() && Trimmed(e.sKtoNr).empty(); }
 // The bank code goes into the file as stored: exactly 8 digits.
@@ -50,6 +53,7 @@ struct Reason {
 };
 
 constexpr Reason kReasons[] = {
+    {NotEuro, "in einer anderen Währung als EUR"},
     {IsTransfer, "Überweisung(en): eine DTAUS-Datei dieses Programms enthält nur Lastschriften"},
     {WithoutAccount, "ohne Bankleitzahl und Kontonummer (SEPA-Einträge mit IBAN)"},
     {BadBankCode, "mit einer Bankleitzahl, die nicht aus genau 8 Ziffern besteht"},
@@ -59,6 +63,8 @@ constexpr Reason kReasons[] = {
 
 }  // namespace
 
+bool IsEuro(std::string_view sWaehrung) { return text::EqualsIgnoreCase(sWaehrung, "EUR"); }
+
 std::string EntriesDtausCannotCarry(host::Table& tblLs) {
     std::size_t counts[std::size(kReasons)] = {};
     std::vector<std::string> amounts;
@@ -67,9 +73,9 @@ std::string EntriesDtausCannotCarry(host::Table& tblLs) {
     auto& fields = tblLs.GetFields();
     for (tblLs.GoTop(0); !tblLs.Eof(); tblLs.Skip(1, host::KALDB_NAV_NOEVENTS)) {
         ++lEntry;
-        if (fields.Item("WAEHRUNG").Value().ToText() != "EUR") continue;  // not written
         const Entry e{fields.Item("ZahlungsinstrumenteKz").Value().ToText(),
-                      fields.Item("BLZ").Value().ToText(), fields.Item("KTO_NR").Value().ToText()};
+                      fields.Item("BLZ").Value().ToText(), fields.Item("KTO_NR").Value().ToText(),
+                      fields.Item("WAEHRUNG").Value().ToText()};
         bool bRefused = false;
         for (std::size_t i = 0; i < std::size(kReasons); ++i) {
             if (!kReasons[i].applies(e)) continue;
@@ -78,7 +84,7 @@ std::string EntriesDtausCannotCarry(host::Table& tblLs) {
         }
         const host::Variant vBetrag = fields.Item("BETRAG").Value();
         const auto cents = AmountInCents(vBetrag);
-        if (!cents || *cents == 0) {
+        if (!NotEuro(e) && (!cents || *cents == 0)) {
             bRefused = true;
             if (++nAmounts <= kAmountsListed)
                 amounts.push_back("   Nr. " + std::to_string(lEntry) + " für '" +

@@ -1,7 +1,11 @@
 #include "dtaus/DtausFile.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 
+#include "common/OwnFiles.h"
 #include "dtaus/DtausRecords.h"
 #include "host/AutomationError.h"
 
@@ -19,10 +23,15 @@ DtausFile::DtausFile(std::string path) : msPath(std::move(path)) {
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
         throw host::AutomationError(host::err::PathNotFound, kSource,
                                     "Pfad nicht gefunden: " + folder.string());
-    mFile = std::fopen(msPath.c_str(), "wb");
+    // Never through a link, and never into a file that is not ours.
+    const int fd = ownfiles::OpenForWriting(msPath, ownfiles::Open::Replace);
+    if (fd >= 0) {
+        mFile = ::fdopen(fd, "wb");
+        if (!mFile) ::close(fd);
+    }
     if (!mFile)
         throw host::AutomationError(host::err::PermissionDenied, kSource,
-                                    "Zugriff verweigert: " + msPath);
+                                    "Zugriff verweigert: " + ownfiles::RefusalText(msPath, errno));
 }
 
 DtausFile::~DtausFile() {

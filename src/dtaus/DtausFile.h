@@ -8,9 +8,9 @@ namespace kmdta::dtaus {
 
 class DtausFile {
 public:
-    // Creates the file, or empties an existing one so that no block of an older file stays
-    // behind the new ones. AutomationError 76 when the folder does not exist, 70 when the
-    // file cannot be opened.
+    // Creates the file, or empties an existing one of ours so that no block of an older file
+    // stays behind the new ones. AutomationError 76 when the folder does not exist, 70 when
+    // the file cannot be opened or is a link or not ours.
     explicit DtausFile(std::string path);
     ~DtausFile();
     DtausFile(const DtausFile&) = delete;

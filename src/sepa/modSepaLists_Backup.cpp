@@ -15,23 +15,89 @@ namespace {
 debitlist::FieldCopy gBackupFields(debitlist::SepaBackupFields());
 debitlist::FieldCopy gArchiveFields(debitlist::SepaArchiveFields());
 
-}  // namespace
+// The instrument of the running run; whether a unit of the run has cleared its backup
+// already, and whether that was the open unit (undone with it).
+std::int32_t mlBackupInstrument = -1;
+bool mbBackupCleared = false;
+bool mbClearedInOpenUnit = false;
 
-void DeleteRecsInSIK(std::int32_t& eZahlInst) {
+// Removes the backup rows of the instrument; false after the error was shown.
+bool ClearBackupOf(std::int32_t eZahlInst) {
     try {
         host::TablePtr tblSik = gDB->GetTables().Item(kSik);
         tblSik->GoTop(host::KALDB_NAV_NOEVENTS);
-        if (tblSik->Eof()) return;
+        if (tblSik->Eof()) return true;
         auto prq = gDB->GetParser().CreateRequest(
             std::string(kSik) + "->ZahlungsinstrumenteKz = \"" + ZahlInstKz(eZahlInst) + "\"");
         tblSik->DeleteRecords(*prq, 0);
         tblSik->GoTop(0);
+        return true;
     } catch (...) {
         ShowError("DeleteRecsInSIK");
+        return false;
     }
 }
 
+std::string LastRunFilesKey(std::int32_t eZahlInst) {
+    return std::string(kJournalLastRunFiles) + ZahlInstKz(eZahlInst);
+}
+
+}  // namespace
+
+void DeleteRecsInSIK(std::int32_t& eZahlInst) { ClearBackupOf(eZahlInst); }
+
+void BeginBackupOfRun(std::int32_t eZahlInst) {
+    mlBackupInstrument = eZahlInst;
+    mbBackupCleared = false;
+    mbClearedInOpenUnit = false;
+}
+
+void BeginBackupUnit() { mbClearedInOpenUnit = false; }
+
+void BackupClearingUndone() {
+    if (!mbClearedInOpenUnit) return;
+    mbClearedInOpenUnit = false;
+    mbBackupCleared = false;
+}
+
+void RecordFileOfRun(const std::string& sXmlFile) {
+    CFiles files;
+    const std::string sKey = LastRunFilesKey(mlBackupInstrument);
+    gDB->WriteJournal(sKey, gDB->ReadJournal(sKey) + files.GetFileBaseName(sXmlFile) + ".xml\n");
+}
+
+std::vector<std::string> FilesOfLastRun(std::int32_t eZahlInst) {
+    std::vector<std::string> names;
+    const std::string sText = gDB->ReadJournal(LastRunFilesKey(eZahlInst));
+    size_t start = 0;
+    while (start < sText.size()) {
+        size_t end = sText.find('\n', start);
+        if (end == std::string::npos) end = sText.size();
+        if (end > start) names.push_back(sText.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
 void LastschriftInSicherung(const std::string& sZahler) {
+    // The backup of the last run of this instrument is replaced only by a run that
+    // transmits something: it is cleared in the unit of the first entry accepted, so the
+    // clearing commits with that unit or is undone with it.
+    if (!mbBackupCleared && mlBackupInstrument >= 0) {
+        if (!ClearBackupOf(mlBackupInstrument)) {
+            mbUnitBroken = true;
+            return;
+        }
+        try {
+            gDB->WriteJournal(LastRunFilesKey(mlBackupInstrument), "");
+        } catch (...) {
+            ShowError("LastschriftInSicherung");
+            mbUnitBroken = true;
+            return;
+        }
+        mbBackupCleared = true;
+        mbClearedInOpenUnit = true;
+    }
     std::string sStep;
     try {
         sStep = ".Record = .DefaultRecord";

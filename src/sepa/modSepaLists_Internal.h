@@ -63,6 +63,9 @@ inline constexpr const char* kLs = "KMDTA_Lastschriften";
 inline constexpr const char* kSik = "KMDTA_LastschriftenSicherung";
 inline constexpr const char* kArchiv = "KMDTA_LastschriftenArchiv";
 inline constexpr const char* kCrLf = "\r\n";
+// Below the base folder: the exchange files, and those withdrawn by a recovery.
+inline constexpr const char* kExchangeFolder = "/AddOns/KMDTA/Austauschdateien";
+inline constexpr const char* kWithdrawnFolder = "/AddOns/KMDTA/Zurückgezogen";
 
 // The fields copied into the backup and the archive: debitlist::SepaBackupFields() and
 // debitlist::SepaArchiveFields().
@@ -98,6 +101,20 @@ bool AddRec(long lRow, std::int32_t eZahlInst);
 
 // Backup and archive
 void DeleteRecsInSIK(std::int32_t& eZahlInst);
+// The backup of a run: BeginBackupOfRun at the start names the instrument; the first entry
+// backed up (LastschriftInSicherung) clears the instrument's backup of the last run and
+// its record of files inside the open unit; BeginBackupUnit when a unit begins,
+// BackupClearingUndone when it is rolled back; RecordFileOfRun(exchange file) inside the
+// transaction of each unit that commits.
+void BeginBackupOfRun(std::int32_t eZahlInst);
+void BeginBackupUnit();
+void BackupClearingUndone();
+void RecordFileOfRun(const std::string& sXmlFile);
+// The names (without folder) of the exchange files of the last run of the instrument, the
+// one its backup rows belong to.
+std::vector<std::string> FilesOfLastRun(std::int32_t eZahlInst);
+// The journal entry (followed by the instrument's code) that records them.
+inline constexpr const char* kJournalLastRunFiles = "KMDTA_LastRunFiles_";
 void LastschriftInSicherung(const std::string& sZahler);
 void LastschriftInsArchiv();
 // False, after its error was shown, when the copy cannot be made.

@@ -1,6 +1,7 @@
 // Names of the exchange file, its accompanying note and its backup copy, and their folders
 // below the database folder.
 #include "common/CFiles.h"
+#include "common/OwnFiles.h"
 #include "common/Text.h"
 #include "host/UserInteraction.h"
 #include "sepa/modSepaLists_Internal.h"
@@ -16,7 +17,7 @@ struct FileKind {
     const char* sNoFolder;   // shown when the folder cannot be created
 };
 
-constexpr FileKind kXml = {"CreateXmlFilename", "/AddOns/KMDTA/Austauschdateien", ".xml",
+constexpr FileKind kXml = {"CreateXmlFilename", kExchangeFolder, ".xml",
                            "Pfad für SEPA-XML konnte nicht erstellt werden!"};
 constexpr FileKind kHtm = {"CreateHtmFilename", "/AddOns/KMDTA/Begleitzettel", ".htm",
                            "Pfad für HTM-Datei konnte nicht erstellt werden!"};
@@ -45,6 +46,25 @@ std::string NamePrefix(std::int32_t eZahlInst) {
     }
 }
 
+// The three files of one exchange file share their name: a name whose exchange file, note
+// or backup copy is already there (a file of an earlier run started in the same second, one
+// uploaded and moved away while its note stays, or anything else put there) is passed over
+// for all three together, so that no file of an earlier run is written over and the note
+// always names its own file. The same stem comes out for each of the three as long as
+// nothing is written in between.
+std::string FreeStem(const std::string& sStem) {
+    const std::string sBase = BaseFolder();
+    for (long n = 1;; ++n) {
+        const std::string sCandidate = n == 1 ? sStem : sStem + " (" + std::to_string(n) + ")";
+        bool bTaken = false;
+        for (const FileKind* kind : {&kXml, &kHtm, &kSikKind})
+            if (!ownfiles::NameTaken(sBase + kind->sFolder + "/" + sCandidate + kind->sExtension)
+                     .empty())
+                bTaken = true;
+        if (!bTaken) return sCandidate;
+    }
+}
+
 std::string CreateFilename(const FileKind& kind, host::Date dtStart, host::Date dtExecution,
                            const std::string& sSequence, std::int32_t eZahlInst) {
     try {
@@ -58,13 +78,10 @@ std::string CreateFilename(const FileKind& kind, host::Date dtStart, host::Date 
             sSuffix = "_Erst";
         else
             sSuffix = "_Folge";
-        std::string sName = NamePrefix(eZahlInst) + dtStart.Format("yyyy-MM-dd_hh-mm-ss") +
-                            " zum " + dtExecution.Format("yyyy-MM-dd") + sSuffix + kind.sExtension;
-        // Two groups whose dates differ only in the time of day, started within the same
-        // second, would otherwise write over the first file.
-        if (files.FileExists(files.AddBackslash(sFolder) + sName))
-            sName = files.CreateUniqueFileNameInFolder(sFolder, sName);
-        return files.AddBackslash(sFolder) + sName;
+        const std::string sStem =
+            FreeStem(NamePrefix(eZahlInst) + dtStart.Format("yyyy-MM-dd_hh-mm-ss") + " zum " +
+                     dtExecution.Format("yyyy-MM-dd") + sSuffix);
+        return files.AddBackslash(sFolder) + sStem + kind.sExtension;
     } catch (...) {
         ShowError(kind.sProcedure);
         return {};

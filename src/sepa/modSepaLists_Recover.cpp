@@ -1,6 +1,8 @@
-// Puts the entries of the last SEPA run of one instrument back from the backup into the list.
+// Puts the entries of the last SEPA run of one instrument back from the backup into the list,
+// and withdraws that run's exchange files from the folder a user uploads from.
 #include "common/Globals.h"
 #include "common/Text.h"
+#include "common/Withdraw.h"
 #include "debitlist/DebitRecord.h"
 #include "debitlist/FieldCopy.h"
 #include "host/UserInteraction.h"
@@ -14,6 +16,7 @@ struct RecoverTexts {
     const char* sListNotEmpty;
     const char* sBackupEmpty;
     const char* sQuestion;
+    const char* sDone;
 };
 
 const RecoverTexts kRecoverTexts[] = {
@@ -22,13 +25,15 @@ const RecoverTexts kRecoverTexts[] = {
      "wird daher nicht durchgeführt.",
      "Die Lastschriften-Sicherung ist noch leer.\r\n"
      "Eine Wiederherstellung aus der Sicherung ist daher nicht möglich.",
-     "Möchten Sie die letzten Lastschriftdaten aus der Sicherung wiederherstellen?"},
+     "Möchten Sie die letzten Lastschriftdaten aus der Sicherung wiederherstellen?",
+     "Die Lastschriften des letzten Laufs stehen wieder in der Liste."},
     {"Es sind bereits neue Datensätze für die Überweisung vorgesehen\r\n"
      "Die Wiederherstellung der letzten Überweisungen aus der Sicherung\r\n"
      "wird daher nicht durchgeführt.",
      "Die Überweisungen-Sicherung ist noch leer.\r\n"
      "Eine Wiederherstellung aus der Sicherung ist daher nicht möglich.",
-     "Möchten Sie die letzten Überweisungsdaten aus der Sicherung wiederherstellen?"},
+     "Möchten Sie die letzten Überweisungsdaten aus der Sicherung wiederherstellen?",
+     "Die Überweisungen des letzten Laufs stehen wieder in der Liste."},
 };
 
 }  // namespace
@@ -40,8 +45,9 @@ bool RecoverSepaEntries(std::int32_t& eZahlInst) {
         mtblLs = tables.Item(kLs);
 
         const std::string sKz = ZahlInstKz(eZahlInst);
-        const RecoverTexts texts = (eZahlInst == 0 || eZahlInst == 1) ? kRecoverTexts[eZahlInst]
-                                                                      : RecoverTexts{"", "", ""};
+        const RecoverTexts texts = (eZahlInst == 0 || eZahlInst == 1)
+                                       ? kRecoverTexts[eZahlInst]
+                                       : RecoverTexts{"", "", "", ""};
 
         const long lInList = ReadLsLast(eZahlInst, false);
         if (lInList == kReadFailed) return false;
@@ -59,9 +65,25 @@ bool RecoverSepaEntries(std::int32_t& eZahlInst) {
                               "Wiederherstellen der Daten") == host::answer::No)
             return false;
 
+        // The exchange files of the restored run leave the folder a user uploads from
+        // first: restored entries must never be sent again beside a file that still holds
+        // them. Should the restore fail, they go back.
+        WithdrawnFiles withdrawn;
+        std::vector<WithdrawnFiles::File> runFiles;
+        for (const auto& sName : FilesOfLastRun(eZahlInst)) runFiles.push_back({sName, ""});
+        std::string sError;
+        if (!withdrawn.Withdraw(BaseFolder() + kExchangeFolder, BaseFolder() + kWithdrawnFolder,
+                                runFiles, sError)) {
+            Msg("Die Austauschdateien des letzten Laufs können nicht zurückgezogen werden:" +
+                    std::string(kCrLf) + sError + kCrLf + kCrLf +
+                    "Die Einträge wurden nicht wiederhergestellt.",
+                host::mb::Exclamation);
+            return false;
+        }
+
         mtblSik->SetIndex("");
         mtblSik->GoTop(0);
-        // One transaction for the whole restore; what was inserted before a failure stays.
+        // One transaction for the whole restore: all entries come back or none.
         gDB->BeginTransaction();
         try {
             host::Fields& sikFields = mtblSik->GetFields();
@@ -75,11 +97,19 @@ bool RecoverSepaEntries(std::int32_t& eZahlInst) {
                 }
                 mtblSik->Skip(1, host::KALDB_NAV_NOEVENTS);
             }
-        } catch (...) {
             gDB->CommitTransaction();
+        } catch (...) {
+            try {
+                gDB->RollbackTransaction();
+            } catch (...) {
+            }
+            withdrawn.PutBack();
             throw;
         }
-        gDB->CommitTransaction();
+        std::string sDone = texts.sDone;
+        if (const std::string sFiles = withdrawn.Report(); !sFiles.empty())
+            sDone += std::string(kCrLf) + kCrLf + sFiles;
+        Msg(sDone, host::mb::Information);
         return true;
     } catch (...) {
         ShowError("RecoverSepaEntries");

@@ -160,7 +160,7 @@ std::string CreateSepaFiles(std::int32_t& eZahlInst) {
         }
         if (!InitiatorDataValid(eZahlInst)) return {};
 
-        DeleteRecsInSIK(eZahlInst);
+        BeginBackupOfRun(eZahlInst);  // replaced once a file of this run commits
 
         mtblSik = tables.Item(kSik);
         mtblSik->GoTop(0);

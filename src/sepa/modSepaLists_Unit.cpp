@@ -91,6 +91,7 @@ std::string BeginFileUnit() {
     mUnit.Reset();
     marRefused.clear();
     mbUnitBroken = false;
+    BeginBackupUnit();
     msTempXml = mUnit.Add(msXmlFile);
     msTempHtm = mUnit.Add(msHtmFile);
     msTempSik = mUnit.Add(msSikFile);
@@ -112,6 +113,7 @@ void AbandonFileUnit() {
         ShowError("AbandonFileUnit");
     }
     mUnit.Discard();
+    BackupClearingUndone();
     mbUnitBroken = false;
     WriteRefusalsAgain();
 }
@@ -163,6 +165,7 @@ FileOutcome FinishFileUnit(bool bFileHasData) {
     try {
         // The marks of this file's entries commit together with the renames: once the
         // transaction is committed, they are transmitted.
+        RecordFileOfRun(msXmlFile);
         mUnit.Record(*gDB);
         CommitFileTransaction();
     } catch (const std::exception& e) {

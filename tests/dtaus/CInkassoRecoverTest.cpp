@@ -56,14 +56,28 @@ TEST_F(DtausRecover, ARunAndItsRecoveryGiveTheListBack) {
     dtaus::SetPresetChoice(dtaus::choice::ListOnly);
     CInkasso().Inkasso2();
     ASSERT_EQ(Count("KMDTA_Lastschriften"), 0);
+    const std::string sent = Read(EuroFile());
     ui_->messages.clear();
 
     ui_->QueueAnswer(host::answer::Yes);
     CInkasso inkasso;
     EXPECT_TRUE(inkasso.Inkasso5());
-    ASSERT_EQ(ui_->messages.size(), 1u);
+    ASSERT_EQ(ui_->messages.size(), 2u);
     EXPECT_EQ(ui_->messages[0].title, "Wiederherstellen der Daten");
     EXPECT_EQ(ui_->messages[0].flags, host::mb::Exclamation | host::mb::YesNo);
+    // The restored run's exchange file left the folder a user uploads from, under the name
+    // of its backup copy; the message says where it went.
+    EXPECT_FALSE(fs::exists(EuroFile()));
+    const auto withdrawn = Files("DIRAD_Iradiri/DTAUS/Zurückgezogen");
+    ASSERT_EQ(withdrawn.size(), 1u);
+    const auto backups = Files("DIRAD_Iradiri/Sicherungen");
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(withdrawn[0].filename().string() + "EURO", backups[0].filename().string());
+    EXPECT_EQ(Read(withdrawn[0].string()), sent);
+    const std::string& done = ui_->messages[1].text;
+    EXPECT_NE(done.find("stehen wieder in der Liste"), std::string::npos) << done;
+    EXPECT_NE(done.find("-> " + withdrawn[0].string()), std::string::npos) << done;
+    EXPECT_EQ(ui_->messages[1].flags, host::mb::Information);
     EXPECT_EQ(Count("KMDTA_Lastschriften"), 3);
     EXPECT_EQ(Count("KMDTA_LastschriftenSicherung"), 3);  // the backup is only read
     auto ls = Tbl("KMDTA_Lastschriften");

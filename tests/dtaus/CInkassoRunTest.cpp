@@ -15,9 +15,6 @@ constexpr const char* kDoneNoDM =
     "Bitte nochmals alles kontrollieren. Bei Fehlern können über die \r\n"
     "Schaltfläche \"Sicherung wiederherstellen\" die Daten\r\n"
     "zurückgeholt und Korrekturen vorgenommen werden.";
-constexpr const char* kDoneWithDM =
-    "Die benötigten Unterlagen für die EURO-Positionen wurden gedruckt.\r\n\r\n"
-    "Es folgt jetzt die Verarbeitung der DM-Positionen";
 constexpr const char* kWriterTitle =
     "Fehler in CInkasso.Euroverarbeitung, Fehler beim Erstellen der Austauschdatei!";
 constexpr const char* kAdvice =
@@ -151,26 +148,102 @@ TEST_F(DtausRun, OnlyTheListIsPrintedForListOnly) {
     EXPECT_EQ(Files("Ausdrucke").size(), 1u);
 }
 
-TEST_F(DtausRun, DMEntriesStayOutOfTheFileAndKeepListAndBackup) {
-    AddThreeEntries();
-    AddEntry({"Alte Mark", "5", "10020030", "10,00", "", "", "DEM", "", "alt"});
-    AddEntry({"Sicherung", "6", "10020030", "1,00", "", "", "EUR", "", "sik"},
-             "KMDTA_LastschriftenSicherung");
-    ASSERT_TRUE(Run());
-    EXPECT_EQ(Read(EuroFile()), ExpectedFile());
-    EXPECT_EQ(Count("KMDTA_Lastschriften"), 4);
-    EXPECT_EQ(Count("KMDTA_LastschriftenSicherung"), 1);
-    EXPECT_EQ(ui_->messages.back().text, kDoneWithDM);
+// The file carries euros only, and "EUR" is read in any case. An entry in another currency
+// is refused before anything is written; no run leaves a transmitted entry in the list, so
+// three runs in a row send each entry once.
+TEST_F(DtausRun, CurrenciesAreReadInAnyCaseAndOthersAreRefusedBeforeAnything) {
+    struct Case {
+        const char* waehrung;
+        bool carried;
+    };
+    for (const Case c : {Case{"EUR", true}, Case{"eur", true}, Case{"Eur", true},
+                         Case{"DEM", false}, Case{"USD", false}, Case{"", false}}) {
+        SCOPED_TRACE(c.waehrung);
+        TearDown();
+        SetUp();
+        AddThreeEntries();
+        AddEntry({"Vierte", "5", "10020030", "10,00", "", "", c.waehrung, "", "vier"});
+        EXPECT_EQ(Run(), c.carried);
+        if (!c.carried) {
+            EXPECT_FALSE(fs::exists(EuroFile()));
+            EXPECT_TRUE(Backups().empty());
+            EXPECT_EQ(Count("KMDTA_Lastschriften"), 4);
+            EXPECT_EQ(Count("KMDTA_LastschriftenArchiv"), 0);
+            const std::string told = Texts().back();
+            EXPECT_NE(told.find("1 Eintrag kann nicht in die DTAUS-Datei geschrieben werden"),
+                      std::string::npos)
+                << told;
+            EXPECT_NE(told.find("1 in einer anderen Währung als EUR"), std::string::npos) << told;
+            continue;
+        }
+        EXPECT_EQ(Read(EuroFile()).size(), 128u * (2 + 4 * 2));  // A, 4 C of two blocks, E
+        EXPECT_EQ(Count("KMDTA_Lastschriften"), 0);
+        EXPECT_EQ(Count("KMDTA_LastschriftenSicherung"), 4);
+        EXPECT_EQ(Texts().back(), kDoneNoDM);
+        EXPECT_FALSE(Run());
+        EXPECT_FALSE(Run());
+        EXPECT_EQ(Backups().size(), 1u);
+        EXPECT_EQ(Count("KMDTA_LastschriftenArchiv"), 4);
+    }
 }
 
-TEST_F(DtausRun, OnlyDMEntriesGiveAFileWithoutCRecords) {
-    AddEntry({"Alte Mark", "5", "10020030", "10,00", "", "", "DEM", "", "alt"});
+// Nothing planted at a name the run writes is written through: the old exchange file's
+// name is cleared as before (a link to a file is only removed), a dangling link there is
+// refused before anything is sent, a taken backup or printout name is passed over.
+TEST_F(DtausRun, ALinkAtANameTheRunWritesIsNeverWrittenThrough) {
+    struct Case {
+        const char* what;
+        const char* at;  // below the database folder
+        bool dangling;   // the link points where nothing is yet
+        bool sent;
+    };
+    const Case cases[] = {
+        {"the exchange file", "DIRAD_Iradiri/DTAUS/EURO/DTAUS0.TXT", false, true},
+        {"the exchange file, dangling", "DIRAD_Iradiri/DTAUS/EURO/DTAUS0.TXT", true, false},
+        {"the backup copy", "DIRAD_Iradiri/Sicherungen/DTAUS0050324_140709.TXTEURO", false, true},
+        {"the temporary name of earlier versions",
+         "DIRAD_Iradiri/DTAUS/EURO/.DTAUS0.TXT.kmdta-part", true, true},
+        {"the printout", "Ausdrucke/DTAUS0Liste_20240305_140709.pdf", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const fs::path outside = dir_ / (c.dangling ? "neu.txt" : "kostbar.txt");
+        if (!c.dangling) std::ofstream(outside) << "unberührt";
+        fs::create_directories((dir_ / c.at).parent_path());
+        fs::create_symlink(outside, dir_ / c.at);
+        AddThreeEntries();
+        EXPECT_EQ(Run(), c.sent) << ::testing::PrintToString(Texts());
+        if (c.dangling)
+            EXPECT_FALSE(fs::exists(outside));
+        else
+            EXPECT_EQ(Read(outside.string()), "unberührt");
+        EXPECT_EQ(Count("KMDTA_Lastschriften"), c.sent ? 0 : 3);
+        if (c.sent) {
+            EXPECT_EQ(Read(EuroFile()), ExpectedFile());
+            continue;
+        }
+        bool named = false;
+        for (const auto& t : Texts()) named |= t.find((dir_ / c.at).string()) != std::string::npos;
+        EXPECT_TRUE(named) << ::testing::PrintToString(Texts());
+    }
+}
+
+// Two runs in the same second: the second run's backup copy gets a name of its own.
+TEST_F(DtausRun, ALaterRunInTheSameSecondKeepsTheFirstBackupCopy) {
+    AddThreeEntries();
     ASSERT_TRUE(Run());
-    const std::string file = Read(EuroFile());
-    ASSERT_EQ(file.size(), 256u);
-    EXPECT_EQ(file.substr(128, 5), "0128E");
-    EXPECT_EQ(file.substr(128 + 10, 7), "0000000");
-    EXPECT_EQ(Count("KMDTA_Lastschriften"), 1);
+    const auto first = Backups();
+    ASSERT_EQ(first.size(), 1u);
+    const std::string firstCopy = Read(first[0].string());
+    AddEntry({"Neu", "1", "10020030", "1,00", "", "", "EUR", "", "neu"});
+    ASSERT_TRUE(Run());
+    const auto both = Backups();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(Read(first[0].string()), firstCopy);
+    EXPECT_EQ(both[0].filename(), "DTAUS0050324_140709 (2).TXTEURO");
+    EXPECT_EQ(Read(both[0].string()), Read(EuroFile()));
 }
 
 TEST_F(DtausRun, AnEntryIsArchivedOncePerDupCheck) {

@@ -92,8 +92,8 @@ TEST_F(DtausEntryCheck, EntriesADtausFileCannotCarryStopTheRunBeforeAnything) {
     }
 }
 
-// Several reasons in one message; an entry counts once however many reasons it has, and
-// entries in other currencies (not written to the file) are not checked.
+// Several reasons in one message; an entry counts once however many reasons it has. An
+// entry in another currency is refused like any other the file cannot carry.
 TEST_F(DtausEntryCheck, OneMessageCountsEveryEntryOnce) {
     AddWithKz({"Ueberweisung ohne Konto", "", "", "5,00", "", "", "EUR", "", ""}, "G");
     AddWithKz({"Sepa", "", "", "5,00", "", "", "EUR", "", ""}, "L");
@@ -102,10 +102,11 @@ TEST_F(DtausEntryCheck, OneMessageCountsEveryEntryOnce) {
     EXPECT_FALSE(Run());
     ASSERT_EQ(ui_->messages.size(), 1u);
     EXPECT_EQ(ui_->messages[0].text,
-              std::string("2 Einträge können nicht in die DTAUS-Datei geschrieben werden:\r\n"
-                          "   1 Überweisung(en): eine DTAUS-Datei dieses Programms enthält nur "
+              std::string("3 Einträge können nicht in die DTAUS-Datei geschrieben werden:\r\n"
+                          "   1 in einer anderen Währung als EUR\r\n"
+                          "   2 Überweisung(en): eine DTAUS-Datei dieses Programms enthält nur "
                           "Lastschriften\r\n"
-                          "   2 ohne Bankleitzahl und Kontonummer (SEPA-Einträge mit IBAN)") +
+                          "   3 ohne Bankleitzahl und Kontonummer (SEPA-Einträge mit IBAN)") +
                   kEnd);
 }
 

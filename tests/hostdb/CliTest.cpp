@@ -111,6 +111,48 @@ std::string WithoutOids(const std::string& csv) {
     return out;
 }
 
+// A text cell a spreadsheet program would run as a formula goes out as text (a leading
+// apostrophe, quoted); numbers, negative ones too, stay numbers. Imported again, such a
+// cell keeps its apostrophe, and a second export adds none.
+TEST_F(CliTest, ExportedTextCellsAreNeverRunAsFormulas) {
+    ASSERT_EQ(Run({"create", db_}).status, 0);
+    ASSERT_EQ(Run({"add-table", db_, "T", "Name:text", "Betrag:currency"}).status, 0);
+    struct Case {
+        const char* name;  // as imported (a CSV cell)
+        const char* betrag;
+        const char* exported;  // the row without its object id
+        const char* again;     // exported after the export was imported
+    };
+    const Case cases[] = {
+        {"\"=HYPERLINK(\"\"http://x.example\"\";\"\"Rechnung\"\")\"", "-5,00",
+         "\"'=HYPERLINK(\"\"http://x.example\"\";\"\"Rechnung\"\")\",-5.00",
+         "\"'=HYPERLINK(\"\"http://x.example\"\";\"\"Rechnung\"\")\",-5.00"},
+        {"+49 30 1234", "1", "\"'+49 30 1234\",1.00", "'+49 30 1234,1.00"},
+        {"-Rabatt", "2", "\"'-Rabatt\",2.00", "'-Rabatt,2.00"},
+        {"@SUMME(A1)", "3", "\"'@SUMME(A1)\",3.00", "'@SUMME(A1),3.00"},
+        {"\"\rWagenrücklauf\"", "5", "\"'\rWagenrücklauf\",5.00", "\"'\rWagenrücklauf\",5.00"},
+        {"Anna = Bernd", "-1,50", "Anna = Bernd,-1.50", "Anna = Bernd,-1.50"},
+    };
+    std::string csv = "Name;Betrag\n", expected = "Oid,Name,Betrag\n", again = expected;
+    for (const auto& c : cases) {
+        csv += std::string(c.name) + ";" + c.betrag + "\n";
+        expected += std::string(c.exported) + "\n";
+        again += std::string(c.again) + "\n";
+    }
+    const auto imported = Run({"import", db_, "T", WriteFile("f.csv", csv)});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    const auto exported = Run({"export", db_, "T"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(WithoutOids(exported.out), expected);
+
+    // Back in and out again: the apostrophe stays one, the cells stay text.
+    ASSERT_EQ(Run({"add-table", db_, "Kopie", "Name:text", "Betrag:currency"}).status, 0);
+    const auto back =
+        Run({"import", db_, "Kopie", WriteFile("e.csv", exported.out), "--map", "Oid="});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(WithoutOids(Run({"export", db_, "Kopie"}).out), again);
+}
+
 TEST_F(CliTest, ImportReadsWhatSpreadsheetProgramsAndBankingSoftwareWrite) {
     ASSERT_EQ(Run({"create", db_}).status, 0);
     ASSERT_EQ(Run({"add-table", db_, "T", "Name:text", "Betrag:currency", "Tag:date"}).status, 0);

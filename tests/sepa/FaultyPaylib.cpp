@@ -3,9 +3,16 @@
 //   "FileEnd"     sevSEPA_FileEnd writes nothing and answers "write failed" (5)
 //   "ExportHTML"  sevSEPA_ExportHTML writes nothing and answers 5
 // KMDTA_PAYLIB_FAULT_AFTER=n lets the next n calls of that function through.
+// KMDTA_PAYLIB_PLANT=<function> plants, just before that call ("<function>+": just after
+// it), a symbolic link to KMDTA_PAYLIB_PLANT_TARGET at each path of KMDTA_PAYLIB_PLANT_AT
+// ("|" between paths; "<folder>/." stands for every hidden file in the folder and every file
+// in its hidden folders), as someone
+// with write access to the output folders could during a run.
 // The library's own header declares every function defined here, so a definition that
 // no longer matches the library's interface does not compile (two C functions of one name).
+#include <dirent.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -32,11 +39,54 @@ bool Fails(const char* function) {
     return false;
 }
 
+void PlantAt(const std::string& path, const char* target) {
+    ::unlink(path.c_str());
+    (void)::symlink(target, path.c_str());
+}
+
+void Plant(const char* function, bool after) {
+    const char* plant = std::getenv("KMDTA_PAYLIB_PLANT");
+    const char* target = std::getenv("KMDTA_PAYLIB_PLANT_TARGET");
+    const char* at = std::getenv("KMDTA_PAYLIB_PLANT_AT");
+    if (!plant || !target || !at) return;
+    if (std::string(plant) != std::string(function) + (after ? "+" : "")) return;
+    std::string paths = at;
+    for (size_t start = 0; start <= paths.size();) {
+        size_t end = paths.find('|', start);
+        if (end == std::string::npos) end = paths.size();
+        const std::string path = paths.substr(start, end - start);
+        start = end + 1;
+        if (path.size() > 2 && path.ends_with("/.")) {
+            const std::string folder = path.substr(0, path.size() - 2);
+            if (DIR* dir = ::opendir(folder.c_str())) {
+                while (const dirent* e = ::readdir(dir)) {
+                    const std::string name = e->d_name;
+                    if (name.size() <= 2 || name[0] != '.') continue;
+                    if (e->d_type != DT_DIR) {
+                        PlantAt(folder + "/" + name, target);
+                        continue;
+                    }
+                    // A hidden folder: every file in it.
+                    if (DIR* inner = ::opendir((folder + "/" + name).c_str())) {
+                        while (const dirent* f = ::readdir(inner))
+                            if (f->d_type != DT_DIR)
+                                PlantAt(folder + "/" + name + "/" + f->d_name, target);
+                        ::closedir(inner);
+                    }
+                }
+                ::closedir(dir);
+            }
+        } else if (!path.empty()) {
+            PlantAt(path, target);
+        }
+    }
+}
+
 // Calls the real library's function of the same name and type.
-#define FORWARD(function, ...)                                                    \
-    do {                                                                          \
-        auto real = reinterpret_cast<decltype(&function)>(Real(#function));       \
-        return real ? real(__VA_ARGS__) : -1;                                     \
+#define FORWARD(function, ...)                                              \
+    do {                                                                    \
+        auto real = reinterpret_cast<decltype(&function)>(Real(#function)); \
+        return real ? real(__VA_ARGS__) : -1;                               \
     } while (false)
 
 }  // namespace
@@ -64,12 +114,20 @@ int32_t sevSEPA_FileAddRec(int32_t h, const char* e2e, const char* amount, const
 }
 int32_t sevSEPA_FileEnd(int32_t h) {
     if (Fails("FileEnd")) return SEV_WRITE_FAILED;
-    FORWARD(sevSEPA_FileEnd, h);
+    Plant("FileEnd", false);
+    auto real = reinterpret_cast<decltype(&sevSEPA_FileEnd)>(Real("sevSEPA_FileEnd"));
+    const int32_t rc = real ? real(h) : -1;
+    Plant("FileEnd", true);
+    return rc;
 }
 int32_t sevSEPA_CloseFile(int32_t h) { FORWARD(sevSEPA_CloseFile, h); }
 int32_t sevSEPA_ExportHTML(const char* file) {
     if (Fails("ExportHTML")) return SEV_WRITE_FAILED;
-    FORWARD(sevSEPA_ExportHTML, file);
+    Plant("ExportHTML", false);
+    auto real = reinterpret_cast<decltype(&sevSEPA_ExportHTML)>(Real("sevSEPA_ExportHTML"));
+    const int32_t rc = real ? real(file) : -1;
+    Plant("ExportHTML", true);
+    return rc;
 }
 int32_t sevDTA_Close(int32_t init) { FORWARD(sevDTA_Close, init); }
 

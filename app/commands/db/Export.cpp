@@ -2,9 +2,10 @@
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
-#include "hostimport/Csv.h"
 #include "commands/db/DbCommands.h"
+#include "hostimport/Csv.h"
 
 namespace kmdta::app::db {
 
@@ -40,6 +41,22 @@ std::string Plain(const Variant& v) {
         default:
             return v.ToText();
     }
+}
+
+// A text cell a spreadsheet would read as a formula (a leading "=", "+", "-", "@", tab or
+// carriage return) goes out with a leading apostrophe and quoted, so that it is shown as
+// text, never run. Numbers, dates and truth values are not texts and stay as they are.
+std::string CsvCell(const Variant& v) {
+    std::string s = Plain(v);
+    if (v.type() != Variant::Type::Text || s.empty() ||
+        std::string_view("=+-@\t\r").find(s.front()) == std::string_view::npos)
+        return CsvField(s);
+    std::string out = "\"'";
+    for (char c : s) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
 }
 
 nlohmann::ordered_json Json(const Variant& v) {
@@ -88,8 +105,7 @@ private:
         for (t->GoTop(); !t->Eof(); t->Skip()) {
             if (format_ == "csv") {
                 std::cout << t->Oid();
-                for (int i = 0; i < n; ++i)
-                    std::cout << ',' << CsvField(Plain(fields.Item(i).Value()));
+                for (int i = 0; i < n; ++i) std::cout << ',' << CsvCell(fields.Item(i).Value());
                 std::cout << "\n";
             } else {
                 nlohmann::ordered_json row;
