@@ -55,11 +55,7 @@ void WriteRefusalsAgain() {
         gDB->BeginTransaction();
         for (const auto& r : marRefused) {
             if (!mtblLs->FindOid(r.sOid, 0)) continue;
-            mtblLs->ReadRecord();
-            host::Fields& fields = mtblLs->GetFields();
-            fields.Item("BLZ").SetValue(host::Variant(""));
-            fields.Item("BANK").SetValue(host::Variant(r.sReason));
-            mtblLs->Write(host::KALDB_NAV_NOEVENTS);
+            MarkRefused(r.sReason);
         }
         gDB->CommitTransaction();
     } catch (...) {
@@ -134,6 +130,7 @@ FileOutcome FinishFileUnit(bool bFileHasData) {
     std::string sFailed;
     std::string sPath;
     std::string sReason;
+    if (lEnd == 0) PassNoteRows();
     if (lEnd != 0) {
         sFailed = "Die SEPA-Datei konnte nicht geschrieben werden:";
         sPath = msXmlFile;

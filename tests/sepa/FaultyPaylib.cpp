@@ -3,12 +3,16 @@
 //   "FileEnd"     sevSEPA_FileEnd writes nothing and answers "write failed" (5)
 //   "ExportHTML"  sevSEPA_ExportHTML writes nothing and answers 5
 // KMDTA_PAYLIB_FAULT_AFTER=n lets the next n calls of that function through.
+// KMDTA_PAYLIB_LOG names a file that gets a line for every sevSEPA_SetProperty call
+// ("name=value") and every sevSEPA_ExportHTML call ("ExportHTML"), so that a test can see
+// which rows went into which note.
 // The library's own header declares every function defined here, so a definition that
 // no longer matches the library's interface does not compile (two C functions of one name).
 #include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "paylib/sevDTA30.h"
@@ -32,11 +36,16 @@ bool Fails(const char* function) {
     return false;
 }
 
+void LogCall(const std::string& line) {
+    if (const char* file = std::getenv("KMDTA_PAYLIB_LOG"))
+        std::ofstream(file, std::ios::app) << line << "\n";
+}
+
 // Calls the real library's function of the same name and type.
-#define FORWARD(function, ...)                                                    \
-    do {                                                                          \
-        auto real = reinterpret_cast<decltype(&function)>(Real(#function));       \
-        return real ? real(__VA_ARGS__) : -1;                                     \
+#define FORWARD(function, ...)                                              \
+    do {                                                                    \
+        auto real = reinterpret_cast<decltype(&function)>(Real(#function)); \
+        return real ? real(__VA_ARGS__) : -1;                               \
     } while (false)
 
 }  // namespace
@@ -55,6 +64,7 @@ int32_t sevSEPA_FileInit(int32_t h, const char* type, const char* name, const ch
             creditor);
 }
 int32_t sevSEPA_SetProperty(const char* name, const char* value) {
+    LogCall(std::string(name) + "=" + value);
     FORWARD(sevSEPA_SetProperty, name, value);
 }
 int32_t sevSEPA_FileAddRec(int32_t h, const char* e2e, const char* amount, const char* name,
@@ -68,6 +78,7 @@ int32_t sevSEPA_FileEnd(int32_t h) {
 }
 int32_t sevSEPA_CloseFile(int32_t h) { FORWARD(sevSEPA_CloseFile, h); }
 int32_t sevSEPA_ExportHTML(const char* file) {
+    LogCall("ExportHTML");
     if (Fails("ExportHTML")) return SEV_WRITE_FAILED;
     FORWARD(sevSEPA_ExportHTML, file);
 }
