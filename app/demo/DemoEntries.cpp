@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "demo/Iban.h"
+#include "host/BusinessDays.h"
 
 namespace kmdta::demo {
 
@@ -45,7 +46,8 @@ struct Person {
     const char* land;
     std::string iban;
     std::string bic;
-    bool usedBefore;  // the mandate was used before: the next debit follows
+    bool usedBefore;           // the mandate was used before: the next debit follows
+    const char* art = "CORE";  // "B2B": a firm with a business mandate
 };
 
 std::vector<Person> SamplePeople() {
@@ -54,8 +56,8 @@ std::vector<Person> SamplePeople() {
          GermanIban(kBanks[0].blz, 1234567890), kBanks[0].bic, false},
         {"Bernd", "Schulz", "Am Markt 12", "20095", "Hamburg", "DE",
          GermanIban(kBanks[1].blz, 2345678901), kBanks[1].bic, true},
-        {"Claudia", "Wagner", "Hohe Straße 88", "50667", "Köln", "DE",
-         GermanIban(kBanks[2].blz, 532013000), kBanks[2].bic, true},
+        {"Wagner", "Musikalien GmbH", "Hohe Straße 88", "50667", "Köln", "DE",
+         GermanIban(kBanks[2].blz, 532013000), kBanks[2].bic, true, "B2B"},
         {"Dieter", "Hofmann", "Leopoldstraße 150", "80804", "München", "DE",
          GermanIban(kBanks[3].blz, 4567890), kBanks[3].bic, false},
         {"Eva", "Neumann", "Kastanienallee 7", "10435", "Berlin", "DE",
@@ -71,6 +73,11 @@ std::vector<Person> SamplePeople() {
 
 host::Date Days(int n) { return host::Date{host::Date::Today().serial + n}; }
 
+// The first day from `n` days on that a direct debit submitted today can be due on.
+host::Date DueInDays(int n) {
+    return host::calendar::PossibleDueDate(Days(n), host::Date::Today(), true);
+}
+
 // The payment data of an entry as the host computes it from the table setting.
 struct Entry {
     std::string zahler;
@@ -84,6 +91,7 @@ struct Entry {
     std::string bic;
     host::Date datum;
     std::string folge;
+    std::string art;
     std::string mandat;
     host::Date unterschrift;
     std::string mandatTabelle;
@@ -103,7 +111,7 @@ void AddEntry(host::Table& ls, const Entry& e) {
                 {"SWIFTBIC", Variant(e.bic)},
                 {"Ausfuehrungsdatum", Variant(e.datum)},
                 {"Lastschriftfolge", Variant(e.folge)},
-                {"Lastschriftart", Variant("CORE")},
+                {"Lastschriftart", Variant(e.art)},
                 {"Mandat", Variant(e.mandat)},
                 {"Unterschrift", Variant(e.unterschrift)},
                 {"MandatTabelle", Variant(e.mandatTabelle)},
@@ -123,6 +131,7 @@ std::string AddAddress(host::Table& adressen, const Person& p, const std::string
         {"IBAN", Variant(p.iban)},
         {"BIC", Variant(p.bic)},
         {"Mandat", Variant(mandat)},
+        {"Lastschriftart", Variant(p.art)},
         {"Unterschrift", Variant(host::Date::FromParts(2021, 3, 1))},
         {"LetzteVerwendung",
          p.usedBefore ? Variant(host::Date::FromParts(2024, 1, 15)) : Variant()}};
@@ -235,18 +244,19 @@ void AddBulkEntries(host::Database& db, long count) {
         auto adressen = tables.Item("Adressen");
         auto rechnungen = tables.Item("Rechnungen");
         auto ls = tables.Item("KMDTA_Lastschriften");
-        const host::Date d1 = Days(5), d2 = Days(12);
+        const host::Date d1 = DueInDays(5), d2 = DueInDays(12);
         static const char* const kNames[] = {"Becker", "Schulz",  "Wagner", "Hofmann", "Neumann",
                                              "Krüger", "Schmitt", "Weiß",   "Brandt",  "Vogel"};
         const long addresses = std::clamp(count, 1L, 1000L);
         struct Payer {
-            std::string oid, holder, iban, bic, mandat;
+            std::string oid, holder, iban, bic, mandat, art;
             bool first;
         };
         std::vector<Payer> payers;
         for (long a = 0; a < addresses && a < count; ++a) {
             const Bank& bank = kBanks[a % std::size(kBanks)];
-            Person p{"Kunde",
+            const bool bFirm = a % 10 == 9;  // one customer in ten signed a B2B mandate
+            Person p{bFirm ? "Firma" : "Kunde",
                      kNames[a % std::size(kNames)],
                      "Hauptstraße 1",
                      "30159",
@@ -254,10 +264,11 @@ void AddBulkEntries(host::Database& db, long count) {
                      "DE",
                      GermanIban(bank.blz, 3000000000LL + a),
                      bank.bic,
-                     a % 3 != 0};
+                     a % 3 != 0,
+                     bFirm ? "B2B" : "CORE"};
             const std::string mandat = "KD-" + std::to_string(10000 + a);
             payers.push_back({AddAddress(*adressen, p, mandat),
-                              std::string(p.vorname) + " " + p.name, p.iban, p.bic, mandat,
+                              std::string(p.vorname) + " " + p.name, p.iban, p.bic, mandat, p.art,
                               !p.usedBefore});
         }
         // Two billing runs, as a firm makes them: the first half of the invoices is
@@ -273,10 +284,10 @@ void AddBulkEntries(host::Database& db, long count) {
                                                               {"AdresseOid", Variant(payer.oid)},
                                                               {"Betrag", Variant(betrag)},
                                                               {"Text", Variant("Abonnement")}});
-            AddEntry(*ls,
-                     {payer.holder, betrag, "Rechnung " + nummer, "Abonnement", "Rechnungen",
-                      rechnung, "/" + nummer, payer.iban, payer.bic, datum, payer.first ? "E" : "F",
-                      payer.mandat, host::Date::FromParts(2021, 3, 1), "Adressen", payer.oid, "L"});
+            AddEntry(*ls, {payer.holder, betrag, "Rechnung " + nummer, "Abonnement", "Rechnungen",
+                           rechnung, "/" + nummer, payer.iban, payer.bic, datum,
+                           payer.first ? "E" : "F", payer.art, payer.mandat,
+                           host::Date::FromParts(2021, 3, 1), "Adressen", payer.oid, "L"});
         }
     });
 }

@@ -9,8 +9,9 @@ namespace kmdta::demo {
 // collect): mandates used before and never used, foreign addresses, and a few records the
 // collection step skips or the payment library refuses.
 void AddSampleRecords(host::Database& db);
-// `count` valid direct debits from as many invoices: two billing runs, one per date, each
-// with first and follow-up debits.
+// `count` valid direct debits from as many invoices: two billing runs, one per date (each a
+// day a debit submitted today can be due on), each with first and follow-up debits, CORE and,
+// for one customer in ten, B2B.
 void AddBulkEntries(host::Database& db, long count);
 
 }  // namespace kmdta::demo

@@ -34,6 +34,8 @@ const std::vector<TableSpec>& DemoTables() {
           {"IBAN", "text", ""},
           {"BIC", "text", ""},
           {"Mandat", "text", ""},
+          // The kind of the address's mandate: "B2B" for a firm that signed one.
+          {"Lastschriftart", "text", "CORE"},
           {"Unterschrift", "date", ""},
           {"LetzteVerwendung", "date", ""}}},
         {"Rechnungen",
@@ -87,20 +89,21 @@ struct SettingSpec {
     const char* mandateTable;  // prefix of IBAN, BIC, mandate and last-use expressions
     const char* lastUse;
     const char* sequence;
+    const char* art;
 };
 
 const SettingSpec kSettings[] = {
     {"Rechnungen", "Adressen->Kontoinhaber", "Rechnungen->Betrag",
      "\"Rechnung \" & Rechnungen->Nummer", "Rechnungen->Text", "Lastschrift",
      "\"Lastschrift vom \" & Format(Date(), \"dd.mm.yyyy\")", "Adressen",
-     "Adressen->LetzteVerwendung", "\"RCUR\""},
+     "Adressen->LetzteVerwendung", "\"RCUR\"", "Adressen->Lastschriftart"},
     {"Mitglieder", "Mitglieder->Kontoinhaber", "Mitglieder->Beitrag",
      "\"Mitgliedsbeitrag \" & Year(Date())", "\"Mitglied \" & Mitglieder->Mitgliedsnummer",
      "BeitragEingezogen", "\"eingezogen am \" & Format(Date(), \"dd.mm.yyyy\")", "Mitglieder",
-     "Mitglieder->LetzterEinzug", "\"RCUR\""},
+     "Mitglieder->LetzterEinzug", "\"RCUR\"", "\"CORE\""},
     {"Erstattungen", "Adressen->Kontoinhaber", "Erstattungen->Betrag", "\"Erstattung\"",
      "Erstattungen->Grund", "Ausgezahlt", "\"überwiesen\"", "Adressen",
-     "Adressen->LetzteVerwendung", "\"OOFF\""},
+     "Adressen->LetzteVerwendung", "\"OOFF\"", "\"CORE\""},
 };
 
 std::string SettingLine(const SettingSpec& s) {
@@ -120,7 +123,7 @@ std::string SettingLine(const SettingSpec& s) {
     f[debitlist::posBIC] = m + "->BIC";
     f[debitlist::posMandat] = m + "->Mandat";
     f[debitlist::posBeschreibung] = "";
-    f[debitlist::posArt] = "\"CORE\"";
+    f[debitlist::posArt] = s.art;
     f[debitlist::posTyp] = s.sequence;
     f[debitlist::posStatus] = "\"aktiv\"";
     f[debitlist::posUnterschrift] = m + "->Unterschrift";

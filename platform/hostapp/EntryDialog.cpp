@@ -4,6 +4,7 @@
 
 #include "common/BankIds.h"
 #include "host/AutomationError.h"
+#include "host/BusinessDays.h"
 #include "ui_EntryDialog.h"
 
 namespace hostapp {
@@ -45,10 +46,20 @@ const TextField kFields[] = {
      true},
 };
 
-QDate ToQDate(const std::optional<host::Date>& d) {
-    if (!d) return QDate::currentDate();
-    const auto p = d->Split();
+QDate ToQDate(const host::Date& d) {
+    const auto p = d.Split();
     return QDate(p.year, p.month, p.day);
+}
+
+QDate ToQDate(const std::optional<host::Date>& d) {
+    return d ? ToQDate(*d) : ToQDate(host::Date::Today());
+}
+
+// The first due date a debit entered today can keep (a transfer could be earlier): never
+// today, never a day the banks are closed.
+QDate ProposedDueDate() {
+    const host::Date today = host::Date::Today();
+    return ToQDate(host::calendar::PossibleDueDate(today, today, true));
 }
 
 host::Date FromQDate(const QDate& d) { return host::Date::FromParts(d.year(), d.month(), d.day()); }
@@ -87,7 +98,7 @@ EntryDialog::EntryDialog(const DebitEntry& entry, const QString& refusal, QWidge
                                                                : std::string()));
         connect(edit, &QLineEdit::textChanged, this, [this] { Check(); });
     }
-    ui_->datFaellig->setDate(ToQDate(entry.dueDate));
+    ui_->datFaellig->setDate(entry.dueDate ? ToQDate(*entry.dueDate) : ProposedDueDate());
     ui_->datUnterschrift->setDate(ToQDate(entry.signedOn));
     connect(ui_->cboArt, &QComboBox::currentIndexChanged, this, [this] { Check(); });
     connect(ui_->cmdAbbrechen, &QPushButton::clicked, this, &QDialog::reject);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,23 @@ enum LsColumn : int {
     colHerkunftsTabelle = 3,
     colMandatTabelle = 4,
     colMandatOid = 5,
-    kLsColumns = 6,
+    // Read with the others so that the checks before the walk and the run's report need no
+    // record of their own.
+    colUnterschrift = 6,
+    colZahler = 7,
+    colBetrag = 8,
+    kLsColumns = 9,
 };
+
+// What the run decided for one row of arLs before its walk (PlanEntries): the library's
+// instrument of its group, and the due date entered when the row's date (column 1) was moved
+// to the next possible one.
+struct RowPlan {
+    std::int32_t lScheme = 0;  // kSchemeCore or kSchemeB2B; always kSchemeCore for transfers
+    std::optional<host::Date> dtRequested;
+};
+inline constexpr std::int32_t kSchemeCore = 0;
+inline constexpr std::int32_t kSchemeB2B = 1;
 
 // One source table's confirmation settings.
 struct ConfirmationTable {
@@ -53,6 +69,9 @@ extern std::string msAbsenderKontoinhaber;
 extern std::string msAbsenderIBAN;
 extern std::string msAbsenderSWIFTBIC;
 extern std::string msAbsenderGlaeubigerID;
+
+// One plan per row of arLs, in the same order.
+extern std::vector<RowPlan> arPlan;
 
 // Element 0 stays empty; the tables follow from 1 on.
 extern std::vector<ConfirmationTable> arConfirmations;
@@ -87,17 +106,62 @@ bool InitSevDll();
 bool CreateXml(const std::string& sFile);
 void CloseSevDll();
 
-// File names
+// File names; a file of B2B direct debits says so in its name.
 std::string CreateXmlFilename(host::Date dtStart, host::Date dtExecution,
-                              const std::string& sSequence, std::int32_t eZahlInst);
+                              const std::string& sSequence, std::int32_t eZahlInst,
+                              bool bB2B = false);
 std::string CreateHtmFilename(host::Date dtStart, host::Date dtExecution,
-                              const std::string& sSequence, std::int32_t eZahlInst);
+                              const std::string& sSequence, std::int32_t eZahlInst,
+                              bool bB2B = false);
 std::string CreateSikFilename(const std::string& sXmlFile);
 
-// Groups and records
+// Groups and records; lScheme is the RowPlan's.
 bool GetInitiatorData();
-bool AddNewGroup(host::Date dtExecution, const std::string& sSequence, std::int32_t eZahlInst);
+bool AddNewGroup(host::Date dtExecution, const std::string& sSequence, std::int32_t eZahlInst,
+                 std::int32_t lScheme = kSchemeCore);
 bool AddRec(long lRow, std::int32_t eZahlInst);
+// The two purpose lines as one text: ", " only between two lines that are not blank.
+std::string JoinPurpose(std::string_view sFirst, std::string_view sSecond);
+// The end-to-end id an entry without one gets, derived from the object id of its record: the
+// id's 32 hex digits, or, for an id of another form, its characters of the SEPA set, at most
+// 35 and without "/" at either end or "//".
+std::string EndToEndIdOf(std::string_view sOid);
+// Marks the current record of mtblLs as refused for `sReason` (its events do not run).
+void MarkRefused(const std::string& sReason);
+
+// ---- before the walk (modSepaLists_Plan.cpp) ---------------------------------------------
+
+// How the run treats a due date the bank would not accept: the database property
+// "KMSEPA_Faelligkeit", "Verschieben" (empty: the default) or "Ablehnen".
+enum class DueDatePolicy { Move, Refuse };
+// False, after a message, when the property holds another word.
+bool GetDueDatePolicy(DueDatePolicy& policy);
+// The scheme of a direct debit's Lastschriftart; nullopt for a kind the run does not know.
+std::optional<std::int32_t> SchemeOf(std::string_view sLastschriftart);
+// A date field's value; nullopt when it holds no date.
+std::optional<host::Date> DateOf(const host::Variant& value);
+// Checks every row of arLs, refuses (in the list, with its reason) the rows that cannot be
+// sent, moves due dates the bank would not take, and leaves arLs with the rows to be sent in
+// the order of their groups (due date, sequence type, scheme), arPlan beside it.
+// False after its error was shown.
+bool PlanEntries(std::int32_t eZahlInst, DueDatePolicy policy);
+
+// ---- what the run tells (modSepaLists_Report.cpp) -----------------------------------------
+
+// Files begun in this run; the rows reported while a file is open belong to it.
+extern long mlFileOrdinal;
+void ResetRunReport();
+void ReportRefused(const std::string& sZahler, const host::Variant& vBetrag,
+                   const std::string& sReason);
+void ReportMoved(const std::string& sZahler, const host::Variant& vBetrag, host::Date dtFrom,
+                 host::Date dtTo);
+// The open file was undone: its entries were not moved after all.
+void ForgetOpenFileMoves();
+// Hands the refused and moved entries of the open file (and, to the first note, those refused
+// before any file) to the library for the next note.
+void PassNoteRows();
+// The lists of refused and moved entries that follow the summary; empty when there are none.
+std::string ReportLists(std::int32_t eZahlInst);
 
 // Backup and archive
 void DeleteRecsInSIK(std::int32_t& eZahlInst);

@@ -66,7 +66,7 @@ std::string FreeStem(const std::string& sStem) {
 }
 
 std::string CreateFilename(const FileKind& kind, host::Date dtStart, host::Date dtExecution,
-                           const std::string& sSequence, std::int32_t eZahlInst) {
+                           const std::string& sSequence, std::int32_t eZahlInst, bool bB2B) {
     try {
         CFiles files;
         const std::string sFolder = EnsureFolder(files, kind);
@@ -74,10 +74,9 @@ std::string CreateFilename(const FileKind& kind, host::Date dtStart, host::Date 
         std::string sSuffix;
         if (mbOnlyOneFile)
             sSuffix = "_etc";
-        else if (text::EqualsIgnoreCase(sSequence, "E"))
-            sSuffix = "_Erst";
         else
-            sSuffix = "_Folge";
+            sSuffix = std::string(bB2B ? "_B2B" : "") +
+                      (text::EqualsIgnoreCase(sSequence, "E") ? "_Erst" : "_Folge");
         const std::string sStem =
             FreeStem(NamePrefix(eZahlInst) + dtStart.Format("yyyy-MM-dd_hh-mm-ss") + " zum " +
                      dtExecution.Format("yyyy-MM-dd") + sSuffix);
@@ -91,13 +90,13 @@ std::string CreateFilename(const FileKind& kind, host::Date dtStart, host::Date 
 }  // namespace
 
 std::string CreateXmlFilename(host::Date dtStart, host::Date dtExecution,
-                              const std::string& sSequence, std::int32_t eZahlInst) {
-    return CreateFilename(kXml, dtStart, dtExecution, sSequence, eZahlInst);
+                              const std::string& sSequence, std::int32_t eZahlInst, bool bB2B) {
+    return CreateFilename(kXml, dtStart, dtExecution, sSequence, eZahlInst, bB2B);
 }
 
 std::string CreateHtmFilename(host::Date dtStart, host::Date dtExecution,
-                              const std::string& sSequence, std::int32_t eZahlInst) {
-    return CreateFilename(kHtm, dtStart, dtExecution, sSequence, eZahlInst);
+                              const std::string& sSequence, std::int32_t eZahlInst, bool bB2B) {
+    return CreateFilename(kHtm, dtStart, dtExecution, sSequence, eZahlInst, bB2B);
 }
 
 std::string CreateSikFilename(const std::string& sXmlFile) {

@@ -1,5 +1,7 @@
 // The initiator's data, one group per execution date and sequence type, and one record per
 // entry of the debit list, with the entry marked as transmitted or refused.
+#include <cctype>
+
 #include "common/Globals.h"
 #include "common/Text.h"
 #include "host/Utf8.h"
@@ -18,6 +20,18 @@ struct InitiatorValue {
 
 std::string FieldText(host::Fields& fields, std::string_view name) {
     return fields.Item(name).Value().ToText();
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// The characters an id of a SEPA file may hold.
+bool IsSepaIdChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("/-?:().,'+ ").find(c) != std::string_view::npos;
 }
 
 bool IsGermanIban(std::string_view sIBAN) {
@@ -46,6 +60,39 @@ void SetPostalAddress(const std::string& sMandatOid, const std::string& sIBAN) {
 
 }  // namespace
 
+std::string JoinPurpose(std::string_view sFirst, std::string_view sSecond) {
+    sFirst = TrimBlanks(sFirst);
+    sSecond = TrimBlanks(sSecond);
+    if (sFirst.empty()) return std::string(sSecond);
+    if (sSecond.empty()) return std::string(sFirst);
+    return std::string(sFirst) + ", " + std::string(sSecond);
+}
+
+std::string EndToEndIdOf(std::string_view sOid) {
+    constexpr std::size_t kMaxLength = 35;
+    std::string sHex;
+    for (char c : sOid)
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            sHex += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (sHex.size() == 32) return sHex;
+    std::string sId;
+    for (char c : sOid) {
+        if (!IsSepaIdChar(c) || (c == '/' && (sId.empty() || sId.back() == '/'))) continue;
+        if (sId.size() == kMaxLength) break;
+        sId += c;
+    }
+    while (!sId.empty() && (sId.back() == '/' || sId.back() == ' ')) sId.pop_back();
+    return sId;
+}
+
+void MarkRefused(const std::string& sReason) {
+    mtblLs->ReadRecord();
+    host::Fields& fields = mtblLs->GetFields();
+    fields.Item("BLZ").SetValue(host::Variant(""));
+    fields.Item("BANK").SetValue(host::Variant(sReason));
+    mtblLs->Write(host::KALDB_NAV_NOEVENTS);
+}
+
 bool GetInitiatorData() {
     const InitiatorValue values[] = {
         {&msAbsenderName, "AbsenderName()"},
@@ -65,7 +112,8 @@ bool GetInitiatorData() {
     }
 }
 
-bool AddNewGroup(host::Date dtExecution, const std::string& sSequence, std::int32_t eZahlInst) {
+bool AddNewGroup(host::Date dtExecution, const std::string& sSequence, std::int32_t eZahlInst,
+                 std::int32_t lScheme) {
     try {
         const std::string sDate = dtExecution.Format("dd.MM.yyyy");
         std::int32_t lSequence;
@@ -81,8 +129,8 @@ bool AddNewGroup(host::Date dtExecution, const std::string& sSequence, std::int3
         const bool bDebit = eZahlInst == 0;
         const std::int32_t lResult = modDTA30::sevSEPA_FileInit(
             mlFileHandle, bDebit ? "L" : "G", msAbsenderName, msAbsenderKontoinhaber,
-            msAbsenderIBAN, msAbsenderSWIFTBIC, "", sDate, 0, bDebit ? lSequence : 0,
-            bDebit ? msAbsenderGlaeubigerID : std::string());
+            msAbsenderIBAN, msAbsenderSWIFTBIC, "", sDate, bDebit ? lScheme : 0,
+            bDebit ? lSequence : 0, bDebit ? msAbsenderGlaeubigerID : std::string());
         msGroupRefusal = modDTA30::SepaResultText(lResult);
         return lResult == 0;
     } catch (...) {
@@ -102,29 +150,46 @@ bool AddRec(long lRow, std::int32_t eZahlInst) {
         }
         mtblLs->ReadRecord();
         host::Fields& fields = mtblLs->GetFields();
-        const std::string sBetrag = CommaToPoint(FieldText(fields, "BETRAG"));
+        const host::Variant vBetrag = fields.Item("BETRAG").Value();
+        const std::string sBetrag = CommaToPoint(vBetrag.ToText());
         const std::string sZahler = FieldText(fields, "ZAHLER");
         const std::string sIBAN = FieldText(fields, "IBAN");
         const std::string sBIC = FieldText(fields, "SWIFTBIC");
         const std::string sPurpose =
-            FieldText(fields, "ERSTZEILE") + ", " + FieldText(fields, "ZWEITZEILE");
-        const std::string sMandat = FieldText(fields, "Mandat");
-        const std::string sUnterschrift =
-            fields.Item("Unterschrift").Value().ToDate().Format("dd.MM.yyyy");
+            JoinPurpose(FieldText(fields, "ERSTZEILE"), FieldText(fields, "ZWEITZEILE"));
         const std::string sMandatOid = FieldText(fields, "MandatOid");
+        // A restored entry comes back with the id it was sent under; one without an id gets
+        // the id derived from its record, the same in every run until it is sent.
+        const std::string sStoredId = std::string(TrimBlanks(FieldText(fields, "EndToEndId")));
+        const std::string sEndToEndId = sStoredId.empty() ? EndToEndIdOf(sSuchOid) : sStoredId;
+
+        // A credit transfer has no mandate: neither its identifier nor its date is read.
+        const bool bDebit = eZahlInst == 0;
+        std::string sMandat;
+        std::string sUnterschrift;
+        if (bDebit) {
+            sMandat = FieldText(fields, "Mandat");
+            if (const auto dt = DateOf(fields.Item("Unterschrift").Value()))
+                sUnterschrift = dt->Format("dd.MM.yyyy");
+        }
 
         SetPostalAddress(sMandatOid, sIBAN);
 
-        const bool bDebit = eZahlInst == 0;
-        const std::int32_t lResult = modDTA30::sevSEPA_FileAddRec(
-            mlFileHandle, "", sBetrag, sZahler, sIBAN, sBIC, sPurpose,
-            bDebit ? sMandat : std::string(), bDebit ? sUnterschrift : std::string());
+        const std::int32_t lResult =
+            modDTA30::sevSEPA_FileAddRec(mlFileHandle, sEndToEndId, sBetrag, sZahler, sIBAN, sBIC,
+                                         sPurpose, sMandat, sUnterschrift);
 
+        const RowPlan plan =
+            lRow >= 0 && static_cast<std::size_t>(lRow) < arPlan.size() ? arPlan[lRow] : RowPlan{};
         if (lResult == 0) {
             bAccepted = true;
             mtblLs->ReadRecord();
             fields.Item("BLZ").SetValue(host::Variant("OK"));
             fields.Item("BANK").SetValue(host::Variant(""));
+            fields.Item("EndToEndId").SetValue(host::Variant(sEndToEndId));
+            // The date the file carries; the backup and the archive copy it from here.
+            if (plan.dtRequested)
+                fields.Item("Ausfuehrungsdatum").SetValue(arLs.Get(colAusfuehrungsdatum, lRow));
             mtblLs->Write(0);
             mtblLs->FindOid(sSuchOid, 0);
             mtblLs->ReadRecord();
@@ -133,15 +198,16 @@ bool AddRec(long lRow, std::int32_t eZahlInst) {
             LastschriftInsArchiv();
             SetLastExecutionDate(lRow);
             SetConfirmationField(lRow);
+            if (plan.dtRequested)
+                ReportMoved(sZahler, vBetrag, *plan.dtRequested,
+                            arLs.Get(colAusfuehrungsdatum, lRow).ToDate());
             return true;
         }
 
         const std::string sReason = modDTA30::AddRecResultText(lResult);
-        mtblLs->ReadRecord();
-        fields.Item("BLZ").SetValue(host::Variant(""));
-        fields.Item("BANK").SetValue(host::Variant(sReason));
-        mtblLs->Write(host::KALDB_NAV_NOEVENTS);
+        MarkRefused(sReason);
         NoteRefusal(sSuchOid, sReason);
+        ReportRefused(sZahler, vBetrag, sReason);
         return false;
     } catch (...) {
         // The library has the record in its file: without its marking and post-processing

@@ -17,11 +17,13 @@ namespace kmdta::modSepaLists {
 
 namespace {
 
-// The host requests of the arLs columns 0 .. 5; they always name the debit list.
+// The host requests of the arLs columns; they always name the debit list.
 constexpr const char* kLsColumnRequests[kLsColumns] = {
     "KMDTA_Lastschriften->Lastschriftart",   "KMDTA_Lastschriften->Ausfuehrungsdatum",
     "KMDTA_Lastschriften->Lastschriftfolge", "KMDTA_Lastschriften->HerkunftsTabelle",
     "KMDTA_Lastschriften->MandatTabelle",    "KMDTA_Lastschriften->MandatOid",
+    "KMDTA_Lastschriften->Unterschrift",     "KMDTA_Lastschriften->ZAHLER",
+    "KMDTA_Lastschriften->BETRAG",
 };
 
 // Progress on screen: how often while records are added.
@@ -58,7 +60,7 @@ std::string Summary(std::int32_t eZahlInst, const std::vector<std::string>& empt
     }
     s +=
         std::string(kCrLf) + kCrLf + "Überprüfen Sie bitte alle Begleitzettel auf Vollständigkeit!";
-    return s;
+    return s + ReportLists(eZahlInst);
 }
 
 // The initiator's own account and creditor identifier, checked before any file: a wrong
@@ -94,6 +96,8 @@ bool InitiatorDataValid(std::int32_t eZahlInst) {
 // of a failed run.
 std::string Stopped(std::int32_t eZahlInst, const std::vector<std::string>& emptyFiles) {
     DeleteTransmittedRecs();
+    // The file that ended the run was not completed: its entries kept their dates.
+    ForgetOpenFileMoves();
     try {
         if (mlFilesCreated > 0 || mlEmptyFiles > 0)
             Msg("Der Lauf wurde vorzeitig beendet." + std::string(kCrLf) + kCrLf +
@@ -108,15 +112,18 @@ std::string Stopped(std::int32_t eZahlInst, const std::vector<std::string>& empt
 // Names the next file, starts the library and creates the file under its temporary name,
 // and opens its unit's transaction. False, after a message, when any of that fails;
 // nothing is open then.
-bool StartFile(host::Date dtExecution, const std::string& sSequence, std::int32_t eZahlInst) {
+bool StartFile(host::Date dtExecution, const std::string& sSequence, std::int32_t eZahlInst,
+               std::int32_t lScheme) {
     assert(!InFileTransaction() && mlFileHandle == 0);  // NO FILE
+    ++mlFileOrdinal;
     const host::Date dtStart = host::Date::Now();
-    msXmlFile = CreateXmlFilename(dtStart, dtExecution, sSequence, eZahlInst);
+    const bool bB2B = lScheme == kSchemeB2B;
+    msXmlFile = CreateXmlFilename(dtStart, dtExecution, sSequence, eZahlInst, bB2B);
     if (msXmlFile.empty()) {
         Msg("Name der XML-Datei lässt sich nicht bilden!", host::mb::Exclamation);
         return false;
     }
-    msHtmFile = CreateHtmFilename(dtStart, dtExecution, sSequence, eZahlInst);
+    msHtmFile = CreateHtmFilename(dtStart, dtExecution, sSequence, eZahlInst, bB2B);
     if (msHtmFile.empty()) {
         Msg("Name der HTM-Datei lässt sich nicht bilden!", host::mb::Exclamation);
         return false;
@@ -159,6 +166,9 @@ std::string CreateSepaFiles(std::int32_t& eZahlInst) {
             return {};
         }
         if (!InitiatorDataValid(eZahlInst)) return {};
+        DueDatePolicy policy = DueDatePolicy::Move;
+        if (!GetDueDatePolicy(policy)) return {};
+        ResetRunReport();
 
         BeginBackupOfRun(eZahlInst);  // replaced once a file of this run commits
 
@@ -180,6 +190,8 @@ std::string CreateSepaFiles(std::int32_t& eZahlInst) {
                 host::mb::Information);
             return {};
         }
+        if (!PlanEntries(eZahlInst, policy)) return {};
+        mlLast = arLs.LastRow();
 
         mlCurrent = 0;
         return CreateFiles(eZahlInst);
@@ -191,6 +203,7 @@ std::string CreateSepaFiles(std::int32_t& eZahlInst) {
 
 bool ReadLs(std::int32_t& eZahlInst, bool& bFromBackup) {
     arLs = host::ValueGrid();
+    arPlan.clear();
     try {
         host::Tables& tables = gDB->GetTables();
         host::TablePtr tbl;
@@ -248,8 +261,10 @@ std::string CreateFiles(std::int32_t& eZahlInst) {
     bool bFileHasData = false;
     std::string sPrevSequence;
     host::Date dtPrev{0.0};
+    std::int32_t lPrevScheme = kSchemeCore;
     std::string sSequence;
     host::Date dtExecution{0.0};
+    std::int32_t lScheme = kSchemeCore;
     std::vector<std::string> emptyFiles;
     long lEntriesDone = 0;
     CFiles files;
@@ -265,13 +280,18 @@ std::string CreateFiles(std::int32_t& eZahlInst) {
             if (mlCurrent <= mlLast) {
                 dtExecution = arLs.Get(colAusfuehrungsdatum, mlCurrent).ToDate();
                 sSequence = arLs.Get(colLastschriftfolge, mlCurrent).ToText();
+                lScheme = static_cast<std::size_t>(mlCurrent) < arPlan.size()
+                              ? arPlan[static_cast<std::size_t>(mlCurrent)].lScheme
+                              : kSchemeCore;
             } else {
                 sSequence.clear();
                 bMore = false;
             }
 
-            if (!(dtExecution == dtPrev && text::EqualsIgnoreCase(sSequence, sPrevSequence))) {
-                // A new group; the open file is finished unless all groups share one file.
+            if (!(dtExecution == dtPrev && text::EqualsIgnoreCase(sSequence, sPrevSequence) &&
+                  lScheme == lPrevScheme)) {
+                // A new group (due date, sequence type, scheme); the open file is finished
+                // unless all groups share one file.
                 if (!bFirstFile && !(mbOnlyOneFile && bMore)) {
                     const std::string sName = files.GetFileBaseName(msXmlFile) + ".xml";
                     switch (FinishFileUnit(bFileHasData)) {
@@ -292,14 +312,15 @@ std::string CreateFiles(std::int32_t& eZahlInst) {
 
                 dtPrev = dtExecution;
                 sPrevSequence = sSequence;
+                lPrevScheme = lScheme;
                 if (!mbOnlyOneFile || bFirstFile) {
                     bFirstFile = false;
                     bFileHasData = false;
-                    if (!StartFile(dtExecution, sSequence, eZahlInst))
+                    if (!StartFile(dtExecution, sSequence, eZahlInst, lScheme))
                         return Stopped(eZahlInst, emptyFiles);
                 }
 
-                if (!AddNewGroup(dtExecution, sSequence, eZahlInst)) {
+                if (!AddNewGroup(dtExecution, sSequence, eZahlInst, lScheme)) {
                     // The file is discarded unfinished, and with it what its entries had
                     // done: they stay in the list as they were before the file.
                     AbandonFileUnit();

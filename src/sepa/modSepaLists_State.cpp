@@ -32,6 +32,7 @@ std::string msAbsenderIBAN;
 std::string msAbsenderSWIFTBIC;
 std::string msAbsenderGlaeubigerID;
 
+std::vector<RowPlan> arPlan;
 std::vector<ConfirmationTable> arConfirmations(1);
 
 bool mbUnitBroken = false;

@@ -56,11 +56,7 @@ void WriteRefusalsAgain() {
         gDB->BeginTransaction();
         for (const auto& r : marRefused) {
             if (!mtblLs->FindOid(r.sOid, 0)) continue;
-            mtblLs->ReadRecord();
-            host::Fields& fields = mtblLs->GetFields();
-            fields.Item("BLZ").SetValue(host::Variant(""));
-            fields.Item("BANK").SetValue(host::Variant(r.sReason));
-            mtblLs->Write(host::KALDB_NAV_NOEVENTS);
+            MarkRefused(r.sReason);
         }
         gDB->CommitTransaction();
     } catch (...) {
@@ -140,6 +136,7 @@ FileOutcome FinishFileUnit(bool bFileHasData) {
     // The note names the file that goes to the bank, not the temporary one written to.
     modDTA30::sevSEPA_SetProperty("NoteFileName",
                                   std::filesystem::path(msXmlFile).filename().string());
+    if (lEnd == 0) PassNoteRows();
     if (lEnd != 0) {
         sFailed = "Die SEPA-Datei konnte nicht geschrieben werden:";
         sPath = msXmlFile;

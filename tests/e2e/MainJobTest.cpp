@@ -64,7 +64,8 @@ TEST_F(MainJob, DemoCollectThenSepaWritesValidFilesNotesAndBackupsAndRecoveryWai
 
     const ProgramResult debits = Kmdta("sepa", {"--ui", "batch"});
     EXPECT_EQ(debits.status, 0) << debits.Output();
-    EXPECT_NE(debits.Output().find("Es wurden 2 Austauschdateien erstellt."), std::string::npos)
+    // CORE first and follow-up debits, and the firm's B2B follow-up debit in a file of its own.
+    EXPECT_NE(debits.Output().find("Es wurden 3 Austauschdateien erstellt."), std::string::npos)
         << debits.Output();
     EXPECT_NE(debits.Output().find("3 Lastschriften konnten wegen ungültiger Daten nicht erstellt"),
               std::string::npos);
@@ -74,7 +75,12 @@ TEST_F(MainJob, DemoCollectThenSepaWritesValidFilesNotesAndBackupsAndRecoveryWai
 
     const fs::path base = dir_ / "AddOns" / "KMDTA";
     const auto xml = Files(base / "Austauschdateien");
-    ASSERT_EQ(xml.size(), 3u);
+    ASSERT_EQ(xml.size(), 4u);
+    EXPECT_EQ(std::count_if(xml.begin(), xml.end(),
+                            [](const fs::path& f) {
+                                return f.filename().string().ends_with("_B2B_Folge.xml");
+                            }),
+              1);
     for (const auto& file : xml) {
         const std::string name = file.filename().string();
         const bool debit = name.rfind("Lastschriften vom ", 0) == 0;

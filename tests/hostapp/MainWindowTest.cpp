@@ -26,6 +26,7 @@
 #include "hostapp/MainWindow.h"
 #include "hostapp/TableBrowser.h"
 #include "hostdb/HostDb.h"
+#include "support/Clock.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -357,6 +358,28 @@ TEST_F(MainWindowTest, EntryDialogChecksAsTyped) {
     hostapp::EntryDialog dialog(valid, QString(), window_.get());
     Type(dialog.Field(QStringLiteral("BETRAG")), QStringLiteral("1.234,5"));
     EXPECT_EQ(dialog.Entry().cents, 123450);
+}
+
+// A new entry is proposed the first day a debit entered today can be due on; an entry that
+// has a due date keeps it.
+TEST_F(MainWindowTest, EntryDialogProposesTheNextPossibleDueDate) {
+    const struct {
+        const char* now;
+        QDate proposed;
+    } kCases[] = {
+        {"2024-03-05T14:07:09", QDate(2024, 3, 6)},  // a Tuesday: the next day
+        {"2024-03-29T09:00:00", QDate(2024, 4, 3)},  // Good Friday, then Easter Monday
+        {"2024-12-24T09:00:00", QDate(2024, 12, 27)},
+    };
+    for (const auto& c : kCases) {
+        const kmdta::test::FixedClock clock(c.now);
+        hostapp::EntryDialog dialog(hostapp::DebitEntry{}, QString(), window_.get());
+        EXPECT_EQ(dialog.DueDateEdit()->date(), c.proposed) << c.now;
+    }
+    hostapp::DebitEntry dated;
+    dated.dueDate = host::Date::FromParts(2024, 3, 5);
+    hostapp::EntryDialog dialog(dated, QString(), window_.get());
+    EXPECT_EQ(dialog.DueDateEdit()->date(), QDate(2024, 3, 5));
 }
 
 // Importing a file: the mapping by the header (changeable), the rows that would be refused

@@ -8,6 +8,9 @@
 // ("|" between paths; "<folder>/." stands for every hidden file in the folder and every file
 // in its hidden folders), as someone
 // with write access to the output folders could during a run.
+// KMDTA_PAYLIB_LOG names a file that gets a line for every sevSEPA_SetProperty call
+// ("name=value") and every sevSEPA_ExportHTML call ("ExportHTML"), so that a test can see
+// which rows went into which note.
 // The library's own header declares every function defined here, so a definition that
 // no longer matches the library's interface does not compile (two C functions of one name).
 #include <dirent.h>
@@ -16,6 +19,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "paylib/sevDTA30.h"
@@ -82,6 +86,11 @@ void Plant(const char* function, bool after) {
     }
 }
 
+void LogCall(const std::string& line) {
+    if (const char* file = std::getenv("KMDTA_PAYLIB_LOG"))
+        std::ofstream(file, std::ios::app) << line << "\n";
+}
+
 // Calls the real library's function of the same name and type.
 #define FORWARD(function, ...)                                              \
     do {                                                                    \
@@ -105,6 +114,7 @@ int32_t sevSEPA_FileInit(int32_t h, const char* type, const char* name, const ch
             creditor);
 }
 int32_t sevSEPA_SetProperty(const char* name, const char* value) {
+    LogCall(std::string(name) + "=" + value);
     FORWARD(sevSEPA_SetProperty, name, value);
 }
 int32_t sevSEPA_FileAddRec(int32_t h, const char* e2e, const char* amount, const char* name,
@@ -122,6 +132,7 @@ int32_t sevSEPA_FileEnd(int32_t h) {
 }
 int32_t sevSEPA_CloseFile(int32_t h) { FORWARD(sevSEPA_CloseFile, h); }
 int32_t sevSEPA_ExportHTML(const char* file) {
+    LogCall("ExportHTML");
     if (Fails("ExportHTML")) return SEV_WRITE_FAILED;
     Plant("ExportHTML", false);
     auto real = reinterpret_cast<decltype(&sevSEPA_ExportHTML)>(Real("sevSEPA_ExportHTML"));

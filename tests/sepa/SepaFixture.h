@@ -51,7 +51,11 @@ struct Debit {
     std::string ort = "Hannover";
     std::string mandat = "M-1";
     std::string source = "Rechnungen";  // or "Mitglieder", "Erstattungen"
+    std::string erstZeile = "Rechnung R-1";
     std::string zweitZeile = "Instrumentenmiete";
+    std::string art = "CORE";
+    host::Variant unterschrift = host::Variant(host::Date::FromParts(2021, 3, 1));
+    std::string endToEndId;
 };
 
 // Ids of what AddDebit wrote.
@@ -129,24 +133,25 @@ protected:
                                                    {"AdresseOid", host::Variant(ids.address)},
                                                    {"Betrag", host::Variant(betrag)}});
         }
-        ids.entry = Insert(*Table("KMDTA_Lastschriften"),
-                           {{"ZAHLER", host::Variant(holder)},
-                            {"WAEHRUNG", host::Variant("EUR")},
-                            {"BETRAG", host::Variant(betrag)},
-                            {"ERSTZEILE", host::Variant("Rechnung R-1")},
-                            {"ZWEITZEILE", host::Variant(d.zweitZeile)},
-                            {"HerkunftsTabelle", host::Variant(d.source)},
-                            {"DupCheck", host::Variant(ids.source + "/R-1")},
-                            {"IBAN", host::Variant(d.iban)},
-                            {"SWIFTBIC", host::Variant(d.bic)},
-                            {"Ausfuehrungsdatum", host::Variant(d.datum)},
-                            {"Lastschriftfolge", host::Variant(d.folge)},
-                            {"Lastschriftart", host::Variant("CORE")},
-                            {"Mandat", host::Variant(d.mandat)},
-                            {"Unterschrift", host::Variant(host::Date::FromParts(2021, 3, 1))},
-                            {"MandatTabelle", host::Variant(mandatTabelle)},
-                            {"MandatOid", host::Variant(mandatOid)},
-                            {"ZahlungsinstrumenteKz", host::Variant(d.kz)}});
+        ids.entry =
+            Insert(*Table("KMDTA_Lastschriften"), {{"ZAHLER", host::Variant(holder)},
+                                                   {"WAEHRUNG", host::Variant("EUR")},
+                                                   {"BETRAG", host::Variant(betrag)},
+                                                   {"ERSTZEILE", host::Variant(d.erstZeile)},
+                                                   {"ZWEITZEILE", host::Variant(d.zweitZeile)},
+                                                   {"HerkunftsTabelle", host::Variant(d.source)},
+                                                   {"DupCheck", host::Variant(ids.source + "/R-1")},
+                                                   {"IBAN", host::Variant(d.iban)},
+                                                   {"SWIFTBIC", host::Variant(d.bic)},
+                                                   {"Ausfuehrungsdatum", host::Variant(d.datum)},
+                                                   {"Lastschriftfolge", host::Variant(d.folge)},
+                                                   {"Lastschriftart", host::Variant(d.art)},
+                                                   {"Mandat", host::Variant(d.mandat)},
+                                                   {"Unterschrift", d.unterschrift},
+                                                   {"MandatTabelle", host::Variant(mandatTabelle)},
+                                                   {"MandatOid", host::Variant(mandatOid)},
+                                                   {"ZahlungsinstrumenteKz", host::Variant(d.kz)},
+                                                   {"EndToEndId", host::Variant(d.endToEndId)}});
         return ids;
     }
 

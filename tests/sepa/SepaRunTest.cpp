@@ -108,7 +108,12 @@ TEST_F(SepaRun, RefusedRecordsStayWithTheirReasonAndAnAllRefusedFileIsListedAsEm
                   "\r\n\r\n7 Lastschriften konnten wegen ungültiger Daten nicht erstellt "
                   "werden.\r\nDiese Lastschriften verbleiben im unteren Bereich zum "
                   "Nacharbeiten!\r\n\r\nÜberprüfen Sie bitte alle Begleitzettel auf "
-                  "Vollständigkeit!");
+                  "Vollständigkeit!\r\n\r\n"
+                  "Abgelehnte Lastschriften (bleiben in der Liste) (4):\r\n"
+                  "   Anna Becker, 10,00 EUR: Ungültige IBAN-Kontonummer\r\n"
+                  "   Anna Becker, 10,00 EUR: Ungültige BIC\r\n"
+                  "   Anna Becker, 0,00 EUR: Ungültiger Betrag\r\n"
+                  "   Anna Becker, 10,00 EUR: Ungültige Mandats-ID");
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto row = RowOf("KMDTA_Lastschriften", entries[i]);
         EXPECT_EQ(row.at("BANK"), cases[i].bank);

@@ -1,0 +1,250 @@
+// Before the walk: which entries can be sent at all, on which due date, under which scheme,
+// and in which order, so that every group (due date, sequence type, scheme) is one run of
+// consecutive rows.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "common/Globals.h"
+#include "common/Text.h"
+#include "common/modTools.h"
+#include "host/BusinessDays.h"
+#include "host/UserInteraction.h"
+#include "sepa/modSepaLists_Internal.h"
+
+namespace kmdta::modSepaLists {
+
+namespace {
+
+constexpr const char* kDueDateSetting = "KMSEPA_Faelligkeit";
+
+struct PolicyWord {
+    const char* sWord;
+    DueDatePolicy policy;
+};
+constexpr PolicyWord kPolicies[] = {
+    {"Verschieben", DueDatePolicy::Move},
+    {"Ablehnen", DueDatePolicy::Refuse},
+};
+
+// The kinds of direct debit the library writes, by the text of Lastschriftart (without
+// blanks, in capitals).
+struct Scheme {
+    const char* sKind;
+    std::int32_t lScheme;
+};
+constexpr Scheme kSchemes[] = {
+    // Entries saved through the host's list view carry no kind: they are CORE debits.
+    {"", kSchemeCore},
+    {"CORE", kSchemeCore},
+    {"B2B", kSchemeB2B},
+};
+
+host::Date DayOf(host::Date dt) { return host::Date{std::floor(dt.serial)}; }
+
+std::string DayText(host::Date dt) { return dt.Format("dd.MM.yyyy"); }
+
+// Why a due date the bank would not take is not possible, first reason first.
+std::string DueDateProblem(host::Date dtDay, host::Date dtToday, host::Date dtPossible) {
+    std::string sWhy;
+    if (dtDay < dtToday)
+        sWhy = "liegt in der Vergangenheit";
+    else if (!host::calendar::IsBusinessDay(dtDay))
+        sWhy = "ist kein Bankarbeitstag";
+    else
+        sWhy = "ist bei Einreichung heute nicht mehr erreichbar";
+    return "Fälligkeitstag " + DayText(dtDay) + " " + sWhy +
+           " (frühestens möglich: " + DayText(dtPossible) + ")";
+}
+
+// One row's verdict: refused with a reason, or sent on `dtDue` under `plan`.
+struct Verdict {
+    std::string sRefusal;
+    host::Date dtDue;
+    RowPlan plan;
+};
+
+Verdict Judge(long lRow, bool bDebit, DueDatePolicy policy, host::Date dtToday) {
+    Verdict v;
+    if (bDebit) {
+        const std::string sKind = arLs.Get(colLastschriftart, lRow).ToText();
+        const auto lScheme = SchemeOf(sKind);
+        if (!lScheme) {
+            v.sRefusal = "Unbekannte Lastschriftart \"" + sKind + "\" (möglich: CORE, B2B)";
+            return v;
+        }
+        v.plan.lScheme = *lScheme;
+    }
+
+    const auto dtEntered = DateOf(arLs.Get(colAusfuehrungsdatum, lRow));
+    if (!dtEntered) {
+        v.sRefusal = "Fälligkeitstag fehlt";
+        return v;
+    }
+
+    if (bDebit) {
+        const auto dtSigned = DateOf(arLs.Get(colUnterschrift, lRow));
+        if (!dtSigned) {
+            v.sRefusal = "Datum der Mandatsunterschrift fehlt";
+            return v;
+        }
+        if (DayOf(*dtSigned) > dtToday) {
+            v.sRefusal =
+                "Mandat erst am " + DayText(*dtSigned) + " unterschrieben, nach dem heutigen Tag";
+            return v;
+        }
+    }
+
+    const host::Date dtDay = DayOf(*dtEntered);
+    const host::Date dtPossible = host::calendar::PossibleDueDate(dtDay, dtToday, bDebit);
+    v.dtDue = *dtEntered;
+    if (dtPossible != dtDay) {
+        if (policy == DueDatePolicy::Refuse) {
+            v.sRefusal = DueDateProblem(dtDay, dtToday, dtPossible);
+            return v;
+        }
+        v.plan.dtRequested = *dtEntered;
+        v.dtDue = dtPossible;
+    }
+    // A debit's due date is now a business day after today, so a mandate signed by today was
+    // signed before it.
+    return v;
+}
+
+// The refusals found before the walk, written in one transaction of their own.
+struct PlanRefusal {
+    long lRow;
+    std::string sReason;
+};
+
+void WriteRefusals(const std::vector<PlanRefusal>& refusals) {
+    if (refusals.empty()) return;
+    gDB->BeginTransaction();
+    try {
+        for (const auto& r : refusals) {
+            if (!mtblLs->FindOid(arLs.Oid(r.lRow), 0)) continue;
+            MarkRefused(r.sReason);
+        }
+    } catch (...) {
+        gDB->RollbackTransaction();
+        throw;
+    }
+    gDB->CommitTransaction();
+}
+
+std::string GroupSequence(long lRow) {
+    std::string s = arLs.Get(colLastschriftfolge, lRow).ToText();
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+
+}  // namespace
+
+bool GetDueDatePolicy(DueDatePolicy& policy) {
+    const std::string sValue = modTools::ReadDatabaseSetting(kDueDateSetting, "");
+    std::string sWord = sValue;
+    sWord.erase(0, sWord.find_first_not_of(' '));
+    sWord.erase(sWord.find_last_not_of(' ') + 1);
+    if (sWord.empty()) {
+        policy = DueDatePolicy::Move;
+        return true;
+    }
+    for (const auto& p : kPolicies) {
+        if (text::EqualsIgnoreCase(sWord, p.sWord)) {
+            policy = p.policy;
+            return true;
+        }
+    }
+    Msg("Die Datenbankeigenschaft '" + std::string(kDueDateSetting) + "' enthält \"" + sValue +
+            "\"." + kCrLf +
+            "Möglich sind \"Verschieben\" (Fälligkeitstage, die die Bank nicht "
+            "annimmt, auf den nächsten möglichen Bankarbeitstag legen) und \"Ablehnen\"." +
+            kCrLf + kCrLf + "Es wurde keine Datei erstellt.",
+        host::mb::Exclamation);
+    return false;
+}
+
+std::optional<std::int32_t> SchemeOf(std::string_view sLastschriftart) {
+    std::string sKind;
+    for (char c : sLastschriftart)
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            sKind += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const auto& s : kSchemes)
+        if (sKind == s.sKind) return s.lScheme;
+    return std::nullopt;
+}
+
+std::optional<host::Date> DateOf(const host::Variant& value) {
+    if (value.IsEmpty() || value.IsNull()) return std::nullopt;
+    if (const std::string* s = value.AsText(); s && s->find_first_not_of(' ') == std::string::npos)
+        return std::nullopt;
+    try {
+        const host::Date dt = value.ToDate();
+        if (dt.serial == 0.0) return std::nullopt;  // the host's empty date
+        return dt;
+    } catch (const host::AutomationError&) {
+        return std::nullopt;
+    }
+}
+
+bool PlanEntries(std::int32_t eZahlInst, DueDatePolicy policy) {
+    try {
+        const bool bDebit = eZahlInst == 0;
+        const host::Date dtToday = DayOf(host::Date::Today());
+        const long lRows = arLs.Rows();
+
+        std::vector<Verdict> verdicts;
+        verdicts.reserve(static_cast<std::size_t>(lRows));
+        std::vector<PlanRefusal> refusals;
+        std::vector<long> order;
+        for (long lRow = 0; lRow < lRows; ++lRow) {
+            verdicts.push_back(Judge(lRow, bDebit, policy, dtToday));
+            if (verdicts.back().sRefusal.empty())
+                order.push_back(lRow);
+            else
+                refusals.push_back({lRow, verdicts.back().sRefusal});
+        }
+
+        WriteRefusals(refusals);
+        for (const auto& r : refusals)
+            ReportRefused(arLs.Get(colZahler, r.lRow).ToText(), arLs.Get(colBetrag, r.lRow),
+                          r.sReason);
+
+        // The index "Ausgabe" delivers the rows by due date and sequence type; a moved date
+        // and the scheme are sorted in here. The sort is stable, so a group keeps the order
+        // of the index.
+        std::vector<std::string> sequences(static_cast<std::size_t>(lRows));
+        for (long lRow : order) sequences[lRow] = GroupSequence(lRow);
+        std::stable_sort(order.begin(), order.end(), [&](long a, long b) {
+            const auto& va = verdicts[a];
+            const auto& vb = verdicts[b];
+            if (va.dtDue.serial != vb.dtDue.serial) return va.dtDue.serial < vb.dtDue.serial;
+            if (sequences[a] != sequences[b]) return sequences[a] < sequences[b];
+            return va.plan.lScheme < vb.plan.lScheme;
+        });
+
+        host::ValueGrid planned(arLs.Columns());
+        std::vector<RowPlan> plans;
+        plans.reserve(order.size());
+        for (long lRow : order) {
+            std::vector<host::Variant> values;
+            values.reserve(static_cast<std::size_t>(arLs.Columns()));
+            for (int c = 0; c < arLs.Columns(); ++c) values.push_back(arLs.Get(c, lRow));
+            if (verdicts[lRow].plan.dtRequested)
+                values[colAusfuehrungsdatum] = host::Variant(verdicts[lRow].dtDue);
+            planned.AddRow(arLs.Oid(lRow), std::move(values));
+            plans.push_back(verdicts[lRow].plan);
+        }
+        arLs = std::move(planned);
+        arPlan = std::move(plans);
+        return true;
+    } catch (...) {
+        arLs = host::ValueGrid();
+        arPlan.clear();
+        ShowError("PlanEntries");
+        return false;
+    }
+}
+
+}  // namespace kmdta::modSepaLists
