@@ -102,6 +102,8 @@ bool AddRec(long lRow, std::int32_t eZahlInst) {
         }
         mtblLs->ReadRecord();
         host::Fields& fields = mtblLs->GetFields();
+        // Transmitted already (by a unit committed before): never into a second file.
+        if (FieldText(fields, "BLZ") == "OK") return false;
         const std::string sBetrag = CommaToPoint(FieldText(fields, "BETRAG"));
         const std::string sZahler = FieldText(fields, "ZAHLER");
         const std::string sIBAN = FieldText(fields, "IBAN");
