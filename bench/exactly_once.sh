@@ -184,7 +184,7 @@ office_cases() {
     due=$(date -d "+14 days" +%d.%m.%Y)
     collect_invoices() {
         "$kmdta" collect "$work/run/demo.kdb" --table Rechnungen --link Adressen=AdresseOid \
-            --date "$due" --ui batch
+            --date "$due"
     }
 
     echo "Büro: Mitglieder gelöscht und neu eingelesen, dann noch einmal eingezogen, $office_tries Versuche ..."
@@ -193,13 +193,14 @@ office_cases() {
     for ((i = 1; i <= office_tries; i++)); do
         rm -rf "$work/run"; cp -a "$work/sample" "$work/run"
         "$kmdta" db delete "$work/run/demo.kdb" KMDTA_Lastschriften --all >/dev/null
-        "$kmdta" collect "$work/run/demo.kdb" --table Mitglieder --date "$due" --ui batch >/dev/null
+        "$kmdta" collect "$work/run/demo.kdb" --table Mitglieder --date "$due" >/dev/null
         first=$("$kmdta" db export "$work/run/demo.kdb" KMDTA_Lastschriften --format json |
                 python3 -c 'import json,sys; print(len(json.load(sys.stdin)))')
         "$kmdta" db export "$work/run/demo.kdb" Mitglieder >"$work/members.csv"
         "$kmdta" db delete "$work/run/demo.kdb" Mitglieder --all >/dev/null
-        "$kmdta" db import "$work/run/demo.kdb" Mitglieder "$work/members.csv" >/dev/null
-        "$kmdta" collect "$work/run/demo.kdb" --table Mitglieder --date "$due" --ui batch >/dev/null ||
+        "$kmdta" db import "$work/run/demo.kdb" Mitglieder "$work/members.csv" --map "Oid=" >/dev/null 2>&1 ||
+            echo "  [reimport $i] import failed" >&2
+        "$kmdta" collect "$work/run/demo.kdb" --table Mitglieder --date "$due" >/dev/null ||
             echo "  [reimport $i] second collect failed" >&2
         record reimport "$(list_check "reimport $i" "$first")"
     done
@@ -208,7 +209,7 @@ office_cases() {
     rm -rf "$work/collected"; cp -a "$work/template" "$work/collected"
     "$kmdta" db delete "$work/collected/demo.kdb" KMDTA_Lastschriften --all >/dev/null
     "$kmdta" collect "$work/collected/demo.kdb" --table Rechnungen --link Adressen=AdresseOid \
-        --date "$due" --ui batch >/dev/null
+        --date "$due" >/dev/null
     "$kmdta" db export "$work/collected/demo.kdb" KMDTA_Lastschriften --format json >"$work/collected.json"
     collected=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$work/collected.json")
 
