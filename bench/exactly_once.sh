@@ -10,6 +10,10 @@
 #     links to a file elsewhere at every temporary name and at the final names the run may
 #     take, PLANTED times (default 5), then runs again without them; the file elsewhere
 #     must stay as it was (content and mode);
+#   - the office's own ways (office_cases, OFFICE_TRIES times each, default 5): collects
+#     again after the source table was deleted and imported anew, runs two collects of the
+#     same table at once, collects during a run, and runs through a symbolic link beside a
+#     run through the real name;
 # and after each try checks the files and the list: every entry of the original list is
 # either in exactly one exchange file under its final name or still in the list, never
 # both; every exchange file is complete and has its note and its backup copy; no temporary
@@ -50,7 +54,7 @@ echo "Ein ungestörter Lauf dauert $duration_ms ms."
 # files) and explains every finding on stderr.
 check() {
     "$kmdta" db export "$work/run/demo.kdb" KMDTA_Lastschriften --format json >"$work/list.json"
-    python3 - "$work/original.json" "$work/list.json" "$work/run/AddOns/KMDTA" "$1" <<'EOF'
+    python3 - "${check_original:-$work/original.json}" "$work/list.json" "$work/run/AddOns/KMDTA" "$1" <<'EOF'
 import collections, json, os, re, sys
 original, listed, folder, label = sys.argv[1:5]
 # An entry is known by its mandate and the first line of its purpose (the invoice number).
@@ -253,11 +257,105 @@ if want planted; then
         record planted "$(check "planted $i")" "$overwritten"
     done
 fi
+# ---- the office's own ways -------------------------------------------------------------------
+# list_check LABEL EXPECTED: the list after collections holds every payment (mandate, purpose
+# lines, due date) once and EXPECTED of them; prints "lost repeated other".
+list_check() {
+    "$kmdta" db export "$work/run/demo.kdb" KMDTA_Lastschriften --format json >"$work/list.json"
+    python3 - "$work/list.json" "$1" "$2" <<'EOF'
+import collections, json, sys
+listed, label, expected = sys.argv[1], sys.argv[2], int(sys.argv[3])
+n = collections.Counter((r["Mandat"], r["ERSTZEILE"], r["ZWEITZEILE"], r["Ausfuehrungsdatum"])
+                        for r in json.load(open(listed)) if r["ZahlungsinstrumenteKz"] == "L")
+repeated = sum(c - 1 for c in n.values())
+lost = max(0, expected - len(n))
+if repeated: print(f"  [{label}] {repeated} payments in the list twice", file=sys.stderr)
+if lost: print(f"  [{label}] {lost} payments missing", file=sys.stderr)
+print(lost, repeated, 0)
+EOF
+}
+
+office_cases() {
+    local office_tries=${OFFICE_TRIES:-5} due i a b sa sb first collected
+    # A due date banks accept, about two weeks ahead.
+    due=$(date -d "+14 days" +%d.%m.%Y)
+    collect_invoices() {
+        "$kmdta" collect "$work/run/demo.kdb" --table Rechnungen --link Adressen=AdresseOid \
+            --date "$due"
+    }
+
+    echo "Büro: Mitglieder gelöscht und neu eingelesen, dann noch einmal eingezogen, $office_tries Versuche ..."
+    rm -rf "$work/sample"
+    "$kmdta" demo "$work/sample" >/dev/null
+    for ((i = 1; i <= office_tries; i++)); do
+        rm -rf "$work/run"; cp -a "$work/sample" "$work/run"
+        "$kmdta" db delete "$work/run/demo.kdb" KMDTA_Lastschriften --all >/dev/null
+        "$kmdta" collect "$work/run/demo.kdb" --table Mitglieder --date "$due" >/dev/null
+        first=$("$kmdta" db export "$work/run/demo.kdb" KMDTA_Lastschriften --format json |
+                python3 -c 'import json,sys; print(len(json.load(sys.stdin)))')
+        "$kmdta" db export "$work/run/demo.kdb" Mitglieder >"$work/members.csv"
+        "$kmdta" db delete "$work/run/demo.kdb" Mitglieder --all >/dev/null
+        "$kmdta" db import "$work/run/demo.kdb" Mitglieder "$work/members.csv" --map "Oid=" >/dev/null 2>&1 ||
+            echo "  [reimport $i] import failed" >&2
+        "$kmdta" collect "$work/run/demo.kdb" --table Mitglieder --date "$due" >/dev/null ||
+            echo "  [reimport $i] second collect failed" >&2
+        record reimport "$(list_check "reimport $i" "$first")"
+    done
+
+    # The invoices of the demo collected once: the template of the next cases.
+    rm -rf "$work/collected"; cp -a "$work/template" "$work/collected"
+    "$kmdta" db delete "$work/collected/demo.kdb" KMDTA_Lastschriften --all >/dev/null
+    "$kmdta" collect "$work/collected/demo.kdb" --table Rechnungen --link Adressen=AdresseOid \
+        --date "$due" >/dev/null
+    "$kmdta" db export "$work/collected/demo.kdb" KMDTA_Lastschriften --format json >"$work/collected.json"
+    collected=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$work/collected.json")
+
+    echo "Büro: zwei Einzüge derselben Tabelle gleichzeitig, $office_tries Versuche ..."
+    for ((i = 1; i <= office_tries; i++)); do
+        rm -rf "$work/run"; cp -a "$work/template" "$work/run"
+        "$kmdta" db delete "$work/run/demo.kdb" KMDTA_Lastschriften --all >/dev/null
+        collect_invoices >/dev/null 2>&1 & a=$!
+        collect_invoices >/dev/null 2>&1 & b=$!
+        sa=0; sb=0
+        wait "$a" || sa=$?
+        wait "$b" || sb=$?
+        [ "$sa" -eq 0 ] && [ "$sb" -eq 0 ] || echo "  [collect twice $i] a collect failed ($sa, $sb)" >&2
+        record collect2 "$(list_check "collect twice $i" "$collected")"
+    done
+
+    echo "Büro: Einzug während eines Laufs, $office_tries Versuche ..."
+    for ((i = 1; i <= office_tries; i++)); do
+        rm -rf "$work/run"; cp -a "$work/collected" "$work/run"
+        "$kmdta" sepa "$work/run/demo.kdb" --ui batch >/dev/null 2>&1 & a=$!
+        sleep "$(awk -v d="$duration_ms" -v r="$RANDOM" 'BEGIN { printf "%.3f", d * r / 32768 / 1000 }')"
+        collect_invoices >/dev/null 2>&1 || echo "  [collect during run $i] collect failed" >&2
+        wait "$a" || true
+        again
+        record collectrun "$(check_original="$work/collected.json" check "collect during run $i")"
+    done
+
+    echo "Büro: Lauf über eine symbolische Verknüpfung neben einem über den echten Namen, $office_tries Versuche ..."
+    for ((i = 1; i <= office_tries; i++)); do
+        fresh
+        ln -s demo.kdb "$work/run/kasse.kdb"
+        "$kmdta" sepa "$work/run/demo.kdb" --ui batch >/dev/null 2>&1 & a=$!
+        "$kmdta" sepa "$work/run/kasse.kdb" --ui batch >/dev/null 2>&1 & b=$!
+        sa=0; sb=0
+        wait "$a" || sa=$?
+        wait "$b" || sb=$?
+        if [ "$sa" -eq 0 ] && [ "$sb" -eq 0 ]; then
+            echo "  [symlink $i] both runs ended with status 0" >&2
+        fi
+        again
+        record symlink "$(check "symlink $i")"
+    done
+}
+office_cases
 
 echo
 printf '%-50s %6s %6s %9s %7s %11s\n' "case" "tries" "lost" "repeated" "other" "overwritten"
 failed=0
-for s in kill twice writer full planted; do
+for s in kill twice writer full planted reimport collect2 collectrun symlink; do
     [ -n "${t_tries[$s]:-}" ] || continue
     case $s in
         kill) name="SIGKILL at a random moment, then a normal run" ;;
@@ -265,6 +363,10 @@ for s in kill twice writer full planted; do
         writer) name="run while db property writes the database" ;;
         full) name="full exchange folder (checked before and after)" ;;
         planted) name="planted link during a run, then a normal run" ;;
+        reimport) name="source re-imported, collected again" ;;
+        collect2) name="two collects of one table at once" ;;
+        collectrun) name="collect during a run, then a normal run" ;;
+        symlink) name="run via symlink beside run via real name" ;;
     esac
     printf '%-50s %6d %6d %9d %7d %11d\n' "$name" "${t_tries[$s]}" "${t_lost[$s]}" \
         "${t_repeated[$s]}" "${t_other[$s]}" "${t_overwritten[$s]}"

@@ -14,6 +14,21 @@
 namespace kmdta::app {
 namespace {
 
+// Long lists of records are cut after this many lines, with a count of the rest.
+constexpr size_t kListedLines = 20;
+
+template <typename T, typename F>
+void PrintCut(const std::vector<T>& items, F line) {
+    for (size_t i = 0; i < items.size() && i < kListedLines; ++i)
+        std::cout << "  " << line(items[i]) << "\n";
+    if (items.size() > kListedLines)
+        std::cout << "  ... und " << items.size() - kListedLines << " weitere\n";
+}
+
+std::string Who(const std::string& oid, const std::string& payer) {
+    return oid + (payer.empty() ? "" : " (" + payer + ")");
+}
+
 void PrintSummary(const std::string& file, const std::string& table, bool transfers,
                   const hostdb::collect::Result& r) {
     const char* word = transfers ? "Überweisungen" : "Lastschriften";
@@ -25,11 +40,27 @@ void PrintSummary(const std::string& file, const std::string& table, bool transf
     if (r.alreadyTransmitted)
         std::cout << "Für dieses Ausführungsdatum schon übertragen (Archiv): "
                   << r.alreadyTransmitted << "\n";
+    if (!r.duplicates.empty()) {
+        std::cout << "Doppelt, nicht übernommen (dasselbe Mandat, derselbe Termin, derselbe "
+                     "Verwendungszweck):\n";
+        PrintCut(r.duplicates, [](const hostdb::collect::Duplicate& d) {
+            return Who(d.oid, d.payer) + ": schon " +
+                   (d.transmitted ? "übertragen" : "in der Lastschriftliste") + " für '" +
+                   d.existingPayer + "' über " + d.existingAmount + " EUR";
+        });
+    }
+    if (!r.moved.empty()) {
+        std::cout << "Ausführungsdatum auf den nächsten möglichen Bankarbeitstag verschoben: "
+                  << r.moved.size() << "\n";
+        PrintCut(r.moved, [](const hostdb::collect::Moved& m) {
+            return Who(m.oid, m.payer) + ": " + m.from.Format("dd.MM.yyyy") + " -> " +
+                   m.to.Format("dd.MM.yyyy");
+        });
+    }
     if (!r.skipped.empty()) {
         std::cout << "Übersprungen: " << r.skipped.size() << "\n";
         for (const auto& s : r.skipped)
-            std::cout << "  " << s.oid << (s.payer.empty() ? "" : " (" + s.payer + ")") << ": "
-                      << s.reason << "\n";
+            std::cout << "  " << Who(s.oid, s.payer) << ": " << s.reason << "\n";
         std::cout << "Korrigieren Sie diese Datensätze und rufen Sie kmdta collect noch einmal "
                      "auf; schon übernommene werden nicht doppelt übernommen.\n";
     }

@@ -4,6 +4,7 @@
 
 #include "CollectSetting.h"
 #include "host/AutomationError.h"
+#include "host/BusinessDays.h"
 #include "ui_CollectDialog.h"
 
 namespace hostapp {
@@ -34,7 +35,11 @@ CollectDialog::CollectDialog(host::Database& db, QWidget* parent)
         const std::string name = tables.Item(i)->Name();
         if (HasTableSetting(db_, name)) ui_->cboTabelle->addItem(Q(name));
     }
-    ui_->datAusfuehrung->setDate(QDate::currentDate());
+    // The first day banks accept for a debit handed in today, never today itself.
+    const host::Date proposed =
+        host::calendar::EarliestDueDate(host::Date::Today(), /*bDirectDebit=*/true);
+    const auto parts = proposed.Split();
+    ui_->datAusfuehrung->setDate(QDate(parts.year, parts.month, parts.day));
     connect(ui_->chkDatum, &QCheckBox::toggled, ui_->datAusfuehrung, &QWidget::setEnabled);
     connect(ui_->cboTabelle, &QComboBox::currentIndexChanged, this, [this] { TableChanged(); });
     connect(ui_->cmdVorschau, &QPushButton::clicked, this, [this] { Preview(); });

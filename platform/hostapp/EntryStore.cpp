@@ -5,6 +5,7 @@
 
 #include "common/BankIds.h"
 #include "host/AutomationError.h"
+#include "host/TransmittedMark.h"
 
 namespace hostapp {
 namespace {
@@ -138,6 +139,22 @@ void WriteSepaValues(host::Table& table, const std::string& oid, const DebitEntr
 bool StoreEntries(kmdta::CKMDTA& addon, host::Application& app, const std::vector<DebitRow>& shown,
                   const EntryChanges& changes, QString& error) {
     error.clear();
+    // An entry a run has marked as transmitted is paid: stored anew under another id it
+    // would be paid a second time.
+    try {
+        for (const auto& e : changes.stored)
+            if (!e.oid.empty() &&
+                host::IsTransmittedMark(LoadEntry(app.GetDatabase(), e.oid).bankCode)) {
+                error = QString::fromStdString(
+                    "Der Eintrag für '" + e.payer +
+                    "' ist schon übertragen (BLZ \"OK\") und kann nicht mehr geändert werden. "
+                    "Er verlässt die Liste beim nächsten Lauf.");
+                return false;
+            }
+    } catch (const host::AutomationError& err) {
+        error = QString::fromStdString(err.description());
+        return false;
+    }
     EntryChanges all = changes;
     for (const auto& e : changes.stored)
         if (!e.oid.empty()) all.removed.push_back(e.oid);

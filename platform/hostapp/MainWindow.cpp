@@ -462,6 +462,20 @@ void MainWindow::Collect() {
         if (r.alreadyTransmitted)
             text += QStringLiteral("\nFür dieses Ausführungsdatum schon übertragen: %1")
                         .arg(r.alreadyTransmitted);
+        for (const auto& d : r.duplicates)
+            text += QStringLiteral("\n  %1: schon %2 für '%3' über %4 EUR")
+                        .arg(QString::fromStdString(d.payer.empty() ? d.oid : d.payer),
+                             d.transmitted ? QStringLiteral("übertragen")
+                                           : QStringLiteral("in der Lastschriftliste"),
+                             QString::fromStdString(d.existingPayer),
+                             QString::fromStdString(d.existingAmount));
+        if (!r.moved.empty())
+            text += QStringLiteral(
+                        "\nAusführungsdatum auf den nächsten möglichen "
+                        "Bankarbeitstag verschoben: %1 (%2 -> %3)")
+                        .arg(r.moved.size())
+                        .arg(QString::fromStdString(r.moved.front().from.Format("dd.MM.yyyy")),
+                             QString::fromStdString(r.moved.front().to.Format("dd.MM.yyyy")));
         if (!r.skipped.empty()) {
             text += QStringLiteral("\n\nÜbersprungen: %1").arg(r.skipped.size());
             for (const auto& s : r.skipped)

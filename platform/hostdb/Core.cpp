@@ -1,6 +1,7 @@
 #include "hostdb/Core.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,8 +14,30 @@
 
 namespace hostdb {
 
+namespace {
+
+// SQLite names a database's log and shared-memory files after the path it was opened by,
+// so two names of one file by a hard link would give two logs: each program would miss the
+// other's changes and a checkpoint could overwrite them, damaging the file. A symbolic link
+// is harmless (SQLite follows it to the real file). A file with more than one name is
+// therefore refused; the office makes its second name a symbolic link.
+const std::string& SingleNamed(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)
+        throw host::AutomationError(
+            host::err::Storage, "hostdb",
+            "Die Datenbank '" + file + "' hat " + std::to_string(st.st_nlink) +
+                " Namen (harte Verknüpfung). Zwei Programme könnten sie dann über verschiedene "
+                "Namen gleichzeitig ändern und die Datei beschädigen. Entfernen Sie die "
+                "zusätzlichen Namen und legen Sie stattdessen eine symbolische Verknüpfung an "
+                "(ln -s).");
+    return file;
+}
+
+}  // namespace
+
 Core::Core(const std::string& file, bool create, bool rights)
-    : file_(file), conn_(file, create), user_(CurrentUserName()), checkpointer_(file) {
+    : file_(SingleNamed(file)), conn_(file, create), user_(CurrentUserName()), checkpointer_(file) {
     // New files get 16 KiB pages: a SEPA run rewrites every page of the debit list once per
     // exchange file, and larger pages make that fewer, larger writes to the log and
     // shallower trees (of 4 to 64 KiB, 16 KiB ran a 100,000-entry run fastest). Only
@@ -91,6 +114,7 @@ void Core::Begin() {
     if (depth_ == 0) {
         ++snapshot_;
         conn_.Exec("BEGIN IMMEDIATE");
+        conn_.SetTransactionOpen(true);
     } else {
         conn_.Exec("SAVEPOINT kal" + std::to_string(depth_));
     }
@@ -110,15 +134,19 @@ void Core::Commit() {
         conn_.Exec("RELEASE kal" + std::to_string(depth_));
         return;
     }
+    // Raises for a transaction SQLite has rolled back on its own, before COMMIT could
+    // report success for the writes made after it.
     try {
         conn_.Exec("COMMIT");
     } catch (...) {
         depth_ = 0;
         ++snapshot_;
         conn_.RollbackIfOpen();
+        conn_.SetTransactionOpen(false);
         catalogue_.Load(conn_);
         throw;
     }
+    conn_.SetTransactionOpen(false);
     depth_ = 0;
     checkpointer_.Poke();
 }
@@ -132,9 +160,12 @@ void Core::Rollback() {
     ++snapshot_;  // records read before may hold values that were just undone
     if (depth_ == 0) {
         conn_.RollbackIfOpen();
+        conn_.SetTransactionOpen(false);
     } else {
+        // A savepoint SQLite has already undone with the whole transaction needs nothing
+        // more; the outermost Commit reports the loss.
         const std::string sp = "kal" + std::to_string(depth_);
-        conn_.Exec("ROLLBACK TO " + sp + "; RELEASE " + sp);
+        if (!conn_.Lost()) conn_.Exec("ROLLBACK TO " + sp + "; RELEASE " + sp);
     }
     catalogue_.Load(conn_);  // a schema change may have been undone
 }

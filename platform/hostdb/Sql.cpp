@@ -1,10 +1,35 @@
 #include "hostdb/Sql.h"
 
+#include <mutex>
+
 #include "host/AutomationError.h"
 
 namespace hostdb {
 
 namespace {
+
+// The transaction state of each open Connection, for the statements made on it.
+std::mutex gStatesMutex;
+std::unordered_map<sqlite3*, TransactionState*> gStates;
+
+TransactionState* StateOf(sqlite3* db) {
+    std::lock_guard lock(gStatesMutex);
+    const auto it = gStates.find(db);
+    return it == gStates.end() ? nullptr : it->second;
+}
+
+// Whether the host believes a transaction open that SQLite has ended; remembered.
+bool LostNow(sqlite3* db, TransactionState* txn) {
+    if (txn && txn->open && !txn->lost && sqlite3_get_autocommit(db)) txn->lost = true;
+    return txn && txn->lost;
+}
+
+[[noreturn]] void ThrowLost() {
+    throw host::AutomationError(
+        host::err::Storage, "hostdb",
+        "Die Datenbank hat die laufende Änderung nach einem Fehler zurückgenommen; nichts von "
+        "ihr wurde gespeichert");
+}
 
 // What a person reads for the storage's answer: the cause, in German, by SQLite's primary
 // result code. A file that is no database is not a question of access rights.
@@ -49,7 +74,7 @@ std::string Quote(std::string_view identifier) {
     return out + "\"";
 }
 
-Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db), txn_(StateOf(db)) {
     if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                            &stmt_, nullptr) != SQLITE_OK)
         ThrowStorage(db, "prepare");
@@ -60,7 +85,7 @@ Statement::~Statement() {
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(other.stmt_), refs_(other.refs_) {
+    : db_(other.db_), stmt_(other.stmt_), refs_(other.refs_), txn_(other.txn_) {
     other.stmt_ = nullptr;
 }
 
@@ -70,6 +95,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
         db_ = other.db_;
         stmt_ = other.stmt_;
         refs_ = other.refs_;
+        txn_ = other.txn_;
         other.stmt_ = nullptr;
     }
     return *this;
@@ -106,11 +132,17 @@ Statement& Statement::BindNull(int pos) {
     return *this;
 }
 
+void Statement::CheckTransaction() {
+    if (txn_ && txn_->open && !sqlite3_stmt_readonly(stmt_) && LostNow(db_, txn_)) ThrowLost();
+}
+
 bool Statement::Step() {
+    CheckTransaction();
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     sqlite3_reset(stmt_);
+    LostNow(db_, txn_);
     ThrowStorage(db_, "step");
 }
 
@@ -163,7 +195,16 @@ Connection::Connection(const std::string& file, bool create) {
     // Another program writing the same file (a payment run's file, an import) holds the
     // lock for as long as one transaction takes; a writer here waits for it rather than fail.
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    std::lock_guard lock(gStatesMutex);
+    gStates[db_] = txn_.get();
 }
+
+void Connection::SetTransactionOpen(bool open) {
+    txn_->open = open;
+    txn_->lost = false;
+}
+
+bool Connection::Lost() { return LostNow(db_, txn_.get()); }
 
 void Connection::RollbackIfOpen() noexcept {
     if (db_ && !sqlite3_get_autocommit(db_))
@@ -172,15 +213,24 @@ void Connection::RollbackIfOpen() noexcept {
 
 Connection::~Connection() {
     cache_.clear();
-    if (db_) sqlite3_close(db_);
+    if (db_) {
+        {
+            std::lock_guard lock(gStatesMutex);
+            gStates.erase(db_);
+        }
+        sqlite3_close(db_);
+    }
 }
 
 void Connection::Exec(std::string_view sql) {
+    // Whatever the host runs here inside its transaction writes, or would open a new one.
+    if (txn_->open && LostNow(db_, txn_.get())) ThrowLost();
     char* err = nullptr;
     std::string s(sql);
     if (sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : "exec";
         sqlite3_free(err);
+        LostNow(db_, txn_.get());
         throw host::AutomationError(host::err::Storage, "hostdb",
                                     CauseOf(sqlite3_errcode(db_)) + ": " + msg);
     }

@@ -12,6 +12,16 @@
 
 namespace hostdb {
 
+// Whether the host has a transaction open on a connection, and whether SQLite ended it on
+// its own: after an I/O error, a full disk or a lock time-out SQLite may roll back the
+// whole transaction and go on in autocommit mode. A write after that would be committed at
+// once, outside the unit of work it belongs to, so every write of the unit fails instead,
+// until the host ends the transaction.
+struct TransactionState {
+    bool open = false;  // the host's transaction, as far as the host knows
+    bool lost = false;  // SQLite rolled it back
+};
+
 class Statement {
 public:
     Statement() = default;
@@ -47,9 +57,14 @@ public:
     sqlite3_stmt* get() const { return stmt_; }
 
 private:
+    // Raises err::Storage when the host's transaction was rolled back by SQLite and this
+    // statement would write.
+    void CheckTransaction();
+
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
-    bool refs_ = false;  // a text is bound by reference
+    bool refs_ = false;                // a text is bound by reference
+    TransactionState* txn_ = nullptr;  // of the connection, when it is a Connection's
 };
 
 // How long a statement waits for another connection's write lock before it fails.
@@ -71,11 +86,16 @@ public:
     // catalogue positions, never from names or values.
     Statement& Cached(const std::string& sql);
     std::int64_t LastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
+    // Set by the host around its outermost transaction; Lost() tells whether SQLite ended
+    // it on its own meanwhile (TransactionState).
+    void SetTransactionOpen(bool open);
+    bool Lost();
     int Changes() const { return sqlite3_changes(db_); }
     sqlite3* get() const { return db_; }
 
 private:
     sqlite3* db_ = nullptr;
+    std::unique_ptr<TransactionState> txn_ = std::make_unique<TransactionState>();
     std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
 };
 

@@ -4,7 +4,9 @@
 #include <sstream>
 
 #include "host/AutomationError.h"
+#include "host/TransmittedMark.h"
 #include "hostdb/HostDb.h"
+#include "hostdb/Names.h"
 
 namespace hostimport {
 namespace {
@@ -69,6 +71,11 @@ std::vector<int> FieldPositions(host::Table& table, const std::vector<std::strin
     return positions;
 }
 
+constexpr const char* kMarkRefused =
+    "Spalte 'BLZ': 'OK' markiert Einträge, die ein Zahlungslauf schon übertragen hat; nur der "
+    "Lauf setzt diese Markierung. Ein so eingelesener Eintrag würde beim nächsten Lauf ohne "
+    "Zahlung aus der Liste entfernt. Lassen Sie das Feld leer";
+
 }  // namespace
 
 bool ParseColumnMap(const std::string& text, std::map<std::string, std::string>& out,
@@ -96,6 +103,8 @@ ImportResult ImportRows(host::Application& app, host::Table& table,
     const auto types = hostdb::FieldTypes(app, table.Name());
     auto& fields = table.GetFields();
     auto& db = app.GetDatabase();
+    // Only a payment run marks a list entry as transmitted.
+    const bool markedTransmitted = hostdb::Fold(table.Name()) == "kmdta_lastschriften";
 
     db.BeginTransaction();
     try {
@@ -122,6 +131,8 @@ ImportResult ImportRows(host::Application& app, host::Table& table,
                                 HintFor(type);
                 }
             }
+            if (markedTransmitted && host::IsTransmittedMark(fields.Item("BLZ").Value().ToText()))
+                problems += std::string(problems.empty() ? "" : "; ") + kMarkRefused;
             if (!problems.empty()) {
                 result.refused.push_back(where + ": " + problems);
                 continue;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "common/CFiles.h"
 #include "common/FileUnit.h"
@@ -51,9 +52,15 @@ RunGuard::~RunGuard() {
     if (fd_ >= 0) ::close(fd_);  // closing releases the lock
 }
 
+std::string RunLockFile(const std::string& sDb) {
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(sDb, ec);
+    return (ec ? sDb : real.string()) + ".kmdta-lock";
+}
+
 bool RunGuard::Begin() {
     const std::string sDb = gDB->DatabaseFileName();
-    const std::string sLock = sDb + ".kmdta-lock";
+    const std::string sLock = RunLockFile(sDb);
     fd_ = ::open(sLock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) fd_ = ::open(sLock.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {

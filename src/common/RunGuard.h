@@ -14,16 +14,20 @@ public:
     RunGuard& operator=(const RunGuard&) = delete;
     ~RunGuard();
 
-    // Takes the run lock of the database gDB (a lock file beside it, held until the guard
-    // ends; the operating system releases it when the process dies), checks that the
-    // database can be written and finishes interrupted work (FinishInterruptedWork) in the
-    // add-on's folders. False, after a message to the user, when any of that fails; nothing
-    // has been changed then.
+    // Takes the run lock of the database gDB (a lock file beside its real file, held until the
+    // guard ends; the operating system releases it when the process dies), checks that the database
+    // can be written and finishes interrupted work (FinishInterruptedWork) in the add-on's folders.
+    // False, after a message to the user, when any of that fails; nothing has been changed then.
     bool Begin();
 
 private:
     int fd_ = -1;
 };
+
+// The run lock of a database file: beside the file itself, whatever name (a symbolic link, a
+// relative path) it is reached by. A second name of the same file by a hard link is refused
+// when the database is opened, so the file has one real name.
+std::string RunLockFile(const std::string& sDb);
 
 // The folders the add-on writes files into, below the database folder `base`.
 std::vector<std::string> OutputFolders(const std::string& base);

@@ -1,6 +1,8 @@
 #include "debitlist/SaveDebitEntries.h"
 
 #include "common/Globals.h"
+#include "host/TransmittedMark.h"
+#include "host/UserInteraction.h"
 
 namespace kmdta::debitlist {
 
@@ -19,7 +21,11 @@ constexpr int kOidColumn = 8;
 std::string ColumnText(const host::ListItem& item, int column) {
     return column == 0 ? item.Text() : item.SubItem(column);
 }
+
 }  // namespace
+
+const char* const kMarkCleared =
+    "BLZ \"OK\" entfernt: nur ein Zahlungslauf markiert Einträge als übertragen";
 
 void SaveDebitEntries(host::ListView& pLvw, host::Collection& pCol) {
     host::TablePtr tbl = gDB->GetTables().Item("KMDTA_Lastschriften");
@@ -34,6 +40,10 @@ void SaveDebitEntries(host::ListView& pLvw, host::Collection& pCol) {
     for (int i = 0; i < left; ++i) pCol.Remove(1);
 
     // Entries not stored yet have no object id in column 8.
+    // An entry the view marks "OK" would be taken for transmitted and removed at the next
+    // run without being paid: it is stored without the mark, the reason in place of the
+    // bank name, where the user sees it in the list.
+    std::string sCleared;
     const int items = pLvw.Count();
     for (int i = 1; i <= items; ++i) {
         host::ListItem& item = pLvw.Item(i);
@@ -42,9 +52,23 @@ void SaveDebitEntries(host::ListView& pLvw, host::Collection& pCol) {
         host::Fields& fields = tbl->GetFields();
         for (const auto& c : kColumns)
             fields.Item(c.field).SetValue(host::Variant(ColumnText(item, c.column)));
+        if (host::IsTransmittedMark(ColumnText(item, 2))) {
+            fields.Item("BLZ").SetValue(host::Variant(""));
+            fields.Item("BANK").SetValue(host::Variant(kMarkCleared));
+            item.SetSubItem(2, "");
+            item.SetSubItem(3, kMarkCleared);
+            sCleared += "\r\n" + ColumnText(item, 0) + " (" + ColumnText(item, 5) + ")";
+        }
         tbl->Insert(0);
         item.SetSubItem(kOidColumn, tbl->Oid());
     }
+    if (!sCleared.empty())
+        host::UI().MsgBox(
+            "Diese Einträge trugen in der BLZ die Markierung \"OK\" für schon "
+            "übertragene Zahlungen. Nur ein Zahlungslauf setzt sie; die Einträge "
+            "wurden ohne sie gespeichert und werden beim nächsten Lauf bezahlt:" +
+                sCleared,
+            host::mb::Exclamation, gAddonName);
 }
 
 }  // namespace kmdta::debitlist

@@ -1,9 +1,12 @@
 // Backup and archive of accepted entries, the backup copy of each exchange file, and the
 // removal of transmitted entries from the list.
+#include <unordered_set>
+
 #include "common/CFiles.h"
 #include "common/Globals.h"
 #include "debitlist/DebitRecord.h"
 #include "debitlist/FieldCopy.h"
+#include "host/TransmittedMark.h"
 #include "host/UserInteraction.h"
 #include "sepa/modSepaLists_Internal.h"
 
@@ -148,15 +151,78 @@ bool CopyXmlToSik(const std::string& sSource, const std::string& sDestination) {
     }
 }
 
+namespace {
+
+constexpr const char* kForeignMark =
+    "BLZ \"OK\" nicht von einem Zahlungslauf: Eintrag nicht übertragen";
+
+// The object ids of the entries marked "OK" that no run has archived: an entry is
+// transmitted when the archive holds it (the same duplicate-check key), as the
+// run's unit of work commits the mark and the archive row together.
+std::vector<std::string> ForeignMarks() {
+    auto& parser = gDB->GetParser();
+    const auto read = [&](const char* table, std::vector<const char*> fields) {
+        std::vector<host::RequestPtr> requests;
+        for (const char* f : fields)
+            requests.push_back(parser.CreateRequest(std::string(table) + "->" + f));
+        return gDB->GetTables().Item(table)->GetValues(requests, -1, 0, nullptr);
+    };
+    const host::ValueGrid listed = read(kLs, {"BLZ", "DupCheck"});
+    std::vector<int> marked;
+    for (int r = 0; r < listed.Rows(); ++r)
+        if (host::IsTransmittedMark(listed.Get(0, r).ToText())) marked.push_back(r);
+    if (marked.empty()) return {};
+    std::unordered_set<std::string> archived;
+    const host::ValueGrid archive = read(kArchiv, {"DupCheck"});
+    for (int r = 0; r < archive.Rows(); ++r) archived.insert(archive.Get(0, r).ToText());
+    std::vector<std::string> foreign;
+    for (int r : marked)
+        if (!archived.count(listed.Get(1, r).ToText()))
+            foreign.push_back(listed.Get(host::ValueGrid::OidColumn, r).ToText());
+    return foreign;
+}
+
+}  // namespace
+
+// Removes the entries a run has transmitted. An entry that carries the mark "OK" without
+// having been archived got it from elsewhere (an import, an edit): it stays, without the
+// mark and with the reason in BANK, and the user is told.
 bool DeleteTransmittedRecs() {
+    std::vector<std::string> foreign;
     try {
-        auto prq = gDB->GetParser().CreateRequest("KMDTA_Lastschriften->BLZ = \"OK\"");
-        mtblLs->DeleteRecords(*prq, host::KALDB_NAV_768);
-        return true;
+        gDB->BeginTransaction();
+        try {
+            foreign = ForeignMarks();
+            for (const auto& sOid : foreign) {
+                if (!mtblLs->FindOid(sOid, 0)) continue;
+                mtblLs->ReadRecord();
+                host::Fields& fields = mtblLs->GetFields();
+                fields.Item("BLZ").SetValue(host::Variant(""));
+                fields.Item("BANK").SetValue(host::Variant(kForeignMark));
+                mtblLs->Write(host::KALDB_NAV_NOEVENTS);
+            }
+            auto prq = gDB->GetParser().CreateRequest("KMDTA_Lastschriften->BLZ = \"OK\"");
+            mtblLs->DeleteRecords(*prq, host::KALDB_NAV_768);
+            gDB->CommitTransaction();
+        } catch (...) {
+            try {
+                gDB->RollbackTransaction();
+            } catch (...) {
+            }
+            throw;
+        }
     } catch (...) {
         ShowError("DeleteTransmittedRecs");
         return false;
     }
+    if (!foreign.empty())
+        Msg(std::to_string(foreign.size()) +
+                " Einträge der Lastschriftliste trugen in der BLZ die Markierung \"OK\", ohne "
+                "von einem Zahlungslauf übertragen worden zu sein. Sie wurden nicht gelöscht: "
+                "die Markierung ist entfernt, der Grund steht im Feld BANK. Prüfen Sie diese "
+                "Einträge vor dem nächsten Lauf.",
+            host::mb::Exclamation);
+    return true;
 }
 
 bool RemoveTransmittedEntries() {

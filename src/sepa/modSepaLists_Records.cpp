@@ -4,6 +4,7 @@
 
 #include "common/Globals.h"
 #include "common/Text.h"
+#include "host/TransmittedMark.h"
 #include "host/Utf8.h"
 #include "sepa/CountryCodes.h"
 #include "sepa/modDTA30.h"
@@ -150,6 +151,8 @@ bool AddRec(long lRow, std::int32_t eZahlInst) {
         }
         mtblLs->ReadRecord();
         host::Fields& fields = mtblLs->GetFields();
+        // Transmitted already (by a unit committed before): never into a second file.
+        if (host::IsTransmittedMark(FieldText(fields, "BLZ"))) return false;
         const host::Variant vBetrag = fields.Item("BETRAG").Value();
         const std::string sBetrag = CommaToPoint(vBetrag.ToText());
         const std::string sZahler = FieldText(fields, "ZAHLER");

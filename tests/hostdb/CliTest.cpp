@@ -102,6 +102,26 @@ TEST_F(CliTest, BadInputNamesTheLineAndStoresNothing) {
     EXPECT_EQ(Run({"export", db_, "T"}).out, "Oid,Name,Betrag,Tag\n");
 }
 
+// Only a payment run marks an entry as transmitted: an imported one that reads "OK" would be
+// removed at the next run without being paid.
+TEST_F(CliTest, AnImportIntoTheListRefusesTheMarkOfTransmittedEntries) {
+    ASSERT_EQ(Run({"create", db_}).status, 0);
+    struct Case {
+        const char* blz;
+        int status;
+    };
+    const Case cases[] = {{"OK", 1}, {"ok", 1}, {" O k ", 1}, {"", 0}, {"OKB", 0}};
+    for (const auto& c : cases) {
+        const std::string csv = std::string("ZAHLER;BLZ;BETRAG\nAnna;") + c.blz + ";10,00\n";
+        auto r = Run({"import", db_, "KMDTA_Lastschriften", WriteFile("ls.csv", csv)});
+        EXPECT_EQ(r.status, c.status) << c.blz << " -> " << r.err;
+        if (c.status) {
+            EXPECT_NE(r.err.find("nur der Lauf setzt"), std::string::npos) << r.err;
+        }
+    }
+    EXPECT_EQ(Run({"export", db_, "KMDTA_Lastschriften"}).out.find("Anna;OK"), std::string::npos);
+}
+
 // The export's rows without their object ids.
 std::string WithoutOids(const std::string& csv) {
     std::istringstream in(csv);

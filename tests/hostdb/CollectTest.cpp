@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 #include "HostFixture.h"
 #include "hostdb/collect/Collect.h"
+#include "support/Clock.h"
 
 namespace hostdb::test {
 namespace {
@@ -14,6 +18,9 @@ using host::Variant;
 
 class Collect : public HostFixture {
 protected:
+    // Today is Tuesday, 5 March 2024: the setting's 15 March is a possible due date.
+    kmdta::test::FixedClock clock_;
+
     void SetUp() override {
         HostFixture::SetUp();
         AddTable(*app_, "Adressen",
@@ -39,7 +46,8 @@ protected:
     // A member; returns its object id.
     std::string Member(const std::string& name, const std::string& beitrag,
                        const std::string& letzterEinzug = "", const std::string& status = "aktiv",
-                       const std::string& teiler = "1") {
+                       const std::string& teiler = "1", const std::string& mandat = "",
+                       const std::string& unterschrift = "10.01.2023") {
         auto t = Table("Mitglieder");
         t->SetRecord(t->DefaultRecord());
         auto& f = t->GetFields();
@@ -48,9 +56,9 @@ protected:
         f.Item("Teiler").SetValue(teiler);
         f.Item("IBAN").SetValue("DE02120300000000202051");
         f.Item("BIC").SetValue("BYLADEM1001");
-        f.Item("Mandat").SetValue("M-" + name);
+        f.Item("Mandat").SetValue(mandat.empty() ? "M-" + name : mandat);
         f.Item("Status").SetValue(status);
-        f.Item("Unterschrift").SetValue("10.01.2023");
+        f.Item("Unterschrift").SetValue(unterschrift);
         f.Item("LetzterEinzug").SetValue(letzterEinzug);
         t->Insert();
         return t->Oid();
@@ -264,6 +272,166 @@ TEST_F(Collect, AFailureWhileStoringLeavesTheListAsItWas) {
 
     EXPECT_THROW(Run(), host::AutomationError);
     EXPECT_EQ(Table("KMDTA_Lastschriften")->RecordCount(), 0);
+}
+
+// The office changes member data only by deleting and importing the table again: every
+// member gets a new object id, and still each payment is collected once.
+TEST_F(Collect, APaymentIsCollectedOnceWhateverBecameOfTheSourceRecordsId) {
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* mandat;
+        const char* beitrag;
+        const char* date;  // the execution date asked for; empty: the setting's
+        long collected;    // by the second collection
+    };
+    const Case cases[] = {
+        {"the same data again", "Anna", "M-Anna", "10", "", 0},
+        {"mandate in other letters and blanks", "Anna", " m-anna ", "10", "", 0},
+        {"another amount for the same purpose", "Anna", "M-Anna", "12", "", 0},
+        {"another due date", "Anna", "M-Anna", "10", "15.04.2024", 1},
+        {"another mandate", "Anna", "M-Anna-2", "10", "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Db().GetTables()
+            .Item("KMDTA_Lastschriften")
+            ->DeleteRecords(*Db().GetParser().CreateRequest("True"), 0);
+        Table("Mitglieder")->DeleteRecords(*Db().GetParser().CreateRequest("True"), 0);
+        Member("Anna", "10", "", "aktiv", "1", "M-Anna");
+        ASSERT_EQ(Run().collected, 1);
+        // Deleted and imported again.
+        Table("Mitglieder")->DeleteRecords(*Db().GetParser().CreateRequest("True"), 0);
+        const std::string oid = Member(c.name, c.beitrag, "", "aktiv", "1", c.mandat);
+        collect::Options o;
+        if (*c.date) o.date = Variant(c.date).ToDate();
+        const auto r = Run(o);
+        EXPECT_EQ(r.collected, c.collected);
+        if (c.collected) continue;
+        EXPECT_EQ(r.alreadyListed, 1);
+        ASSERT_EQ(r.duplicates.size(), 1u);
+        EXPECT_EQ(r.duplicates[0].oid, oid);
+        EXPECT_EQ(r.duplicates[0].existingPayer, "Anna");
+        EXPECT_EQ(r.duplicates[0].existingAmount, "10,00");
+        EXPECT_FALSE(r.duplicates[0].transmitted);
+    }
+}
+
+TEST_F(Collect, TwoInvoicesOfOnePersonOnOneDateAreTwoPaymentsAndTheArchiveKnowsTheKey) {
+    Expressions e = MemberSetting();
+    e.ersteZeile = "\"Rechnung \" & Mitglieder->Name";  // one invoice per record
+    Member("1", "10", "", "aktiv", "1", "M-X");
+    Member("2", "20", "", "aktiv", "1", "M-X");
+    EXPECT_EQ(collect::Collect(Db(), e, {}).collected, 2);
+    const auto keys = ListColumn("Zahlungsschluessel");
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_NE(keys[0], keys[1]);
+
+    // Transmitted: the run moved the entries into the archive with their keys; the same
+    // invoices imported again are not collected again.
+    auto list = Table("KMDTA_Lastschriften");
+    auto archive = Table("KMDTA_LastschriftenArchiv");
+    for (list->GoTop(); !list->Eof(); list->GoTop()) {
+        archive->SetRecord(archive->DefaultRecord());
+        for (const char* f : {"ZAHLER", "BETRAG", "Zahlungsschluessel"})
+            archive->GetFields().Item(f).SetValue(list->GetFields().Item(f).Value());
+        archive->Insert();
+        list->Delete();
+    }
+    Table("Mitglieder")->DeleteRecords(*Db().GetParser().CreateRequest("True"), 0);
+    Member("1", "10", "", "aktiv", "1", "m-x");
+    const auto r = collect::Collect(Db(), e, {});
+    EXPECT_EQ(r.collected, 0);
+    EXPECT_EQ(r.alreadyTransmitted, 1);
+    ASSERT_EQ(r.duplicates.size(), 1u);
+    EXPECT_TRUE(r.duplicates[0].transmitted);
+}
+
+// An entry stored before payment keys were kept (no key of its own) is known by its fields.
+TEST_F(Collect, AnEntryWithoutAStoredKeyIsKnownByItsMandateDateAndPurpose) {
+    Member("Anna", "10");
+    ASSERT_EQ(Run().collected, 1);
+    auto list = Table("KMDTA_Lastschriften");
+    list->GoTop();
+    list->GetFields().Item("Zahlungsschluessel").SetValue(std::string());
+    list->GetFields().Item("DupCheck").SetValue(std::string("/R-1"));
+    list->Write();
+    Table("Mitglieder")->DeleteRecords(*Db().GetParser().CreateRequest("True"), 0);
+    Member("Anna", "10");
+    EXPECT_EQ(Run().collected, 0);
+}
+
+// A second program stores the same payment while this collection waits for the write lock:
+// the check sees it, as it reads inside the write transaction.
+TEST_F(Collect, ACollectionBesideAnotherWriterNeverStoresAPaymentTwice) {
+    Member("Anna", "10");
+    auto other = OpenApplication(file_, {true});
+    auto& db2 = other->GetDatabase();
+    db2.BeginTransaction();
+    ASSERT_EQ(collect::Collect(db2, MemberSetting(), {}).collected, 1);
+    collect::Result r;
+    std::thread second([&] { r = Run(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    db2.CommitTransaction();
+    second.join();
+    EXPECT_EQ(r.collected, 0);
+    EXPECT_EQ(r.alreadyListed, 1);
+    EXPECT_EQ(ListColumn("ZAHLER").size(), 1u);
+}
+
+TEST_F(Collect, AMandateSignedAfterTodayOrAfterTheDueDateIsSkipped) {
+    struct Case {
+        const char* signedOn;
+        const char* reason;  // empty: collected
+    };
+    const Case cases[] = {
+        {"05.03.2024", ""},
+        {"06.03.2024", "nach dem heutigen Tag"},
+        {"01.04.2024", "nach dem heutigen Tag"},
+    };
+    for (const auto& c : cases) Member(c.signedOn, "10", "", "aktiv", "1", "", c.signedOn);
+    collect::Options o;
+    o.date = host::Date::FromParts(2024, 4, 2);
+    const auto r = Run(o);
+    EXPECT_EQ(r.collected, 1);
+    ASSERT_EQ(r.skipped.size(), 2u);
+    for (size_t i = 0; i < r.skipped.size(); ++i)
+        EXPECT_NE(r.skipped[i].reason.find(cases[i + 1].reason), std::string::npos)
+            << r.skipped[i].reason;
+    EXPECT_EQ(ListColumn("ZAHLER"), std::vector<std::string>{"05.03.2024"});
+}
+
+TEST_F(Collect, ADueDateBanksDoNotAcceptMovesToTheNextPossibleOneAndIsListed) {
+    struct Case {
+        const char* asked;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"15.03.2024", "15.03.2024"},  // a Friday
+        {"16.03.2024", "18.03.2024"},  // Saturday
+        {"29.03.2024", "02.04.2024"},  // Good Friday, Easter Monday
+        {"05.03.2024", "06.03.2024"},  // today: a debit needs a business day's notice
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        Table("KMDTA_Lastschriften")->DeleteRecords(*Db().GetParser().CreateRequest("True"), 0);
+        Table("Mitglieder")->DeleteRecords(*Db().GetParser().CreateRequest("True"), 0);
+        const std::string oid = Member("Anna", "10");
+        collect::Options o;
+        o.date = Variant(c.asked).ToDate();
+        const auto r = Run(o);
+        EXPECT_EQ(r.collected, 1);
+        EXPECT_EQ(ListColumn("Ausfuehrungsdatum"), std::vector<std::string>{c.stored});
+        if (std::string(c.asked) == c.stored) {
+            EXPECT_TRUE(r.moved.empty());
+            continue;
+        }
+        ASSERT_EQ(r.moved.size(), 1u);
+        EXPECT_EQ(r.moved[0].oid, oid);
+        EXPECT_EQ(Variant(r.moved[0].to).ToText(), c.stored);
+        // Asked again for the same day, the payment is the same.
+        EXPECT_EQ(Run(o).collected, 0);
+    }
 }
 
 TEST(CollectStatus, OnlyAnActiveMandateAllowsADebit) {

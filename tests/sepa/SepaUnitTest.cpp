@@ -221,11 +221,14 @@ TEST_F(SepaUnit, NextStartFinishesACommittedUnitAndRemovesUnfinishedWrites) {
     Db().BeginTransaction();
     Db().WriteJournal("KMDTA_PendingFiles", temp + "\t" + committed + "\n");
     Db().CommitTransaction();
-    // An entry marked by the interrupted run: its file went out.
+    // An entry marked and archived by the interrupted run (its unit commits both): its
+    // file went out.
     auto ls = Table("KMDTA_Lastschriften");
     ASSERT_TRUE(ls->FindOid(first_.entry, 0));
     ls->GetFields().Item("BLZ").SetValue(host::Variant("OK"));
     ls->Write(0);
+    Insert(*Table("KMDTA_LastschriftenArchiv"),
+           {{"DupCheck", ls->GetFields().Item("DupCheck").Value()}});
 
     EXPECT_NE(Run(), "");
     EXPECT_EQ(Read(committed), "<Document/>");
@@ -272,6 +275,65 @@ TEST_F(SepaUnit, SecondRunOrRecoveryWhileOneIsActiveIsRefusedAndChangesNothing) 
     ExpectNothingTransmitted();
 
     EXPECT_NE(Run(), "");  // the lock went with its holder
+}
+
+// Offices reach a shared database through a second name: a symbolic link, a relative path.
+// The lock belongs to the file, whatever name the run was started with.
+TEST_F(SepaUnit, TheRunLockIsTheSameThroughEveryNameOfTheFile) {
+    AddTwoFiles();
+    const auto link = dir_ / "kasse.kdb";
+    std::filesystem::create_symlink("test.kdb", link);
+    const std::string relative =
+        std::filesystem::relative(file_, std::filesystem::current_path()).string();
+    for (const std::string& name :
+         {file_, link.string(), relative, (dir_ / "." / "test.kdb").string()})
+        EXPECT_EQ(RunLockFile(name), RunLockFile(file_)) << name;
+
+    const int fd = ::open(RunLockFile(file_).c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    app_ = hostdb::OpenApplication(link.string(), {true});
+    ui_->messages.clear();
+    EXPECT_EQ(Run(), "");
+    ASSERT_EQ(ui_->messages.size(), 1u);
+    EXPECT_EQ(ui_->messages[0].text, kRunAlreadyActive);
+    ::close(fd);
+    ExpectNothingTransmitted();
+}
+
+// Two names by a hard link would give SQLite two logs of one file.
+TEST_F(SepaUnit, ADatabaseWithASecondHardLinkedNameIsNotOpened) {
+    const auto second = dir_ / "zweit.kdb";
+    std::filesystem::create_hard_link(file_, second);
+    for (const auto& name : {std::filesystem::path(file_), second})
+        EXPECT_THROW(hostdb::OpenApplication(name.string(), {true}), host::AutomationError) << name;
+    std::filesystem::remove(second);
+    EXPECT_NO_THROW(hostdb::OpenApplication(file_, {true}));
+}
+
+// The mark "OK" that no run set (an import, an edit) is not taken for transmitted: the
+// entry stays, unmarked, with the reason, and is sent by the run.
+TEST_F(SepaUnit, AnEntryMarkedOkByAnyoneButTheRunIsNotRemovedButSent) {
+    AddTwoFiles();
+    const std::pair<std::string, const char*> marks[] = {{first_.entry, "ok"},
+                                                         {follow_.entry, "OK"}};
+    for (const auto& [oid, mark] : marks) {
+        auto t = Table("KMDTA_Lastschriften");
+        ASSERT_TRUE(t->FindOid(oid, 0));
+        t->ReadRecord();
+        t->GetFields().Item("BLZ").SetValue(host::Variant(mark));
+        t->Write(0);
+    }
+    ui_->messages.clear();
+    EXPECT_NE(Run(), "");
+    const auto messages = Messages();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
+        return m.find("ohne von einem Zahlungslauf übertragen") != std::string::npos;
+    })) << ::testing::PrintToString(messages);
+    // Both were sent (two files), neither lost.
+    EXPECT_EQ(Files("Austauschdateien").size(), 2u);
+    EXPECT_EQ(Rows("KMDTA_LastschriftenArchiv").size(), 2u);
+    EXPECT_EQ(Rows("KMDTA_Lastschriften").size(), 1u);  // the refused one
 }
 
 TEST_F(SepaUnit, DatabaseThatCannotBeWrittenIsRefusedBeforeAnyFile) {

@@ -1,8 +1,9 @@
 #include "hostdb/collect/Collect.h"
 
-#include <unordered_set>
+#include <unordered_map>
 
 #include "host/AutomationError.h"
+#include "host/BusinessDays.h"
 #include "hostdb/Names.h"
 #include "hostdb/expr/Lexer.h"
 
@@ -93,14 +94,59 @@ std::string Trimmed(std::string s) {
     return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-// The keys of a table's DupCheck field.
-std::unordered_set<std::string> DupCheckKeys(host::Database& db, const std::string& table) {
+// What is already there of a payment: the entry that has it.
+struct Existing {
+    std::string payer;
+    std::string amount;
+    bool transmitted = false;
+};
+using Known = std::unordered_map<std::string, Existing>;
+
+// The payments of the list or the archive, by payment key and by duplicate-check key. An
+// entry stored before payment keys were kept gets its key from its own fields.
+void ReadKnown(host::Database& db, const std::string& table, bool transmitted, Known& known) {
+    static const char* const kFields[] = {"Zahlungsschluessel",
+                                          "DupCheck",
+                                          "ZAHLER",
+                                          "BETRAG",
+                                          "ZahlungsinstrumenteKz",
+                                          "Mandat",
+                                          "IBAN",
+                                          "ERSTZEILE",
+                                          "ZWEITZEILE",
+                                          "Ausfuehrungsdatum"};
     auto t = db.GetTables().Item(table);
-    auto request = db.GetParser().CreateRequest(table + "->DupCheck");
-    const host::ValueGrid grid = t->GetValues({request}, -1, 0, nullptr);
-    std::unordered_set<std::string> keys;
-    for (int r = 0; r < grid.Rows(); ++r) keys.insert(grid.Get(0, r).ToText());
-    return keys;
+    std::vector<host::RequestPtr> requests;
+    for (const char* f : kFields)
+        requests.push_back(db.GetParser().CreateRequest(table + "->" + f));
+    const host::ValueGrid grid = t->GetValues(requests, -1, 0, nullptr);
+    for (int r = 0; r < grid.Rows(); ++r) {
+        const Existing e{grid.Get(2, r).ToText(), grid.Get(3, r).ToText(), transmitted};
+        std::string key = grid.Get(0, r).ToText();
+        const Variant date = grid.Get(9, r);
+        if (Trimmed(key).empty() && !IsBlank(date)) {
+            try {
+                key = PaymentKey({Trimmed(grid.Get(4, r).ToText()) == "G", grid.Get(5, r).ToText(),
+                                  grid.Get(6, r).ToText(), e.payer, grid.Get(7, r).ToText(),
+                                  grid.Get(8, r).ToText(), date.ToDate()});
+            } catch (const AutomationError&) {
+                key.clear();  // no date: no payment key
+            }
+        }
+        // The list's entry wins over an archived one of the same key: it is the one
+        // a person can still change.
+        if (!Trimmed(key).empty()) known.try_emplace(key, e);
+        const std::string dup = grid.Get(1, r).ToText();
+        if (!Trimmed(dup).empty()) known.try_emplace(dup, e);
+    }
+}
+
+// A text as a key part: without blanks, letters folded.
+std::string KeyPart(std::string_view text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') out += c;
+    return Fold(out);
 }
 
 class Collector {
@@ -109,12 +155,14 @@ public:
 
     Result Run() {
         Prepare();
-        const std::unordered_set<std::string> archived = DupCheckKeys(db_, kArchive);
-        listed_ = DupCheckKeys(db_, kList);
         Result result;
+        // The write lock first, then what is there: no other collection or run can store or
+        // remove an entry between the check and the insert.
         db_.BeginTransaction();
         try {
-            Walk(archived, result);
+            ReadKnown(db_, kList, false, known_);
+            ReadKnown(db_, kArchive, true, known_);
+            Walk(result);
         } catch (...) {
             db_.RollbackTransaction();
             throw;
@@ -227,7 +275,7 @@ private:
         }
     }
 
-    void Walk(const std::unordered_set<std::string>& archived, Result& result) {
+    void Walk(Result& result) {
         const long total = source_->RecordCount();
         long done = 0;
         source_->GoTop();
@@ -242,7 +290,7 @@ private:
                 if (take && filterReadsLinks_) take = Filter();
                 if (take) {
                     payer = Eval(sZahler).ToText();
-                    Take(oid, payer, archived, result);
+                    Take(oid, payer, result);
                 }
             } catch (const RecordProblem& p) {
                 result.skipped.push_back({oid, payer, p.reason});
@@ -261,32 +309,33 @@ private:
         }
     }
 
-    void Take(const std::string& oid, const std::string& payer,
-              const std::unordered_set<std::string>& archived, Result& result) {
-        const host::Date date = o_.date ? *o_.date : As(sAusfuehrungsdatum, [](const Variant& v) {
+    void Take(const std::string& oid, const std::string& payer, Result& result) {
+        const host::Date asked = o_.date ? *o_.date : As(sAusfuehrungsdatum, [](const Variant& v) {
             if (IsBlank(v)) throw RecordProblem{"Kein Ausführungsdatum"};
             return v.ToDate();
         });
-        const std::string key = DupCheckKey(oid, o_.transfers, date);
-        if (listed_.count(key)) {
-            ++result.alreadyListed;
-            return;
-        }
-        if (archived.count(key)) {
-            ++result.alreadyTransmitted;
-            return;
-        }
         Entry n;
         n.zahler = payer;
+        n.ersteZeile = Eval(sErsteZeile).ToText();
+        n.zweitZeile = Eval(sZweitZeile).ToText();
+        n.iban = Eval(sIban).ToText();
+        n.mandat = Eval(sMandat).ToText();
+        const std::string dupCheck = DupCheckKey(oid, o_.transfers, asked);
+        n.key = PaymentKey(
+            {o_.transfers, n.mandat, n.iban, n.zahler, n.ersteZeile, n.zweitZeile, asked});
+        auto known = known_.find(n.key);
+        if (known == known_.end()) known = known_.find(dupCheck);
+        if (known != known_.end()) {
+            const Existing& e = known->second;
+            ++(e.transmitted ? result.alreadyTransmitted : result.alreadyListed);
+            result.duplicates.push_back({oid, payer, e.payer, e.amount, e.transmitted});
+            return;
+        }
         n.betrag = As(sBetrag, [](const Variant& v) { return v.ToCurrency(); });
         if (n.betrag.scaled <= 0)
             throw RecordProblem{"Der Betrag " + Variant(n.betrag).ToText() +
                                 " ist nicht größer als 0"};
-        n.ersteZeile = Eval(sErsteZeile).ToText();
-        n.zweitZeile = Eval(sZweitZeile).ToText();
-        n.iban = Eval(sIban).ToText();
         n.bic = Eval(sBic).ToText();
-        n.mandat = Eval(sMandat).ToText();
         Eval(sBeschreibung);
         n.art = Eval(sArt).ToText();
         Eval(sTyp);
@@ -294,22 +343,37 @@ private:
         n.unterschrift = OptionalDate(sUnterschrift);
         const Variant start = OptionalDate(sStartdatum);
         n.folge = IsBlank(Eval(sLetzteVerwendung)) ? "E" : "F";
+        // A day banks accept: a closing day, or one too close to today, moves on.
+        const host::Date date = host::calendar::PossibleDueDate(asked, today_, !o_.transfers);
         if (!o_.transfers) {
             if (!StatusAllowsDebit(status))
                 throw RecordProblem{"Der Mandatsstatus '" + status.ToText() +
                                     "' erlaubt keinen Einzug"};
             if (!start.IsEmpty() && date < start.ToDate())
                 throw RecordProblem{"Das Mandat gilt erst ab " + start.ToText()};
+            // A mandate signed later than today, or than the debit is due, does not yet
+            // allow it.
+            if (!n.unterschrift.IsEmpty() && n.unterschrift.ToDate() > today_)
+                throw RecordProblem{"Das Mandat ist erst am " + n.unterschrift.ToText() +
+                                    " unterschrieben, nach dem heutigen Tag"};
+            if (!n.unterschrift.IsEmpty() && n.unterschrift.ToDate() > date)
+                throw RecordProblem{"Das Mandat ist erst am " + n.unterschrift.ToText() +
+                                    " unterschrieben, nach dem Ausführungsdatum " +
+                                    Variant(date).ToText()};
         }
         n.datum = date;
         n.mandatOid = mandateTable_ == source_ ? oid : mandateTable_->Oid();
-        Store(n, key);
-        listed_.insert(key);
+        Store(n, dupCheck);
+        if (date != asked) result.moved.push_back({oid, payer, asked, date});
+        const Existing stored{payer, Variant(n.betrag).ToText(), false};
+        known_.try_emplace(n.key, stored);
+        known_.try_emplace(dupCheck, stored);
         ++result.collected;
     }
 
     struct Entry {
         std::string zahler, ersteZeile, zweitZeile, iban, bic, mandat, art, folge, mandatOid;
+        std::string key;
         host::Currency betrag;
         host::Date datum;
         Variant unterschrift;
@@ -337,6 +401,7 @@ private:
             {"MandatTabelle", Variant(mandateTable_->Name())},
             {"MandatOid", Variant(n.mandatOid)},
             {"ZahlungsinstrumenteKz", Variant(o_.transfers ? "G" : "L")},
+            {"Zahlungsschluessel", Variant(n.key)},
         };
         for (const auto& [name, value] : values) f.Item(name).SetValue(value);
         list_->Insert();
@@ -352,7 +417,8 @@ private:
     host::RequestPtr requests_[kSlotCount];
     host::RequestPtr filter_;
     bool filterReadsLinks_ = false;
-    std::unordered_set<std::string> listed_;
+    Known known_;
+    const host::Date today_ = host::Date::Today();
 };
 
 }  // namespace
@@ -374,6 +440,13 @@ std::vector<std::string> UnlinkedTables(const Expressions& e, const Options& opt
 
 std::string DupCheckKey(const std::string& oid, bool transfers, const host::Date& date) {
     return oid + (transfers ? "/G/" : "/L/") + date.Format("yyyy-MM-dd");
+}
+
+std::string PaymentKey(const PaymentFields& p) {
+    std::string key =
+        p.transfers ? "G|" + KeyPart(p.iban) + "|" + KeyPart(p.zahler) : "L|" + KeyPart(p.mandat);
+    return key + "|" + p.date.Format("yyyy-MM-dd") + "|" + KeyPart(p.ersteZeile) + "|" +
+           KeyPart(p.zweitZeile);
 }
 
 const std::vector<std::string>& UsableStatusWords() {

@@ -2,10 +2,13 @@
 // debit list KMDTA_Lastschriften, by the expressions of the table's setting. For every record
 // that passes the filter the expressions are evaluated with that record current (and the
 // records of linked tables positioned from it) and one entry is stored with all twenty fields
-// of the list set. A record already collected for the same execution date (its duplicate-
-// check key is in the list or the archive) is not collected again; a record whose
-// expressions fail, or whose mandate may not be used, is skipped with its reason. One call
-// stores all its entries or none.
+// of the list set. A payment already collected for the same execution date (its payment key,
+// see PaymentKey, or its source record's duplicate-check key is in the list or the archive)
+// is not collected again, whatever became of the source record's object id; a record whose
+// expressions fail, or whose mandate may not be used (yet), is skipped with its reason. An
+// execution date banks would not accept is moved to the next possible one. One call stores
+// all its entries or none, and checks for duplicates inside the same write transaction, so
+// two collections, or a collection beside a payment run, never both store one payment.
 #pragma once
 
 #include <functional>
@@ -48,10 +51,28 @@ struct Skipped {
     std::string reason;
 };
 
+// A record not collected because its payment is there already: the entry that has it.
+struct Duplicate {
+    std::string oid;    // the source record
+    std::string payer;  // as collected now
+    std::string existingPayer;
+    std::string existingAmount;  // "12,50"
+    bool transmitted = false;    // in the archive; else waiting in the list
+};
+
+// A record whose execution date was moved to a day banks accept.
+struct Moved {
+    std::string oid;
+    std::string payer;
+    host::Date from, to;
+};
+
 struct Result {
     long collected = 0;
-    long alreadyListed = 0;       // the key was in the debit list
-    long alreadyTransmitted = 0;  // the key was in the archive
+    long alreadyListed = 0;             // the payment was in the debit list
+    long alreadyTransmitted = 0;        // the payment was in the archive
+    std::vector<Duplicate> duplicates;  // one per record counted in the two above
+    std::vector<Moved> moved;
     std::vector<Skipped> skipped;
 };
 
@@ -61,6 +82,18 @@ std::vector<std::string> UnlinkedTables(const Expressions& e, const Options& opt
 
 // The duplicate-check key of a source record collected for an execution date.
 std::string DupCheckKey(const std::string& oid, bool transfers, const host::Date& date);
+
+// What identifies a payment to a person, stored in the field Zahlungsschluessel: the
+// instrument, the mandate reference (a credit transfer has none: the payee's IBAN and name),
+// the execution date asked for (before any move to a business day) and the two purpose
+// lines. Letter case and blanks do not count, so a re-import that changes them does not
+// make a new payment; two invoices of one person on one date are two payments.
+struct PaymentFields {
+    bool transfers = false;
+    std::string mandat, iban, zahler, ersteZeile, zweitZeile;
+    host::Date date;
+};
+std::string PaymentKey(const PaymentFields& p);
 
 // Whether a mandate status allows a direct debit: True, or one of the words of
 // UsableStatusWords() (letter case and surrounding blanks ignored).
