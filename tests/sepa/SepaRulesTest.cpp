@@ -367,14 +367,18 @@ TEST_F(SepaRules, EachNoteGetsTheRefusedAndMovedEntriesOfItsFile) {
     ASSERT_EQ(Files("Austauschdateien").size(), 2u);
 
     std::vector<std::string> notes(1);
+    std::vector<std::string> named;  // the file each note names
     std::ifstream in(log);
     for (std::string line; std::getline(in, line);) {
         if (line == "ExportHTML")
             notes.emplace_back();
+        else if (line.rfind("NoteFileName=", 0) == 0)
+            named.push_back(line.substr(13));
         else if (line.rfind("Note", 0) == 0)
             notes.back() += line + "\n";
     }
     ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(named, Files("Austauschdateien"));
     EXPECT_EQ(notes[0],
               "NoteRefused=Anna Ohne\t12.50\tDatum der Mandatsunterschrift fehlt\n"
               "NoteRefused=Anna Iban\t10.00\tUngültige IBAN-Kontonummer\n"

@@ -109,11 +109,15 @@ TEST_F(SepaRun, RefusedRecordsStayWithTheirReasonAndAnAllRefusedFileIsListedAsEm
                   "werden.\r\nDiese Lastschriften verbleiben im unteren Bereich zum "
                   "Nacharbeiten!\r\n\r\nÜberprüfen Sie bitte alle Begleitzettel auf "
                   "Vollständigkeit!\r\n\r\n"
-                  "Abgelehnte Lastschriften (bleiben in der Liste) (4):\r\n"
-                  "   Anna Becker, 10,00 EUR: Ungültige IBAN-Kontonummer\r\n"
-                  "   Anna Becker, 10,00 EUR: Ungültige BIC\r\n"
-                  "   Anna Becker, 0,00 EUR: Ungültiger Betrag\r\n"
-                  "   Anna Becker, 10,00 EUR: Ungültige Mandats-ID");
+                  "Abgelehnte Lastschriften (bleiben in der Liste) (7):" +
+                  [&] {
+                      // One line per refused entry: payer, amount, the reason in BANK.
+                      std::string lines;
+                      for (const auto& c : cases)
+                          lines += std::string("\r\n   Anna Becker, ") +
+                                   (c.debit.cents == 0 ? "0,00" : "10,00") + " EUR: " + c.bank;
+                      return lines;
+                  }());
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto row = RowOf("KMDTA_Lastschriften", entries[i]);
         EXPECT_EQ(row.at("BANK"), cases[i].bank);
