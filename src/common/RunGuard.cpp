@@ -61,8 +61,10 @@ std::string RunLockFile(const std::string& sDb) {
 bool RunGuard::Begin() {
     const std::string sDb = gDB->DatabaseFileName();
     const std::string sLock = RunLockFile(sDb);
-    fd_ = ::open(sLock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) fd_ = ::open(sLock.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never through a link planted at the lock's name: it would create a file elsewhere, and
+    // a lock on another file locks nothing here.
+    fd_ = ::open(sLock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd_ < 0 && errno != ELOOP) fd_ = ::open(sLock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd_ < 0) {
         Tell(ReadOnlyText(sDb, "Die Sperrdatei \"" + sLock +
                                    "\" kann nicht angelegt werden: " + std::strerror(errno)));

@@ -301,6 +301,21 @@ TEST_F(SepaUnit, TheRunLockIsTheSameThroughEveryNameOfTheFile) {
     ExpectNothingTransmitted();
 }
 
+// A link planted at the lock's name would have the run create a file elsewhere and lock
+// that one: the run refuses to start, and nothing appears at the link's target.
+TEST_F(SepaUnit, ALinkAtTheLockNameIsNotFollowed) {
+    AddTwoFiles();
+    const auto outside = dir_ / "anderswo";
+    std::filesystem::create_symlink(outside, RunLockFile(file_));
+    ui_->messages.clear();
+    EXPECT_EQ(Run(), "");
+    ASSERT_EQ(ui_->messages.size(), 1u);
+    EXPECT_NE(ui_->messages[0].text.find(RunLockFile(file_)), std::string::npos)
+        << ui_->messages[0].text;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(outside)));
+    ExpectNothingTransmitted();
+}
+
 // Two names by a hard link would give SQLite two logs of one file.
 TEST_F(SepaUnit, ADatabaseWithASecondHardLinkedNameIsNotOpened) {
     const auto second = dir_ / "zweit.kdb";
