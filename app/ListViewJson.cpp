@@ -1,11 +1,16 @@
 #include "ListViewJson.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "common/OwnFiles.h"
 #include "host/AutomationError.h"
 
 namespace kmdta::app {
@@ -72,12 +77,27 @@ std::string Dump(const nlohmann::json& value, int indent) {
 std::string DumpJson(const nlohmann::json& doc) { return Dump(doc, 0); }
 
 void WriteJsonFile(const std::string& file, const nlohmann::json& doc) {
-    const std::string tmp = file + ".tmp";
+    // Written beside the file under a name of its own, created exclusively (a link planted
+    // at a predictable temporary name would have the view written elsewhere), then renamed
+    // over it.
+    std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    if (folder.empty()) folder = ".";
+    const std::string tmp = kmdta::ownfiles::CreateUnique(
+        folder.string(), "." + std::filesystem::path(file).filename().string() + ".", ".tmp");
+    if (tmp.empty())
+        throw JsonLayoutError(file + ": cannot be written (" + std::strerror(errno) + ")");
     {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << DumpJson(doc) << "\n";
-        out.close();
-        if (!out) {
+        const int fd = kmdta::ownfiles::OpenForWriting(tmp, kmdta::ownfiles::Open::Replace);
+        const std::string text = DumpJson(doc) + "\n";
+        bool written = fd >= 0;
+        for (size_t done = 0; written && done < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            written = n > 0;
+            if (written) done += static_cast<size_t>(n);
+        }
+        if (fd >= 0 && ::close(fd) != 0) written = false;
+        if (!written) {
             std::remove(tmp.c_str());
             throw JsonLayoutError(file + ": cannot be written");
         }

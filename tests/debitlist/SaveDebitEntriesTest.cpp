@@ -165,6 +165,25 @@ std::string ReadText(const fs::path& p) {
 nlohmann::json ReadJson(const fs::path& p) { return nlohmann::json::parse(ReadText(p)); }
 void WriteJson(const fs::path& p, const nlohmann::json& j) { std::ofstream(p) << j.dump(); }
 
+// The view file is written under a temporary name of its own before it replaces the file:
+// links planted at the names a writer might predict are never followed.
+TEST_F(SaveDebitEntriesTest, CommandWritesNoFileThroughAPlantedLink) {
+    app_.reset();
+    gDB = nullptr;
+    const fs::path view = dir_ / "view.json", outside = dir_ / "outside.txt";
+    WriteJson(view,
+              {{"items",
+                {{"Anna", "1", "2", "Bank", "EUR", "3,50", "Z1", "Z2", "", "dup", "Mitglieder"}}}});
+    { std::ofstream(outside) << "unverändert"; }
+    for (const char* name : {"view.json.tmp", ".view.json.tmp"})
+        fs::create_symlink(outside, dir_ / name);
+
+    ASSERT_EQ(SaveEntries({"--view", view}), 0);
+    EXPECT_NE(ReadJson(view)["items"][0][8], "");
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "unverändert");
+}
+
 TEST_F(SaveDebitEntriesTest, CommandStoresTheViewFileAndEmptiesTheRemovedFile) {
     app_.reset();  // the command opens the file itself
     gDB = nullptr;
