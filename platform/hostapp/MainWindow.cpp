@@ -412,7 +412,7 @@ void MainWindow::ShowSummary(const QString& title, const QString& text, bool fai
     // The folder button keeps the dialog open, so that the summary stays readable.
     open->disconnect();
     connect(open, &QPushButton::clicked, this,
-            [this] { OpenPaths({AddonFolder()}, QStringLiteral("Ordner öffnen")); });
+            [this, folder = RunFolder()] { OpenPaths({folder}, QStringLiteral("Ordner öffnen")); });
     summaryBox_ = box;
     box->open();
 }

@@ -46,6 +46,15 @@ QString MainWindow::RunSummary(const QString& title, const QString& addonText, b
     return text.trimmed();
 }
 
+QString MainWindow::RunFolder() const {
+    if (!runStarted_.isValid()) return AddonFolder();
+    const RunFiles files = FilesWrittenSince(
+        QFileInfo(QString::fromStdString(app_.GetDatabase().DatabaseFileName())).absolutePath(),
+        reportStart_);
+    return files.exchange.empty() ? AddonFolder()
+                                  : QFileInfo(files.exchange.front().path).absolutePath();
+}
+
 void MainWindow::Busy(const QString& what, const std::function<void()>& work) {
     SetRunning(true);
     statusText_->setText(what);

@@ -183,9 +183,19 @@ TEST_F(WindowKeysTest, DtausRunPrintsItsListAndIsRestored) {
     });
     const int messagesBefore = OkMessages();
     window_->DtausAction()->trigger();
+    Picture(QStringLiteral("dtaus-zusammenfassung"), window_->SummaryBox());
+    // Its folder button names the folder of the DTAUS file (no launcher offscreen).
+    ASSERT_NE(window_->SummaryBox(), nullptr);
+    for (auto* b : window_->SummaryBox()->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("&Ordner öffnen")) b->click();
+    ASSERT_FALSE(ui_->messages.empty());
+    EXPECT_NE(ui_->messages.back().text.find("DIRAD_Iradiri/DTAUS/EURO"), std::string::npos)
+        << ui_->messages.back().text;
+    const int messagesAfterButton = OkMessages();
     const QString summary = CloseSummary(&icon);
     EXPECT_EQ(icon, QMessageBox::Information) << summary.toStdString();
-    EXPECT_EQ(OkMessages(), messagesBefore) << "the run's messages belong in its summary";
+    EXPECT_EQ(messagesAfterButton, messagesBefore + 1)
+        << "the run's messages belong in its summary";
     EXPECT_EQ(Waiting(), 0) << summary.toStdString();
     const fs::path file = dir_ / "DIRAD_Iradiri/DTAUS/EURO/DTAUS0.TXT";
     ASSERT_TRUE(fs::exists(file));
