@@ -27,7 +27,9 @@
 #include "host/ScriptedUI.h"
 #include "host/Spreadsheet.h"
 #include "hostapp/CollectDialog.h"
+#include "hostapp/CreditorDialog.h"
 #include "hostapp/EntryDialog.h"
+#include "hostapp/ImportDialog.h"
 #include "hostapp/MainWindow.h"
 #include "hostapp/RunReport.h"
 #include "hostapp/TableBrowser.h"
@@ -370,6 +372,42 @@ TEST_F(WindowKeysTest, EscapeClosesAndReturnFilters) {
         << browser.StatusLabel()->text().toStdString();
     QTest::keyClick(browser.FilterEdit(), Qt::Key_Escape);
     EXPECT_FALSE(browser.isVisible());
+}
+
+// Escape closes every dialog of the window.
+TEST_F(WindowKeysTest, EscapeClosesEveryDialog) {
+    auto& db = app_->GetDatabase();
+    const std::pair<const char*, std::function<std::unique_ptr<QDialog>()>> dialogs[] = {
+        {"Einträge übernehmen",
+         [&] { return std::make_unique<hostapp::CollectDialog>(db, window_.get()); }},
+        {"Eintrag",
+         [&] {
+             return std::make_unique<hostapp::EntryDialog>(hostapp::DebitEntry{}, QString(),
+                                                           window_.get());
+         }},
+        {"Datei importieren",
+         [&] { return std::make_unique<hostapp::ImportDialog>(*app_, window_.get()); }},
+        {"Zahlungsempfänger",
+         [&] { return std::make_unique<hostapp::CreditorDialog>(*app_, window_.get()); }},
+        {"Tabellen ansehen",
+         [&] { return std::make_unique<hostapp::TableBrowser>(db, window_.get()); }},
+    };
+    for (const auto& [name, make] : dialogs) {
+        SCOPED_TRACE(name);
+        const auto dialog = make();
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        // From the first field that takes the focus, as a person who tabbed in.
+        QWidget* focus = dialog.get();
+        for (QWidget* w : dialog->findChildren<QWidget*>())
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                focus = w;
+                break;
+            }
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_FALSE(dialog->isVisible());
+    }
 }
 
 // Alt+letter reaches one menu, and within a menu one entry: no letter twice, none missing.
