@@ -152,6 +152,8 @@ private:
     // The summary of a run: the add-on's text, the messages it gave meanwhile and the files
     // it wrote since `runStarted_`.
     QString RunSummary(const QString& title, const QString& addonText, bool failed) const;
+    // The files the last run wrote (RunReport.h).
+    struct RunFiles RunWrote() const;
     // The folder of the exchange files the last run wrote; the add-on's folder when it wrote
     // none.
     QString RunFolder() const;

@@ -26,21 +26,26 @@ void MainWindow::OpenPaths(const QStringList& paths, const QString& what) {
     host::UI().MsgBox(text.toStdString(), host::mb::Information, what.toStdString());
 }
 
+RunFiles MainWindow::RunWrote() const {
+    return FilesWrittenSince(
+        QFileInfo(QString::fromStdString(app_.GetDatabase().DatabaseFileName())).absolutePath(),
+        reportStart_);
+}
+
 QString MainWindow::RunSummary(const QString& title, const QString& addonText, bool failed) const {
+    const RunFiles files = RunWrote();
     QStringList parts;
     if (failed)
-        parts << (runMessages_.isEmpty()
-                      ? QStringLiteral("%1 wurde ohne Ergebnis beendet; die Meldungen nennen den "
-                                       "Grund.")
-                            .arg(title)
-                      : QStringLiteral("%1 wurde ohne Ergebnis beendet:").arg(title));
+        parts << QStringLiteral("%1 wurde ohne Ergebnis beendet%2")
+                     .arg(title,
+                          runMessages_.isEmpty() ? QStringLiteral(".") : QStringLiteral(":"));
     if (!addonText.isEmpty()) parts << addonText;
     parts << runMessages_;
     // A run that stopped late may have written its file already: it is named all the same.
-    const QString files = RunReportText(FilesWrittenSince(
-        QFileInfo(QString::fromStdString(app_.GetDatabase().DatabaseFileName())).absolutePath(),
-        reportStart_));
-    if (!files.isEmpty()) parts << files;
+    if (!files.Empty())
+        parts << RunReportText(files);
+    else if (failed)
+        parts << QStringLiteral("Es wurde keine Datei geschrieben.");
     QString text = parts.join(QStringLiteral("\n\n"));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text.trimmed();
@@ -48,9 +53,7 @@ QString MainWindow::RunSummary(const QString& title, const QString& addonText, b
 
 QString MainWindow::RunFolder() const {
     if (!runStarted_.isValid()) return AddonFolder();
-    const RunFiles files = FilesWrittenSince(
-        QFileInfo(QString::fromStdString(app_.GetDatabase().DatabaseFileName())).absolutePath(),
-        reportStart_);
+    const RunFiles files = RunWrote();
     return files.exchange.empty() ? AddonFolder()
                                   : QFileInfo(files.exchange.front().path).absolutePath();
 }

@@ -170,7 +170,10 @@ TEST_F(WindowKeysTest, DtausRunPrintsItsListAndIsRestored) {
     window_->DtausAction()->trigger();
     EXPECT_TRUE(shown);
     QMessageBox::Icon icon{};
-    EXPECT_TRUE(CloseSummary(&icon).contains(QStringLiteral("ohne Ergebnis")));
+    const QString cancelled = CloseSummary(&icon);
+    EXPECT_TRUE(cancelled.contains(QStringLiteral("ohne Ergebnis")) &&
+                cancelled.contains(QStringLiteral("keine Datei geschrieben")))
+        << cancelled.toStdString();
     EXPECT_EQ(icon, QMessageBox::Warning);
     EXPECT_EQ(Waiting(), entries);
     EXPECT_FALSE(fs::exists(dir_ / "DIRAD_Iradiri/DTAUS/EURO/DTAUS0.TXT"));
