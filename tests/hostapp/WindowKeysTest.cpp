@@ -241,6 +241,7 @@ TEST_F(WindowKeysTest, DtausRunWithoutPrintoutFailsInOneDialog) {
     ui_->SetFallback(host::answer::Yes);  // the two questions instead of the dialog
     const int messagesBefore = OkMessages();
     window_->DtausAction()->trigger();
+    Picture(QStringLiteral("dtaus-fehler"), window_->SummaryBox());
     QMessageBox::Icon icon{};
     const QString summary = CloseSummary(&icon);
     host::RegisterSpreadsheetServer("Excel.Application", previous);
