@@ -2,11 +2,10 @@
 #include <optional>
 
 #include "AddonCommand.h"
+#include "RunServices.h"
 #include "commands/Commands.h"
 #include "dtaus/Nachlauf.h"
 #include "entry/CKMDTA.h"
-#include "spreadsheet/SpreadsheetEngine.h"
-#include "ui/frmNachlauf.h"
 
 namespace kmdta::app {
 namespace {
@@ -40,9 +39,7 @@ private:
     int ExecuteWithDatabase(host::Application& oApp) override {
         // Printouts go to the folder beside the database (or the printer its user named); the
         // post-run dialog shows itself when the desktop front end is in use.
-        spreadsheet::InstallSpreadsheetEngine(
-            spreadsheet::OptionsBesideDatabase(oApp.GetDatabase()));
-        dtaus::SetPostRunDialog(&ui::ShowNachlauf);
+        InstallRunServices(oApp.GetDatabase());
         CKMDTA addon;
         addon.CreateLists(oApp);
         return ExitStatus(addon.LastCallFailed());

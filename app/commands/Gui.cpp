@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <iostream>
 
+#include "RunServices.h"
 #include "commands/Commands.h"
 #include "host/AutomationError.h"
 #include "hostapp/MainWindow.h"
@@ -40,6 +41,8 @@ private:
 
     int ExecuteWithDatabase(host::Application& oApp) override {
         hostapp::MainWindow window(oApp);
+        // The DTAUS run prints and asks as it does from the `dtaus` command.
+        window.prepareRun = &InstallRunServices;
         window.show();
         if (screenshot_.empty()) return QApplication::exec();
         QApplication::processEvents();

@@ -34,6 +34,10 @@ class WindowProgress : public host::UserInteraction {
 public:
     explicit WindowProgress(MainWindow& window) : window_(window) {}
     int MsgBox(const std::string& text, int flags, const std::string& title) override {
+        if (window_.keepMessages_ && (flags & host::mb::ButtonMask) == host::mb::OKOnly) {
+            window_.runMessages_ << QString::fromStdString(text);
+            return host::answer::OK;
+        }
         return window_.previousUi_->MsgBox(text, flags, title);
     }
     void DoEvents() override {
@@ -55,6 +59,7 @@ public:
     std::string BrowseForFolder(const std::string& title) override {
         return window_.previousUi_->BrowseForFolder(title);
     }
+    bool ShowsWindows() const override { return window_.previousUi_->ShowsWindows(); }
 
 private:
     MainWindow& window_;
@@ -213,7 +218,7 @@ void MainWindow::BuildActions() {
             QStringLiteral("Die Einträge des letzten SEPA-Überweisungslaufs wieder in die "
                            "Lastschriftliste stellen"),
             [recoverSepa] { recoverSepa(1); });
-    actDtaus_ = add(QStringLiteral("&DTAUS-Lauf"), {},
+    actDtaus_ = add(QStringLiteral("&DTAUS-Lauf…"), {},
                     QStringLiteral("DTAUS-Datei, Liste und Begleitzettel erstellen"), [this] {
                         RunAddon(QStringLiteral("DTAUS-Lauf"), [this] {
                             addon_.CreateLists(app_);
@@ -223,7 +228,7 @@ void MainWindow::BuildActions() {
                         });
                     });
     actRecoverDtaus_ =
-        add(QStringLiteral("Letzten DTAUS-Lauf wiederherstellen"), {},
+        add(QStringLiteral("Letzten DTAUS-Lauf &wiederherstellen"), {},
             QStringLiteral("Die Einträge des letzten DTAUS-Laufs wieder in die Lastschriftliste "
                            "stellen"),
             [this] {
@@ -255,9 +260,11 @@ void MainWindow::BuildActions() {
                      [this] { RemoveSelected(); });
     actReload_ = add(QStringLiteral("&Aktualisieren"), QKeySequence(QKeySequence::Refresh),
                      QStringLiteral("Die Lastschriftliste neu lesen"), [this] { Reload(); });
-    actOpenFolder_ = add(QStringLiteral("&Ordner der Austauschdateien öffnen"), {},
-                         QStringLiteral("Austauschdateien, Begleitzettel und Sicherungen"),
-                         [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(AddonFolder())); });
+    actOpenFolder_ =
+        add(QStringLiteral("&Ordner der Austauschdateien öffnen"), {},
+            QStringLiteral("Austauschdateien, Begleitzettel und Sicherungen"), [this] {
+                OpenPaths({AddonFolder()}, QStringLiteral("Ordner der Austauschdateien öffnen"));
+            });
     actCreditor_ = add(QStringLiteral("&Zahlungsempfänger…"), {},
                        QStringLiteral("Name, IBAN, BIC und Gläubiger-ID des Zahlungsempfängers "
                                       "(mit Datenbankrechten)"),
@@ -278,6 +285,7 @@ void MainWindow::BuildActions() {
     actQuit_ = add(QStringLiteral("&Beenden"), QKeySequence(Qt::CTRL | Qt::Key_Q), {},
                    [this] { close(); });
 
+    BuildKeyboard();
     auto* file = menuBar()->addMenu(QStringLiteral("&Datei"));
     file->addActions({actImport_, actBrowse_, actOpenFolder_});
     file->addSeparator();
@@ -285,15 +293,16 @@ void MainWindow::BuildActions() {
     auto* list = menuBar()->addMenu(QStringLiteral("&Liste"));
     list->addActions({actCollect_, actAdd_, actEdit_, actRemove_});
     list->addSeparator();
-    list->addAction(actReload_);
+    list->addActions({actRefusedArea_, actReload_});
     auto* sepaMenu = menuBar()->addMenu(QStringLiteral("&SEPA"));
     sepaMenu->addActions({actSepaDebits_, actSepaTransfers_});
     sepaMenu->addSeparator();
     sepaMenu->addActions({actRecoverSepa_, actRecoverSepaTransfers_});
-    auto* dtaus = menuBar()->addMenu(QStringLiteral("&DTAUS"));
+    auto* dtaus = menuBar()->addMenu(QStringLiteral("D&TAUS"));
     dtaus->addActions({actDtaus_, actRecoverDtaus_});
     auto* extras = menuBar()->addMenu(QStringLiteral("E&xtras"));
     extras->addActions({actSettings_, actCreditor_, actBankData_});
+    menuBar()->addMenu(QStringLiteral("&Hilfe"))->addAction(actAbout_);
 
     // Short names for the tool bar, so that every command fits on a 1280 pixel screen.
     const std::pair<QAction*, const char*> kShort[] = {{actCollect_, "Übernehmen…"},
@@ -356,20 +365,25 @@ void MainWindow::RunAddon(const QString& title, const std::function<QString()>& 
     SetRunning(true);
     statusText_->setText(title + QStringLiteral(" …"));
     runStarted_ = QDateTime::currentDateTime().addSecs(-1);
+    reportStart_ = QDateTime::currentDateTime();
+    runMessages_.clear();
+    keepMessages_ = true;
     QString summary;
     try {
+        if (prepareRun) prepareRun(app_.GetDatabase());
         summary = call();
     } catch (const std::exception& e) {
         // The entry object catches at its boundary; this is only the last guard.
         summary.clear();
-        statusText_->setText(QString::fromStdString(e.what()));
+        runMessages_ << QString::fromStdString(e.what());
     }
+    keepMessages_ = false;
     const bool failed = summary.isEmpty() || addon_.LastCallFailed();
     SetRunning(false);
     statusText_->setText(failed ? title + QStringLiteral(": ohne Ergebnis beendet")
                                 : title + QStringLiteral(": beendet"));
     Reload();
-    ShowSummary(title, summary, failed);
+    ShowSummary(title, RunSummary(title, summary, failed), failed);
 }
 
 void MainWindow::ShowSummary(const QString& title, const QString& text, bool failed) {
@@ -391,15 +405,14 @@ void MainWindow::ShowSummary(const QString& title, const QString& text, bool fai
             box->addButton(QStringLiteral("&Begleitzettel anzeigen (%1)").arg(notes.size()),
                            QMessageBox::ActionRole);
         show->disconnect();
-        connect(show, &QPushButton::clicked, this, [notes] {
-            for (const QString& note : notes) QDesktopServices::openUrl(QUrl::fromLocalFile(note));
-        });
+        connect(show, &QPushButton::clicked, this,
+                [this, notes] { OpenPaths(notes, QStringLiteral("Begleitzettel anzeigen")); });
     }
-    box->addButton(QStringLiteral("&Schließen"), QMessageBox::AcceptRole);
+    box->setEscapeButton(box->addButton(QStringLiteral("&Schließen"), QMessageBox::AcceptRole));
     // The folder button keeps the dialog open, so that the summary stays readable.
     open->disconnect();
     connect(open, &QPushButton::clicked, this,
-            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(AddonFolder())); });
+            [this, folder = RunFolder()] { OpenPaths({folder}, QStringLiteral("Ordner öffnen")); });
     summaryBox_ = box;
     box->open();
 }

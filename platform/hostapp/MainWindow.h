@@ -130,6 +130,44 @@ private:
     QAction* actQuit_ = nullptr;
 
     friend class WindowProgress;
+
+    // ---- keyboard, run services and feedback (MainWindowKeys.cpp, MainWindowFeedback.cpp) ----
+public:
+    // The program's preparation of a run on the window's database: the spreadsheet engine and
+    // the post-run dialog of the DTAUS run. `kmdta gui` sets it (as the `dtaus` command
+    // installs them); it is called before every command of the add-on.
+    std::function<void(host::Database&)> prepareRun;
+    QAction* RefusedAreaAction() const { return actRefusedArea_; }
+    QAction* AboutAction() const { return actAbout_; }
+    // The About box while it is open; null otherwise.
+    QMessageBox* AboutBox() const { return aboutBox_; }
+    // Opens each of `paths` with the desktop's launcher; for those it cannot open (no
+    // launcher), one message titled `what` names the paths.
+    void OpenPaths(const QStringList& paths, const QString& what);
+
+private:
+    void BuildKeyboard();
+    void SwitchArea();
+    void ShowAbout();
+    // The summary of a run: the add-on's text, the messages it gave meanwhile and the files
+    // it wrote since `runStarted_`.
+    QString RunSummary(const QString& title, const QString& addonText, bool failed) const;
+    // The files the last run wrote (RunReport.h).
+    struct RunFiles RunWrote() const;
+    // The folder of the exchange files the last run wrote; the add-on's folder when it wrote
+    // none.
+    QString RunFolder() const;
+    // Runs `work` with the window locked and a busy indicator saying `what`.
+    void Busy(const QString& what, const std::function<void()>& work);
+
+    // While a run goes, the add-on's messages without a question are kept for its summary, so
+    // that one run ends in one dialog.
+    bool keepMessages_ = false;
+    QStringList runMessages_;
+    QDateTime reportStart_;  // to the millisecond: what the run wrote is newer
+    QAction* actRefusedArea_ = nullptr;
+    QAction* actAbout_ = nullptr;
+    QPointer<QMessageBox> aboutBox_;
 };
 
 }  // namespace hostapp

@@ -5,6 +5,7 @@
 #include "EntryDialog.h"
 #include "ImportDialog.h"
 #include "MainWindow.h"
+#include "RunReport.h"
 #include "host/AutomationError.h"
 
 namespace hostapp {
@@ -65,12 +66,18 @@ void MainWindow::RemoveSelected() {
             ids.push_back(model_->Rows()[static_cast<size_t>(proxy->mapToSource(i).row())].oid);
     }
     if (ids.empty()) return;
-    const std::string question =
-        std::to_string(ids.size()) + " Einträge aus der Lastschriftliste löschen?";
-    if (host::UI().MsgBox(question, host::mb::YesNo | host::mb::Question | host::mb::DefaultButton2,
+    const QString count = CountText(static_cast<long>(ids.size()));
+    const QString question =
+        ids.size() == 1 ? QStringLiteral("1 Eintrag aus der Lastschriftliste löschen?")
+                        : count + QStringLiteral(" Einträge aus der Lastschriftliste löschen?");
+    if (host::UI().MsgBox(question.toStdString(),
+                          host::mb::YesNo | host::mb::Question | host::mb::DefaultButton2,
                           "Einträge entfernen") != host::answer::Yes)
         return;
-    Store(EntryChanges{{}, std::move(ids)});
+    // One transaction for all of them: the window shows that it works meanwhile.
+    Busy(QStringLiteral("%1 Einträge werden gelöscht …").arg(count), [&] {
+        Store(EntryChanges{{}, std::move(ids)});
+    });
 }
 
 void MainWindow::ImportFile() {

@@ -92,7 +92,11 @@ TableBrowser::TableBrowser(host::Database& db, QWidget* parent)
     form->addRow(QStringLiteral("&Tabelle:"), tableBox_);
     form->addRow(QStringLiteral("&Filter:"), filter_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("&Schließen"));
+    QPushButton* close = buttons->button(QDialogButtonBox::Close);
+    close->setText(QStringLiteral("&Schließen"));
+    // Return applies the filter; only this button (or Escape) closes the dialog.
+    close->setAutoDefault(false);
+    close->setDefault(false);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(view_);

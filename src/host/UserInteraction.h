@@ -49,6 +49,9 @@ public:
     }
     // The system folder picker; empty text when cancelled.
     virtual std::string BrowseForFolder(const std::string& /*title*/) { return {}; }
+    // True for a front end that shows windows on the desktop, where the add-on's own dialogs
+    // (the post-run dialog) may be shown instead of questions.
+    virtual bool ShowsWindows() const { return false; }
 };
 
 // The service in force; never null (a batch front end that answers No is the default).

@@ -29,6 +29,7 @@ public:
     int MsgBox(const std::string& text, int flags, const std::string& title) override;
     void DoEvents() override;
     std::string BrowseForFolder(const std::string& title) override;
+    bool ShowsWindows() const override { return true; }
 
     // The message box MsgBox would show, set up but not shown (the caller owns it).
     static QMessageBox* BuildMessageBox(const std::string& text, int flags,

@@ -5,7 +5,6 @@
 
 #include "common/Globals.h"
 #include "host/UserInteraction.h"
-#include "ui/QtUserInteraction.h"
 #include "ui_frmNachlauf.h"
 
 namespace kmdta::ui {
@@ -45,7 +44,7 @@ void frmNachlauf::reject() {
 }
 
 std::optional<int> ShowNachlauf(const std::string& sText1) {
-    if (!dynamic_cast<QtUserInteraction*>(&host::UI())) return std::nullopt;
+    if (!host::UI().ShowsWindows()) return std::nullopt;
     frmNachlauf dlg(QApplication::activeWindow());
     dlg.SetText1(QString::fromStdString(sText1));
     dlg.exec();
