@@ -114,8 +114,8 @@ protected:
             if (widget->layout()) widget->layout()->activate();
             const QSize least = widget->minimumSizeHint().expandedTo(widget->minimumSize());
             EXPECT_TRUE(kmdta::ui::FitsArea(least, area))
-                << "needs " << least.width() << "x" << least.height() << ", has "
-                << area.width() << "x" << area.height();
+                << "needs " << least.width() << "x" << least.height() << ", has " << area.width()
+                << "x" << area.height();
             kmdta::ui::FitToScreen(widget, {}, area);
             QApplication::processEvents();
             EXPECT_TRUE(area.contains(QRect(widget->pos(), widget->size())))
@@ -128,9 +128,9 @@ protected:
             }
             if (const QByteArray dir = qgetenv("KMDTA_SCREENSHOT_DIR"); !dir.isEmpty())
                 widget->grab().save(QString::fromUtf8(dir) + QStringLiteral("/%1_%2_%3.png")
-                                                               .arg(QString::fromStdString(name),
-                                                                    QString::fromUtf8(s.name))
-                                                               .arg(Scale()));
+                                                                 .arg(QString::fromStdString(name),
+                                                                      QString::fromUtf8(s.name))
+                                                                 .arg(Scale()));
         }
     }
 
@@ -264,10 +264,11 @@ TEST_F(ScreenTest, SearchNarrowsBothAreasWithTheirTotals) {
     const QString totals = Window().WaitingTotals()->text();
     // A SEPA entry whose payer has an umlaut ("Öztürk" looked for as "ÖZTÜRK").
     int row = 0;
-    while (row < all && (Cell(view, row, DebitListModel::colInstrument) == QStringLiteral("DTAUS") ||
-                         Cell(view, row, DebitListModel::colPayer).contains(QChar(u'ß')) ||
-                         !Cell(view, row, DebitListModel::colPayer).contains(
-                             QRegularExpression(QStringLiteral("[ÄÖÜäöü]")))))
+    while (row < all &&
+           (Cell(view, row, DebitListModel::colInstrument) == QStringLiteral("DTAUS") ||
+            Cell(view, row, DebitListModel::colPayer).contains(QChar(u'ß')) ||
+            !Cell(view, row, DebitListModel::colPayer)
+                 .contains(QRegularExpression(QStringLiteral("[ÄÖÜäöü]")))))
         ++row;
     ASSERT_LT(row, all);
     const QString payer = Cell(view, row, DebitListModel::colPayer);
@@ -301,8 +302,8 @@ TEST_F(ScreenTest, SearchNarrowsBothAreasWithTheirTotals) {
     // An amount as shown, and without its thousands point.
     Window().SearchBox()->setText(amount.section(QLatin1Char(' '), 0, 0));
     for (int r = 0; r < Rows(view); ++r)
-        EXPECT_TRUE(Cell(view, r, DebitListModel::colAmount).startsWith(
-            amount.section(QLatin1Char(' '), 0, 0)) ||
+        EXPECT_TRUE(Cell(view, r, DebitListModel::colAmount)
+                        .startsWith(amount.section(QLatin1Char(' '), 0, 0)) ||
                     Cell(view, r, DebitListModel::colPayer).contains(amount.section(' ', 0, 0)) ||
                     Cell(view, r, DebitListModel::colPurpose).contains(amount.section(' ', 0, 0)));
     EXPECT_GE(Rows(view), 1);
@@ -363,7 +364,8 @@ TEST_F(ScreenTest, ListExportsSafelyAndPrints) {
 
 // Size, splitter and columns come back in the next session.
 TEST_F(ScreenTest, LayoutIsRememberedBetweenSessions) {
-    const QSize size = kmdta::ui::AvailableArea(&Window()).size() * 0.6;
+    const QSize size =
+        (kmdta::ui::AvailableArea(&Window()).size() * 0.6).expandedTo(Window().minimumSizeHint());
     Window().resize(size);
     Window().WaitingView()->setColumnWidth(DebitListModel::colPurpose, 333);
     window_.reset();  // closes the session
