@@ -33,14 +33,14 @@ std::unique_ptr<host::UserInteraction> MakeFrontEnd(std::string_view name, int a
 void AddonCommand::AddSharedOptions(CLI::App& cli) {
     DatabaseCommand::AddSharedOptions(cli);
     cli.add_option("--ui", ui_,
-                   "front end: gui, terminal or batch (default: terminal on a terminal, else "
-                   "batch)")
+                   "Oberfläche: gui, terminal oder batch (Vorgabe: terminal an einem Terminal, "
+                   "sonst batch)")
         ->check(CLI::IsMember({"gui", "terminal", "batch"}));
     cli.add_option("--answer", answer_,
-                   "batch front end: the answer to every Yes/No question (default no)")
+                   "Oberfläche batch: die Antwort auf jede Ja/Nein-Frage (Vorgabe no)")
         ->check(CLI::IsMember({"yes", "no"}));
     cli.add_flag("--database-rights", OpenWith().databaseRights,
-                 "open the database with database rights");
+                 "die Datenbank mit Datenbank-Rechten öffnen");
 }
 
 std::optional<int> AddonCommand::Prepare() {

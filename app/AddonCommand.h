@@ -35,7 +35,8 @@ private:
 inline void AddInstrumentOption(CLI::App& cli, std::int32_t& eZahlInst) {
     static const std::map<std::string, std::int32_t> kInstruments = {{"debits", 0},
                                                                      {"transfers", 1}};
-    cli.add_option("--instrument", eZahlInst, "debits (default) or transfers")
+    cli.add_option("--instrument", eZahlInst,
+                   "debits (Vorgabe: Lastschriften) oder transfers (Überweisungen)")
         ->transform(CLI::CheckedTransformer(kInstruments));
 }
 

@@ -55,7 +55,7 @@ private:
 
 // DB of a database command.
 struct DatabaseArgument {
-    std::string help = "the host database file";
+    std::string help = "die Datenbankdatei des Hosts";
     bool mustExist = true;  // checked while parsing: a usage error when it does not
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
+#include <utility>
 
 #include "ui/QtUserInteraction.h"
 
@@ -11,11 +13,63 @@ namespace {
 
 using Summaries = std::map<const CLI::App*, std::string>;
 
-// CLI11's help with each subcommand listed by its one-line summary.
+// CLI11's words in German, with what they stand for.
+constexpr std::pair<const char*, const char*> kLabels[] = {
+    {"Usage", "Aufruf"},        {"OPTIONS", "OPTIONEN"},      {"SUBCOMMAND", "BEFEHL"},
+    {"SUBCOMMANDS", "BEFEHLE"}, {"REQUIRED", "(Pflicht)"},    {"Positionals", "Argumente"},
+    {"Needs", "braucht"},       {"Excludes", "schließt aus"}, {"Env", "Umgebung"},
+};
+// The words CLI11 puts into an option's line: value types and checks.
+constexpr std::pair<const char*, const char*> kOptionWords[] = {
+    {"TEXT", "TEXT"},
+    {"UINT", "ZAHL"},
+    {"INT", "ZAHL"},
+    {"FLOAT", "ZAHL"},
+    {"FILE", "DATEI"},
+    {"DIR", "ORDNER"},
+    {"value in ", "Wert aus "},
+    {" OR ", " oder "},
+    {"PATH(existing)", "PFAD(vorhanden)"},
+    {"[default: ", "[Vorgabe: "},
+};
+// Group names as the commands give them to CLI11.
+constexpr std::pair<const char*, const char*> kGroups[] = {
+    {"Options", "Optionen"}, {"Commands", "Befehle"}, {"Subcommands", "Unterbefehle"}};
+
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// CLI11's help in German, with each subcommand listed by its one-line summary.
 class Formatter : public CLI::Formatter {
 public:
     explicit Formatter(std::shared_ptr<const Summaries> summaries)
-        : summaries_(std::move(summaries)) {}
+        : summaries_(std::move(summaries)) {
+        for (const auto& [word, german] : kLabels) label(word, german);
+    }
+
+    std::string make_group(std::string group, bool is_positional,
+                           std::vector<const CLI::Option*> opts) const override {
+        for (const auto& [name, german] : kGroups)
+            if (group == name) group = german;
+        return CLI::Formatter::make_group(group, is_positional, std::move(opts));
+    }
+
+    std::string make_option_opts(const CLI::Option* opt) const override {
+        std::string text = CLI::Formatter::make_option_opts(opt);
+        for (const auto& [word, german] : kOptionWords) text = Replaced(text, word, german);
+        return text;
+    }
+
+    std::string make_subcommands(const CLI::App* app, CLI::AppFormatMode mode) const override {
+        std::string text = CLI::Formatter::make_subcommands(app, mode);
+        for (const auto& [name, german] : kGroups)
+            text = Replaced(text, "\n" + std::string(name) + ":\n",
+                            "\n" + std::string(german) + ":\n");
+        return text;
+    }
 
     std::string make_subcommand(const CLI::App* sub) const override {
         std::string line = "  " + sub->get_name();
@@ -53,9 +107,10 @@ bool IsCommand(const CLI::App& program, const std::string& word) {
 CommandLine::CommandLine(const std::string& version, const std::string& footer)
     : program_("", "kmdta"), summaries_(std::make_shared<Summaries>()) {
     auto formatter = std::make_shared<Formatter>(summaries_);
-    formatter->label("SUBCOMMAND", "COMMAND");
     program_.formatter(formatter);
-    program_.set_version_flag("--version", "kmdta " + version);
+    // Set before the commands are added: they take the help flag's text from the program.
+    program_.set_help_flag("-h,--help", "diese Hilfe zeigen und beenden");
+    program_.set_version_flag("--version", "kmdta " + version, "die Version zeigen und beenden");
     program_.require_subcommand(1);
     AddHelpWord(program_);
     program_.footer(footer);
@@ -108,8 +163,8 @@ int CommandLine::ParseFailed(const CLI::ParseError& error) const {
     const auto rest = chosen->remaining();
     if (!rest.empty())
         std::cerr << (chosen == &program_
-                          ? "kmdta: unknown command '"
-                          : "kmdta " + chosen->get_name() + ": unknown subcommand '")
+                          ? "kmdta: unbekannter Befehl '"
+                          : "kmdta " + chosen->get_name() + ": unbekannter Unterbefehl '")
                   << rest.front() << "'\n\n";
     std::cerr << (chosen == &program_ ? chosen->help() : chosen->help(program_.get_name()));
     return 2;

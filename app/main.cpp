@@ -5,9 +5,9 @@
 int main(int argc, char** argv) {
     using namespace kmdta::app;
     CommandLine cli(KMDTA_VERSION,
-                    "kmdta DB opens the window as kmdta gui DB does.\n"
-                    "kmdta COMMAND --help shows the arguments of a command.\n"
-                    "Exit status: 0 done, 1 the run ended without result, 2 usage error.");
+                    "kmdta DB öffnet das Fenster wie kmdta gui DB.\nkmdta BEFEHL --help zeigt die "
+                    "Argumente eines Befehls.\nRückgabewert: 0 erledigt, 1 der Lauf endete ohne "
+                    "Ergebnis, 2 Aufruffehler.");
     cli.Add(GuiCommand());
     cli.Add(DemoCommand());
     cli.Add(SepaCommand());

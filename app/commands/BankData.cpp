@@ -13,14 +13,16 @@ namespace {
 class BankData : public Command {
 public:
     BankData()
-        : Command("bankdata", "write BLZ.DAT, BIC.DAT and BINFO.DAT from a Bundesbank file",
-                  "Write BLZ.DAT, BIC.DAT and BINFO.DAT for the payment library from a "
-                  "Bundesbank bank-code file (e.g. /usr/share/ktoblzcheck/blz_*.txt).") {}
+        : Command("bankdata", "BLZ.DAT, BIC.DAT und BINFO.DAT aus einer Bundesbank-Datei schreiben",
+                  "BLZ.DAT, BIC.DAT und BINFO.DAT für die Zahlungsbibliothek aus einer "
+                  "Bankleitzahlendatei der Bundesbank schreiben (z. B. "
+                  "/usr/share/ktoblzcheck/blz_*.txt).") {}
 
 private:
     void AddOptions(CLI::App& cli) override {
-        cli.add_option("SOURCE", source_, "the Bundesbank bank-code file")->required();
-        cli.add_option("DIR", folder_, "the bank-data folder (created when missing)")->required();
+        cli.add_option("SOURCE", source_, "die Bankleitzahlendatei der Bundesbank")->required();
+        cli.add_option("DIR", folder_, "der Ordner der Bankdaten (wird angelegt, wenn er fehlt)")
+            ->required();
     }
 
     int Execute() override {

@@ -73,25 +73,26 @@ class Collect : public DatabaseCommand {
 public:
     Collect()
         : DatabaseCommand(
-              "collect", "take the records of a source table into the debit list",
-              "Take the records of a source table into the debit list by the expressions of "
-              "its table setting. A record already collected for the same execution date is "
-              "not collected again; records whose expressions fail or whose mandate may not "
-              "be used are skipped with their reason. All entries of one call are stored, or "
-              "none.") {}
+              "collect", "die Datensätze einer Quelltabelle in die Lastschriftliste übernehmen",
+              "Die Datensätze einer Quelltabelle nach den Ausdrücken ihrer Tabelleneinstellung in "
+              "die Lastschriftliste übernehmen. Ein Datensatz, der für dasselbe Ausführungsdatum "
+              "schon übernommen wurde, wird nicht noch einmal übernommen; Datensätze, deren "
+              "Ausdrücke fehlschlagen oder deren Mandat (noch) nicht benutzt werden darf, werden "
+              "mit ihrem Grund übersprungen. Alle Einträge eines Aufrufs werden gespeichert oder "
+              "keiner.") {}
 
 private:
     void AddOptions(CLI::App& cli) override {
-        cli.add_option("--table", table_, "the source table")->required();
-        cli.add_option("--filter", options_.filter,
-                       "only records for which this expression is true, e.g. "
-                       "'Mitglieder->Beitrag > 0'");
+        cli.add_option("--table", table_, "die Quelltabelle")->required();
+        cli.add_option(
+            "--filter", options_.filter,
+            "nur Datensätze, für die dieser Ausdruck wahr ist, z. B. 'Mitglieder->Beitrag > 0'");
         cli.add_option("--date", date_,
-                       "execution date dd.mm.yyyy instead of the setting's 'Ausführungsdatum'");
+                       "Ausführungsdatum TT.MM.JJJJ statt des 'Ausführungsdatum' der Einstellung");
         AddInstrumentOption(cli, eZahlInst_);
         cli.add_option("--link", links_,
-                       "TABLE=FIELD: the expressions read TABLE; FIELD of the source table "
-                       "holds the object id of its record (repeatable)");
+                       "TABELLE=FELD: die Ausdrücke lesen TABELLE; FELD der Quelltabelle hält die "
+                       "Objekt-ID ihres Datensatzes (mehrfach möglich)");
     }
 
     std::optional<int> Prepare() override {

@@ -7,10 +7,10 @@ namespace kmdta::app {
 CommandGroup DbCommands() {
     CommandGroup group;
     group.name = "db";
-    group.summary = "the host's own administration (create, add-table, import, ...)";
+    group.summary = "die Verwaltung des Hosts (create, add-table, import, ...)";
     group.description =
-        "The host's own administration: tables, records, named values, company data.";
-    group.footer = "kmdta db SUBCOMMAND --help shows the arguments of a subcommand.";
+        "Die Verwaltung des Hosts: Tabellen, Datensätze, benannte Werte, Firmendaten.";
+    group.footer = "kmdta db UNTERBEFEHL --help zeigt die Argumente eines Unterbefehls.";
     for (auto make : {db::CreateCommand, db::AddTableCommand, db::AddIndexCommand,
                       db::TablesCommand, db::FieldsCommand, db::ImportCommand, db::DeleteCommand,
                       db::ExportCommand, db::PropertyCommand, db::CompanyCommand})

@@ -12,18 +12,19 @@ namespace {
 class Demo : public Command {
 public:
     Demo()
-        : Command("demo", "demo host database, bank data and sample source records in DIR",
-                  "Create a demo host database DIR/demo.kdb: addresses with mandates, invoices, "
-                  "members and refunds as sources, their table settings, the initiator's data "
-                  "and a bank-data folder. kmdta collect then takes the sources into the debit "
-                  "list.") {}
+        : Command("demo", "Demo-Datenbank, Bankdaten und Beispiel-Datensätze in DIR",
+                  "Eine Demo-Datenbank DIR/demo.kdb anlegen: Adressen mit Mandaten, Rechnungen, "
+                  "Mitglieder und Erstattungen als Quellen, ihre Tabelleneinstellungen, die Daten "
+                  "des Zahlungsempfängers und einen Ordner mit Bankdaten. kmdta collect übernimmt "
+                  "die Quellen dann in die Lastschriftliste.") {}
 
 private:
     void AddOptions(CLI::App& cli) override {
-        cli.add_option("DIR", options_.dir, "folder of the demo (created; must not hold demo.kdb)")
+        cli.add_option("DIR", options_.dir,
+                       "Ordner der Demo (wird angelegt; darf keine demo.kdb enthalten)")
             ->required();
         cli.add_option("--entries", options_.entries,
-                       "N valid direct debits from N invoices instead of the sample entries")
+                       "N gültige Lastschriften aus N Rechnungen statt der Beispiel-Einträge")
             ->check(CLI::NonNegativeNumber);
     }
 

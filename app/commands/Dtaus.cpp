@@ -19,15 +19,15 @@ const std::map<std::string, int> kPrintChoices = {
 class Dtaus : public AddonCommand {
 public:
     Dtaus()
-        : AddonCommand("dtaus", "create the DTAUS file, list and accompanying note",
-                       "Create the DTAUS exchange file, the list and the accompanying note.") {}
+        : AddonCommand("dtaus", "DTAUS-Datei, Liste und Begleitzettel erstellen",
+                       "Die DTAUS-Austauschdatei, die Liste und den Begleitzettel erstellen.") {}
 
 private:
     void AddOptions(CLI::App& cli) override {
         printOption_ =
             cli.add_option(
                    "--print", print_,
-                   "answer of the post-run dialog without asking: list, note-and-list or cancel")
+                   "Antwort des Nachlauf-Dialogs ohne Frage: list, note-and-list oder cancel")
                 ->transform(CLI::CheckedTransformer(kPrintChoices));
     }
 

@@ -16,16 +16,17 @@ class Gui : public DatabaseCommand {
 public:
     Gui()
         : DatabaseCommand(
-              "gui", "the desktop window: the debit list and every command",
-              "Open the desktop window: the debit list (waiting entries above, refused entries "
-              "below with their reason) and the add-on's commands in a menu and a tool bar.") {}
+              "gui", "das Fenster: die Lastschriftliste und alle Befehle",
+              "Das Fenster öffnen: die Lastschriftliste (wartende Einträge oben, abgelehnte unten "
+              "mit ihrem Grund) und die Befehle des Add-ons in Menü und Werkzeugleiste.") {}
 
 private:
     void AddOptions(CLI::App& cli) override {
-        cli.add_flag("--database-rights", OpenWith().databaseRights,
-                     "open the database with database rights (needed by the settings dialog)");
+        cli.add_flag(
+            "--database-rights", OpenWith().databaseRights,
+            "die Datenbank mit Datenbank-Rechten öffnen (für den Einstellungsdialog nötig)");
         cli.add_option("--screenshot", screenshot_,
-                       "save a picture of the window as it opens to this PNG file and exit")
+                       "ein Bild des Fensters beim Öffnen in diese PNG-Datei speichern und beenden")
             ->option_text("FILE.png");
     }
 

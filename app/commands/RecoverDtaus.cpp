@@ -8,8 +8,9 @@ namespace {
 class RecoverDtaus : public AddonCommand {
 public:
     RecoverDtaus()
-        : AddonCommand("recover-dtaus", "put the entries of the last DTAUS run back",
-                       "Put the entries of the last DTAUS run back into the debit list.") {}
+        : AddonCommand(
+              "recover-dtaus", "die Einträge des letzten DTAUS-Laufs zurückholen",
+              "Die Einträge des letzten DTAUS-Laufs wieder in die Lastschriftliste stellen.") {}
 
 private:
     int ExecuteWithDatabase(host::Application& oApp) override {

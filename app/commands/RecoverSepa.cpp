@@ -8,8 +8,9 @@ namespace {
 class RecoverSepa : public SepaAddonCommand {
 public:
     RecoverSepa()
-        : SepaAddonCommand("recover-sepa", "put the entries of the last SEPA run back",
-                           "Put the entries of the last SEPA run back into the debit list.") {}
+        : SepaAddonCommand(
+              "recover-sepa", "die Einträge des letzten SEPA-Laufs zurückholen",
+              "Die Einträge des letzten SEPA-Laufs wieder in die Lastschriftliste stellen.") {}
 
 private:
     int ExecuteWithDatabase(host::Application& oApp) override {

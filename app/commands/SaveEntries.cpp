@@ -20,18 +20,20 @@ public:
 class SaveEntries : public AddonCommand {
 public:
     SaveEntries()
-        : AddonCommand("save-entries", "store a list view (JSON) into the debit list",
-                       "Store a debit list view (JSON) into the debit list: removed ids are "
-                       "deleted, new items stored and their object ids written back into the "
-                       "view file.") {}
+        : AddonCommand("save-entries",
+                       "eine Listenansicht (JSON) in der Lastschriftliste speichern",
+                       "Eine Listenansicht (JSON) in der Lastschriftliste speichern: entfernte IDs "
+                       "werden gelöscht, neue Einträge gespeichert und ihre Objekt-IDs in die "
+                       "Datei der Ansicht zurückgeschrieben.") {}
 
 private:
     void AddOptions(CLI::App& cli) override {
-        cli.add_option("--view", viewFile_, "the list view: {\"items\": [[11 texts], ...]}")
+        cli.add_option("--view", viewFile_, "die Listenansicht: {\"items\": [[11 Texte], ...]}")
             ->required()
             ->check(CLI::ExistingFile)
             ->option_text("VIEW.json");
-        cli.add_option("--removed", removedFile_, "object ids removed from the view: [\"id\", ...]")
+        cli.add_option("--removed", removedFile_,
+                       "aus der Ansicht entfernte Objekt-IDs: [\"id\", ...]")
             ->check(CLI::ExistingFile)
             ->option_text("IDS.json");
     }

@@ -21,9 +21,10 @@ void PrintWhereTheFilesAre(host::Application& oApp) {
 class Sepa : public SepaAddonCommand {
 public:
     Sepa()
-        : SepaAddonCommand("sepa", "create SEPA files from the debit list; summary on stdout",
-                           "Create SEPA exchange files from the debit list; the summary goes to "
-                           "stdout.") {}
+        : SepaAddonCommand(
+              "sepa", "SEPA-Dateien aus der Lastschriftliste erstellen; Zusammenfassung auf stdout",
+              "SEPA-Austauschdateien aus der Lastschriftliste erstellen; die Zusammenfassung geht "
+              "auf stdout.") {}
 
 private:
     int ExecuteWithDatabase(host::Application& oApp) override {

@@ -12,23 +12,23 @@ namespace {
 class Settings : public AddonCommand {
 public:
     Settings()
-        : AddonCommand("settings", "the settings dialog of the source tables",
-                       "The settings dialog of the source tables (needs --database-rights); "
-                       "--show and --set read and change a table setting without the "
-                       "dialog.") {}
+        : AddonCommand("settings", "der Einstellungsdialog der Quelltabellen",
+                       "Der Einstellungsdialog der Quelltabellen (braucht --database-rights); "
+                       "--show und --set lesen und ändern eine Tabelleneinstellung ohne Dialog.") {}
 
 private:
     void AddOptions(CLI::App& cli) override {
         cli.add_option("--screenshot", screenshot_,
-                       "render the dialog as loaded into FILE.png and exit (no display needed)")
+                       "den Dialog wie geladen in FILE.png zeichnen und beenden (ohne Bildschirm)")
             ->option_text("FILE.png");
-        show_ = cli.add_option("--show", showTable_,
-                               "print the setting of TABLE (or of every table) field by field")
-                    ->expected(0, 1)
-                    ->option_text("[TABLE]");
+        show_ =
+            cli.add_option("--show", showTable_,
+                           "die Einstellung von TABLE (oder jeder Tabelle) Feld für Feld ausgeben")
+                ->expected(0, 1)
+                ->option_text("[TABLE]");
         set_ = cli.add_option("--set", setValues_,
-                              "change one field of TABLE's setting: POSITION is 0..20 or the "
-                              "name --show prints; expressions are checked first")
+                              "ein Feld der Einstellung von TABLE ändern: POSITION ist 0..20 oder "
+                              "der Name, den --show ausgibt; Ausdrücke werden vorher geprüft")
                    ->expected(3)
                    ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
                    ->option_text("TABLE POSITION VALUE (repeatable)");

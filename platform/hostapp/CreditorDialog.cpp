@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DebitEntry.h"
+#include "Display.h"
 #include "common/BankIds.h"
 #include "host/AutomationError.h"
 #include "host/UserInteraction.h"
@@ -42,7 +43,9 @@ CreditorDialog::CreditorDialog(host::Application& app, QWidget* parent)
         QLineEdit* edit = (*ui_).*f.edit;
         try {
             if (auto value = hostdb::CompanyData(app_, f.key))
-                edit->setText(QString::fromStdString(*value));
+                edit->setText(f.check == kmdta::bankids::IbanProblem
+                                  ? GroupedIban(*value)
+                                  : QString::fromStdString(*value));
         } catch (const host::AutomationError&) {
             // An unreadable value shows as empty and must be entered again.
         }

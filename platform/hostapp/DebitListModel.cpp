@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "DebitEntry.h"
+#include "Display.h"
 #include "common/BankIds.h"
 #include "host/AutomationError.h"
 
@@ -41,11 +42,6 @@ std::string Text(const host::Variant& v) {
     }
 }
 
-QString Money(std::int64_t cents) {
-    return QLocale(QLocale::German, QLocale::Germany).toString(cents / 100.0, 'f', 2) +
-           QStringLiteral(" €");
-}
-
 const char* InstrumentName(Instrument i) {
     switch (i) {
         case Instrument::Debit:
@@ -66,6 +62,19 @@ Instrument InstrumentOf(const DebitRow& row) {
     return Instrument::Debit;
 }
 
+namespace {
+std::string SearchKey(const DebitRow& row) {
+    QString amount = QString::fromStdString(row.amountText);
+    const QString plain = QString(amount).remove(QLatin1Char('.'));
+    return QStringList{QString::fromStdString(row.payer), QString::fromStdString(row.purpose),
+                       QString::fromStdString(row.account),
+                       QString::fromStdString(kmdta::bankids::Compact(row.iban)), amount, plain}
+        .join(QLatin1Char('\n'))
+        .toLower()
+        .toStdString();
+}
+}  // namespace
+
 DebitListModel::DebitListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void DebitListModel::Reload(host::Database& db) {
@@ -84,6 +93,7 @@ void DebitListModel::Reload(host::Database& db) {
         row.payer = Text(grid.Get(0, r));
         row.iban = Text(grid.Get(1, r));
         row.bic = Text(grid.Get(2, r));
+        row.ibanShown = GroupedIban(row.iban).toStdString();
         try {
             row.cents = grid.Get(3, r).ToCurrency().scaled / 100;
         } catch (const host::AutomationError&) {
@@ -111,6 +121,7 @@ void DebitListModel::Reload(host::Database& db) {
             row.account = Text(grid.Get(12, r));
             row.bankCode = Text(grid.Get(13, r));
         }
+        row.searchKey = SearchKey(row);
         rows.push_back(std::move(row));
     }
     beginResetModel();
@@ -135,7 +146,7 @@ std::string_view CellText(const DebitRow& row, int column) {
         case DebitListModel::colPayer:
             return row.payer;
         case DebitListModel::colIban:
-            return row.iban.empty() ? row.account : row.iban;
+            return row.iban.empty() ? row.account : row.ibanShown;
         case DebitListModel::colBic:
             return row.bic.empty() ? row.bankCode : row.bic;
         case DebitListModel::colAmount:
@@ -231,7 +242,9 @@ bool DebitListModel::setData(const QModelIndex& index, const QVariant& value, in
         return false;
     const Editable* e = EditableColumn(index.column());
     const DebitRow& row = rows_[static_cast<size_t>(index.row())];
-    const std::string text = value.toString().trimmed().toStdString();
+    std::string text = value.toString().trimmed().toStdString();
+    // Account identifiers are stored without the blanks they are shown with.
+    if (e->column == colIban || e->column == colBic) text = kmdta::bankids::Compact(text);
     QString error = QString::fromStdString(e->problem(text));
     if (error.isEmpty()) {
         try {
@@ -260,32 +273,75 @@ bool DebitAreaFilter::lessThan(const QModelIndex& left, const QModelIndex& right
 }
 
 bool DebitAreaFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
-    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
-    return sourceModel()->data(index, DebitListModel::RefusedRole).toBool() == refused_;
+    if (sourceParent.isValid()) return false;
+    const auto& rows = static_cast<const DebitListModel*>(sourceModel())->Rows();
+    const DebitRow& row = rows[static_cast<size_t>(sourceRow)];
+    return row.refused == refused_ && Matches(row);
 }
 
-QString TotalsText(const std::vector<DebitRow>& rows, bool refused) {
-    struct Sum {
-        long count = 0;
-        std::int64_t cents = 0;
-    };
-    std::array<Sum, 3> sums{};
-    for (const auto& row : rows) {
-        if (row.refused != refused) continue;
-        auto& s = sums[static_cast<size_t>(InstrumentOf(row))];
-        ++s.count;
-        s.cents += row.cents;
-    }
+void DebitAreaFilter::SetSearch(const QString& text) {
+    const std::string search = text.trimmed().toLower().toStdString();
+    if (search == search_) return;
+    search_ = search;
+    searchCompact_ = QString::fromStdString(kmdta::bankids::Compact(search_)).toLower().toStdString();
+    invalidateFilter();
+}
+
+bool DebitAreaFilter::Matches(const DebitRow& row) const {
+    if (search_.empty()) return true;
+    return row.searchKey.find(search_) != std::string::npos ||
+           (!searchCompact_.empty() && row.searchKey.find(searchCompact_) != std::string::npos);
+}
+
+std::vector<const DebitRow*> DebitAreaFilter::ShownRows() const {
+    const auto& rows = static_cast<const DebitListModel*>(sourceModel())->Rows();
+    std::vector<const DebitRow*> shown;
+    shown.reserve(static_cast<size_t>(rowCount()));
+    for (int r = 0; r < rowCount(); ++r)
+        shown.push_back(&rows[static_cast<size_t>(mapToSource(index(r, 0)).row())]);
+    return shown;
+}
+
+namespace {
+struct Sum {
+    long count = 0;
+    std::int64_t cents = 0;
+};
+using Sums = std::array<Sum, 3>;
+
+void AddTo(Sums& sums, const DebitRow& row) {
+    auto& s = sums[static_cast<size_t>(InstrumentOf(row))];
+    ++s.count;
+    s.cents += row.cents;
+}
+
+QString SumsText(const Sums& sums) {
     constexpr std::array kWords = {"Lastschriften", "Überweisungen", "DTAUS-Lastschriften"};
     QStringList parts;
     for (size_t i = 0; i < sums.size(); ++i)
         if (sums[i].count)
             parts << QStringLiteral("%1: %2 über %3")
                          .arg(QString::fromUtf8(kWords[i]))
-                         .arg(sums[i].count)
+                         .arg(Count(sums[i].count))
                          .arg(Money(sums[i].cents));
     return parts.isEmpty() ? QStringLiteral("Keine Einträge")
                            : parts.join(QStringLiteral("   ·   "));
+}
+}  // namespace
+
+QString TotalsText(const std::vector<DebitRow>& rows, bool refused) {
+    Sums sums{};
+    for (const auto& row : rows)
+        if (row.refused == refused) AddTo(sums, row);
+    return SumsText(sums);
+}
+
+QString TotalsText(const DebitAreaFilter& area) {
+    const auto& rows = static_cast<const DebitListModel*>(area.sourceModel())->Rows();
+    Sums sums{};
+    for (int r = 0; r < area.rowCount(); ++r)
+        AddTo(sums, rows[static_cast<size_t>(area.mapToSource(area.index(r, 0)).row())]);
+    return SumsText(sums);
 }
 
 }  // namespace hostapp

@@ -23,6 +23,10 @@ struct DebitRow {
     std::string oid;
     std::string account, bankCode;  // DTAUS entries: KTO_NR and BLZ
     std::string payer, iban, bic, purpose, mandate, sequence, source, reason, instrument;
+    std::string ibanShown;  // the IBAN in groups of four
+    // What the search box looks in, in lower case: payer, purpose, account, IBAN without
+    // blanks, the amount as shown and without thousands points; lines apart.
+    std::string searchKey;
     std::string dueDateText;
     double dueDateKey = 0;  // days, for sorting; 0 without date
     std::int64_t cents = 0;
@@ -91,11 +95,19 @@ private:
     host::Database* db_ = nullptr;
 };
 
-// One of the two areas: waiting (refused == false) or refused entries.
+// One of the two areas: waiting (refused == false) or refused entries, narrowed to the entries
+// that match the search text, if any.
 class DebitAreaFilter : public QSortFilterProxyModel {
     Q_OBJECT
 public:
     DebitAreaFilter(bool refused, QObject* parent = nullptr);
+
+    // Shows only the entries whose payer, IBAN (with or without blanks), purpose or amount
+    // contains `text` (case does not matter); an empty text shows the whole area.
+    void SetSearch(const QString& text);
+    bool Matches(const DebitRow& row) const;
+    // The entries the area shows, in the list's order.
+    std::vector<const DebitRow*> ShownRows() const;
 
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
@@ -103,9 +115,13 @@ protected:
 
 private:
     bool refused_;
+    std::string search_;         // lower case
+    std::string searchCompact_;  // the same without blanks: for IBANs
 };
 
 // "Lastschriften: 3 = 120,00 €  ·  Überweisungen: ..." for the rows of one area.
 QString TotalsText(const std::vector<DebitRow>& rows, bool refused);
+// The same for the entries an area shows.
+QString TotalsText(const DebitAreaFilter& area);
 
 }  // namespace hostapp

@@ -22,7 +22,9 @@
 
 #include "BankDataImport.h"
 #include "CollectDialog.h"
+#include "Display.h"
 #include "CreditorDialog.h"
+#include "ElidedLabel.h"
 #include "TableBrowser.h"
 #include "host/AutomationError.h"
 
@@ -99,13 +101,14 @@ MainWindow::MainWindow(host::Application& app, QWidget* parent) : QMainWindow(pa
     previousUi_ = host::SetUI(std::make_unique<WindowProgress>(*this));
     const QString file = QString::fromStdString(app_.GetDatabase().DatabaseFileName());
     setWindowTitle(QStringLiteral("Lastschriftliste – %1").arg(QFileInfo(file).fileName()));
-    resize(1240, 740);
     BuildAreas();
     BuildActions();
     Reload();
+    BuildScreen();
 }
 
 MainWindow::~MainWindow() {
+    SaveLayout();
     // Puts the front end back; the one returned is this window's and goes with it.
     host::SetUI(std::move(previousUi_));
 }
@@ -163,7 +166,7 @@ void MainWindow::BuildAreas() {
             EditEntry(model_->Rows()[static_cast<size_t>(proxy->mapToSource(index).row())]);
         });
 
-    statusText_ = new QLabel(this);
+    statusText_ = new ElidedLabel(this);
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 0);
     progress_->setMaximumWidth(260);
@@ -288,6 +291,7 @@ void MainWindow::BuildActions() {
     BuildKeyboard();
     auto* file = menuBar()->addMenu(QStringLiteral("&Datei"));
     file->addActions({actImport_, actBrowse_, actOpenFolder_});
+    BuildListActions(file);
     file->addSeparator();
     file->addAction(actQuit_);
     auto* list = menuBar()->addMenu(QStringLiteral("&Liste"));
@@ -340,8 +344,7 @@ void MainWindow::Reload() {
         statusText_->setText(QStringLiteral("Die Lastschriftliste kann nicht gelesen werden: ") +
                              QString::fromStdString(e.description()));
     }
-    waitingTotals_->setText(TotalsText(model_->Rows(), false));
-    refusedTotals_->setText(TotalsText(model_->Rows(), true));
+    UpdateTotals();
 }
 
 void MainWindow::SetRunning(bool running) {
@@ -409,6 +412,7 @@ void MainWindow::ShowSummary(const QString& title, const QString& text, bool fai
                 [this, notes] { OpenPaths(notes, QStringLiteral("Begleitzettel anzeigen")); });
     }
     box->setEscapeButton(box->addButton(QStringLiteral("&Schließen"), QMessageBox::AcceptRole));
+    AttachSkipped(box);
     // The folder button keeps the dialog open, so that the summary stays readable.
     open->disconnect();
     connect(open, &QPushButton::clicked, this,
@@ -460,45 +464,13 @@ void MainWindow::Collect() {
         auto options = dialog.Options();
         options.progress = [this](long done, long total) {
             statusText_->setText(
-                QStringLiteral("%1 von %2 Datensätzen geprüft").arg(done).arg(total));
+                QStringLiteral("%1 von %2 Datensätzen geprüft").arg(Count(done), Count(total)));
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
         const auto r = hostdb::collect::Collect(app_.GetDatabase(), dialog.Expressions(), options);
-        const bool transfers = options.transfers;
-        text =
-            QStringLiteral("Aus der Tabelle '%1' übernommen: %2 %3")
-                .arg(QString::fromStdString(dialog.Expressions().table))
-                .arg(r.collected)
-                .arg(transfers ? QStringLiteral("Überweisungen") : QStringLiteral("Lastschriften"));
-        if (r.alreadyListed)
-            text += QStringLiteral("\nSchon in der Lastschriftliste: %1").arg(r.alreadyListed);
-        if (r.alreadyTransmitted)
-            text += QStringLiteral("\nFür dieses Ausführungsdatum schon übertragen: %1")
-                        .arg(r.alreadyTransmitted);
-        for (const auto& d : r.duplicates)
-            text += QStringLiteral("\n  %1: schon %2 für '%3' über %4 EUR")
-                        .arg(QString::fromStdString(d.payer.empty() ? d.oid : d.payer),
-                             d.transmitted ? QStringLiteral("übertragen")
-                                           : QStringLiteral("in der Lastschriftliste"),
-                             QString::fromStdString(d.existingPayer),
-                             QString::fromStdString(d.existingAmount));
-        if (!r.moved.empty())
-            text += QStringLiteral(
-                        "\nAusführungsdatum auf den nächsten möglichen "
-                        "Bankarbeitstag verschoben: %1 (%2 -> %3)")
-                        .arg(r.moved.size())
-                        .arg(QString::fromStdString(r.moved.front().from.Format("dd.MM.yyyy")),
-                             QString::fromStdString(r.moved.front().to.Format("dd.MM.yyyy")));
-        if (!r.skipped.empty()) {
-            text += QStringLiteral("\n\nÜbersprungen: %1").arg(r.skipped.size());
-            for (const auto& s : r.skipped)
-                text += QStringLiteral("\n  %1%2: %3")
-                            .arg(QString::fromStdString(s.oid),
-                                 s.payer.empty()
-                                     ? QString()
-                                     : QStringLiteral(" (%1)").arg(QString::fromStdString(s.payer)),
-                                 QString::fromStdString(s.reason));
-        }
+        const QString table = QString::fromStdString(dialog.Expressions().table);
+        text = CollectSummaryText(r, table, options.transfers);
+        pendingSkipped_ = SkippedRows(app_.GetDatabase(), dialog.Expressions().table, r.skipped);
     } catch (const host::AutomationError& e) {
         failed = true;
         text = QString::fromStdString(e.description()) +

@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QDateTime>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "CollectSummary.h"
 #include "DebitListModel.h"
 #include "EntryStore.h"
 #include "entry/CKMDTA.h"
@@ -168,6 +171,35 @@ private:
     QAction* actRefusedArea_ = nullptr;
     QAction* actAbout_ = nullptr;
     QPointer<QMessageBox> aboutBox_;
+
+    // Screen and list (MainWindowScreen.cpp): the search box, export and print of the list,
+    // the window's size, splitter and columns remembered between sessions.
+public:
+    QLineEdit* SearchBox() const { return searchBox_; }
+    QAction* ExportAction() const { return actExport_; }
+    QAction* PrintAction() const { return actPrint_; }
+    // Writes the entries both areas show, as they show them: CSV for a spreadsheet, or a
+    // printable PDF. False with the reason.
+    bool ExportList(const QString& file, QString& error) const;
+    bool PrintList(const QString& file, QString& error) const;
+    // Where the window's size, splitter and columns are remembered.
+    static constexpr const char* kLayoutGroup = "Hauptfenster";
+
+private:
+    void BuildListActions(QMenu* fileMenu);
+    void BuildScreen();
+    void RestoreLayout();
+    void SaveLayout() const;
+    void UpdateTotals();
+    void AttachSkipped(QMessageBox* box);
+    void ExportListAs();
+    void PrintListAs();
+
+    QLineEdit* searchBox_ = nullptr;
+    QAction* actExport_ = nullptr;
+    QAction* actPrint_ = nullptr;
+    QAction* actFind_ = nullptr;
+    std::vector<SkippedRow> pendingSkipped_;  // of the collection whose summary comes next
 };
 
 }  // namespace hostapp

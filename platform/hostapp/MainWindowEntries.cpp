@@ -2,6 +2,7 @@
 // saved through the add-on's SaveDebitEntries; importing a file; the run's counted progress.
 #include <QApplication>
 
+#include "Display.h"
 #include "EntryDialog.h"
 #include "ImportDialog.h"
 #include "MainWindow.h"
@@ -95,8 +96,9 @@ void MainWindow::ImportFile() {
 void MainWindow::ShowCount(const QString& file, long done, long total) {
     progress_->setRange(0, static_cast<int>(std::max(total, 1L)));
     progress_->setValue(static_cast<int>(std::min(done, total)));
+    progress_->setFormat(QStringLiteral("%1 von %2").arg(Count(done), Count(total)));
     statusText_->setText(
-        QStringLiteral("Datei %1 – Eintrag %2 von %3").arg(file).arg(done).arg(total));
+        QStringLiteral("Datei %1 – Eintrag %2 von %3").arg(file, Count(done), Count(total)));
 }
 
 }  // namespace hostapp

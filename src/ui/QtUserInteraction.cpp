@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "host/AutomationError.h"
+#include "ui/GermanLocale.h"
+#include "ui/ScreenFit.h"
 
 namespace kmdta::ui {
 
@@ -68,6 +70,7 @@ void EnsureQtApplication(bool offscreenWithoutDisplay) {
     static char name[] = "kmdta";
     static char* argv[] = {name, nullptr};
     gOwnApplication = new QApplication(argc, argv);
+    UseGerman();
 }
 
 void ShutdownQtApplication() {
@@ -95,6 +98,7 @@ QMessageBox* QtUserInteraction::BuildMessageBox(const std::string& text, int fla
     box->setDefaultButton(buttons[def < buttons.size() ? def : 0].button);
     // Escape answers No in a Yes/No question, as closing the box does.
     box->setEscapeButton(buttons.back().button);
+    LimitMessageBox(box);
     return box;
 }
 

@@ -5,6 +5,7 @@
 
 #include "host/AutomationError.h"
 #include "ui/QtUserInteraction.h"
+#include "ui/ScreenFit.h"
 #include "ui/frmSettings.h"
 
 namespace kmdta::ui {
@@ -16,7 +17,7 @@ std::string& ScreenshotFile() {
 }
 
 void SaveScreenshot(frmSettings& frm, const std::string& file) {
-    frm.adjustSize();
+    FitToScreen(&frm);
     frm.show();
     QCoreApplication::processEvents();
     const QPixmap picture = frm.grab();
@@ -38,6 +39,7 @@ void ShowSettings() {
         SaveScreenshot(frm, ScreenshotFile());
         return;
     }
+    FitToScreen(&frm);
     frm.exec();
 }
 

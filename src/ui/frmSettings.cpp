@@ -138,7 +138,7 @@ void frmSettings::AlignColumns() {
             g->setColumnStretch(1, 1);
         }
     }
-    for (const auto& e : kBoxes) (ui.get()->*e.box)->setMinimumWidth(200);
+    for (const auto& e : kBoxes) (ui.get()->*e.box)->setMinimumWidth(140);
 }
 
 QLineEdit* frmSettings::Box(int position) const {

@@ -10,14 +10,16 @@ namespace {
 class AddIndex : public DbCommand {
 public:
     AddIndex()
-        : DbCommand("add-index", "add a named index (an ordering by fields) to a table",
-                    "Add a named index (an ordering by the given fields) to a table.") {}
+        : DbCommand("add-index",
+                    "einer Tabelle einen benannten Index (eine Sortierung nach Feldern) hinzufügen",
+                    "Einer Tabelle einen benannten Index (eine Sortierung nach den angegebenen "
+                    "Feldern) hinzufügen.") {}
 
 private:
     void AddOptions(CLI::App& cli) override {
-        cli.add_option("TABLE", table_, "the table")->required();
-        cli.add_option("NAME", name_, "the index's name")->required();
-        cli.add_option("FIELD", fields_, "the key fields, most significant first")->required();
+        cli.add_option("TABLE", table_, "die Tabelle")->required();
+        cli.add_option("NAME", name_, "der Name des Index")->required();
+        cli.add_option("FIELD", fields_, "die Schlüsselfelder, das wichtigste zuerst")->required();
     }
 
     int ExecuteWithDatabase(host::Application& app) override {

@@ -10,15 +10,15 @@ namespace {
 class AddTable : public DbCommand {
 public:
     AddTable()
-        : DbCommand("add-table", "add a table with its fields (NAME:TYPE[=DEFAULT])",
-                    "Add a table to a host database. Each field is NAME:TYPE or "
-                    "NAME:TYPE=DEFAULT; types: text, number, currency, date, boolean.") {}
+        : DbCommand("add-table", "eine Tabelle mit ihren Feldern anlegen (NAME:TYP[=VORGABE])",
+                    "Einer Datenbank eine Tabelle hinzufügen. Jedes Feld ist NAME:TYP oder "
+                    "NAME:TYP=VORGABE; Typen: text, number, currency, date, boolean.") {}
 
 private:
     void AddOptions(CLI::App& cli) override {
-        cli.add_option("TABLE", table_, "the new table's name")->required();
-        cli.add_option("FIELD", specs_, "NAME:TYPE[=DEFAULT]")->required();
-        cli.add_option("--display", display_, "the text the host shows for the table");
+        cli.add_option("TABLE", table_, "der Name der neuen Tabelle")->required();
+        cli.add_option("FIELD", specs_, "NAME:TYP[=VORGABE]")->required();
+        cli.add_option("--display", display_, "der Text, den der Host für die Tabelle zeigt");
     }
 
     std::optional<int> Prepare() override {

@@ -37,17 +37,18 @@ std::string KeyList() {
 class Company : public DbCommand {
 public:
     Company()
-        : DbCommand("company", "show or set the company data (the initiator of payments)",
-                    "Show or set the company data that AbsenderName() and the other initiator "
-                    "functions read. Keys: " +
+        : DbCommand("company",
+                    "die Firmendaten (den Auftraggeber der Zahlungen) zeigen oder setzen",
+                    "Die Firmendaten zeigen oder setzen, die AbsenderName() und die anderen "
+                    "Absender-Funktionen lesen. Schlüssel: " +
                         KeyList() +
-                        ". IBAN, SWIFTBIC and GlaeubigerID are refused when their check digits "
-                        "are wrong.") {}
+                        ". IBAN, SWIFTBIC und GlaeubigerID werden abgelehnt, wenn ihre Prüfziffern "
+                        "falsch sind.") {}
 
 private:
     void AddOptions(CLI::App& cli) override {
-        keyOption_ = cli.add_option("KEY", key_, "one key; without it all are shown");
-        valueOption_ = cli.add_option("VALUE", value_, "the new value");
+        keyOption_ = cli.add_option("KEY", key_, "ein Schlüssel; ohne ihn werden alle gezeigt");
+        valueOption_ = cli.add_option("VALUE", value_, "der neue Wert");
         valueOption_->needs(keyOption_);
     }
 

@@ -10,13 +10,14 @@ namespace {
 class Create : public Command {
 public:
     Create()
-        : Command("create", "a new host database with the debit list tables",
-                  "Create a host database file with the three debit list tables and their "
-                  "indexes.") {}
+        : Command("create", "eine neue Datenbank mit den Tabellen der Lastschriftliste",
+                  "Eine Datenbankdatei mit den drei Tabellen der Lastschriftliste und ihren "
+                  "Indizes anlegen.") {}
 
 private:
     void AddOptions(CLI::App& cli) override {
-        cli.add_option("DB", file_, "the new database file (must not exist)")->required();
+        cli.add_option("DB", file_, "die neue Datenbankdatei (darf nicht vorhanden sein)")
+            ->required();
     }
 
     int Execute() override {

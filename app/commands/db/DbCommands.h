@@ -14,7 +14,7 @@ class DbCommand : public DatabaseCommand {
 protected:
     DbCommand(std::string name, std::string summary, std::string description)
         : DatabaseCommand(std::move(name), std::move(summary), std::move(description),
-                          {.help = "the database file", .mustExist = false}) {
+                          {.help = "die Datenbankdatei", .mustExist = false}) {
         OpenWith().databaseRights = true;
     }
 

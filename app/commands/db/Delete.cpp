@@ -10,16 +10,17 @@ namespace {
 class Delete : public DbCommand {
 public:
     Delete()
-        : DbCommand("delete", "delete the records of a table (--filter or --all)",
-                    "Delete the records of a table for which an expression is true (--filter), "
-                    "or all of them (--all).") {}
+        : DbCommand("delete", "die Datensätze einer Tabelle löschen (--filter oder --all)",
+                    "Die Datensätze einer Tabelle löschen, für die ein Ausdruck wahr ist "
+                    "(--filter), oder alle (--all).") {}
 
 private:
     void AddOptions(CLI::App& cli) override {
-        cli.add_option("TABLE", table_, "the table")->required();
-        filterOption_ = cli.add_option(
-            "--filter", filter_, "host expression, e.g. 'KMDTA_Lastschriften->ZAHLER = \"Meier\"'");
-        auto* allOption = cli.add_flag("--all", all_, "delete every record of the table");
+        cli.add_option("TABLE", table_, "die Tabelle")->required();
+        filterOption_ =
+            cli.add_option("--filter", filter_,
+                           "Ausdruck des Hosts, z. B. 'KMDTA_Lastschriften->ZAHLER = \"Meier\"'");
+        auto* allOption = cli.add_flag("--all", all_, "jeden Datensatz der Tabelle löschen");
         filterOption_->excludes(allOption);
     }
 

@@ -80,15 +80,16 @@ nlohmann::ordered_json Json(const Variant& v) {
 class Export : public DbCommand {
 public:
     Export()
-        : DbCommand("export", "write the records of a table as CSV or JSON",
-                    "Write the records of a table to stdout, object id first.") {}
+        : DbCommand("export", "die Datensätze einer Tabelle als CSV oder JSON ausgeben",
+                    "Die Datensätze einer Tabelle auf stdout ausgeben, die Objekt-ID zuerst.") {}
 
 private:
     void AddOptions(CLI::App& cli) override {
-        cli.add_option("TABLE", table_, "the table")->required();
-        cli.add_option("--format", format_, "csv (default) or json")
+        cli.add_option("TABLE", table_, "die Tabelle")->required();
+        cli.add_option("--format", format_, "csv (Vorgabe) oder json")
             ->check(CLI::IsMember({"csv", "json"}));
-        cli.add_option("--index", index_, "the order of a named index (default: as entered)");
+        cli.add_option("--index", index_,
+                       "die Reihenfolge eines benannten Index (Vorgabe: wie eingegeben)");
     }
 
     int ExecuteWithDatabase(host::Application& app) override {

@@ -10,12 +10,12 @@ namespace {
 class Fields : public DbCommand {
 public:
     Fields()
-        : DbCommand("fields", "the fields and indexes of a table",
-                    "List the fields (name, type, default) and indexes of a table.") {}
+        : DbCommand("fields", "die Felder und Indizes einer Tabelle",
+                    "Die Felder (Name, Typ, Vorgabe) und Indizes einer Tabelle auflisten.") {}
 
 private:
     void AddOptions(CLI::App& cli) override {
-        cli.add_option("TABLE", table_, "the table")->required();
+        cli.add_option("TABLE", table_, "die Tabelle")->required();
     }
 
     int ExecuteWithDatabase(host::Application& app) override {

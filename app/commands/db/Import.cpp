@@ -3,8 +3,8 @@
 #include <map>
 #include <sstream>
 
-#include "hostimport/Csv.h"
 #include "commands/db/DbCommands.h"
+#include "hostimport/Csv.h"
 #include "hostimport/ImportRows.h"
 #include "hostimport/TextEncoding.h"
 
@@ -18,26 +18,26 @@ class Import : public DbCommand {
 public:
     Import()
         : DbCommand(
-              "import", "append the rows of a CSV file to a table",
-              "Append the rows of a CSV file, as spreadsheet programs and banking software "
-              "write it, to a table and print their object ids. Fields are separated by ';' or "
-              "',' (detected), the text is UTF-8 or Windows-1252 (detected); amounts may carry "
-              "a decimal comma and thousands points (60,00; 1.234,56), dates are dd.mm.yyyy or "
-              "yyyy-mm-dd. The header row names the fields (letter case ignored) or is mapped "
-              "with --map. Every refused row is reported with its line; then nothing is "
-              "stored.") {}
+              "import", "die Zeilen einer CSV-Datei an eine Tabelle anhängen",
+              "Die Zeilen einer CSV-Datei, wie Tabellenkalkulationen und Banking-Programme sie "
+              "schreiben, an eine Tabelle anhängen und ihre Objekt-IDs ausgeben. Felder sind durch "
+              "';' oder ',' getrennt (wird erkannt), der Text ist UTF-8 oder Windows-1252 (wird "
+              "erkannt); Beträge dürfen ein Dezimalkomma und Tausenderpunkte tragen (60,00; "
+              "1.234,56), Daten sind TT.MM.JJJJ oder JJJJ-MM-TT. Die Kopfzeile nennt die Felder "
+              "(Groß- und Kleinschreibung egal) oder wird mit --map zugeordnet. Jede abgelehnte "
+              "Zeile wird mit ihrer Nummer gemeldet; dann wird nichts gespeichert.") {}
 
 private:
     void AddOptions(CLI::App& cli) override {
-        cli.add_option("TABLE", table_, "the table")->required();
-        cli.add_option("FILE", csvFile_, "the CSV file")->required()->check(CLI::ExistingFile);
-        cli.add_option("--encoding", encodingName_, "auto (default), utf-8 or windows-1252")
+        cli.add_option("TABLE", table_, "die Tabelle")->required();
+        cli.add_option("FILE", csvFile_, "die CSV-Datei")->required()->check(CLI::ExistingFile);
+        cli.add_option("--encoding", encodingName_, "auto (Vorgabe), utf-8 oder windows-1252")
             ->check(CLI::IsMember({"auto", "utf-8", "windows-1252"}));
-        cli.add_option("--separator", separatorName_, "auto (default), ';' or ','")
+        cli.add_option("--separator", separatorName_, "auto (Vorgabe), ';' oder ','")
             ->check(CLI::IsMember({"auto", ";", ","}));
         cli.add_option("--map", map_,
-                       "\"Spalte=FELD,...\": the field of a column whose header is not a field "
-                       "name; \"Spalte=\" leaves a column out");
+                       "\"Spalte=FELD,...\": das Feld einer Spalte, deren Kopf kein Feldname ist; "
+                       "\"Spalte=\" lässt eine Spalte aus");
     }
 
     // The file is read before the database is opened.

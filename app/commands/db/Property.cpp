@@ -11,21 +11,22 @@ namespace {
 class Property : public DbCommand {
 public:
     Property()
-        : DbCommand("property", "show or set a property or a persistent variable",
-                    "Show or set a named value: a database property (default), a table "
-                    "property (--table), a private property of the current user (--private) or "
-                    "a persistent variable of the parser (--var).") {}
+        : DbCommand(
+              "property", "eine Eigenschaft oder eine dauerhafte Variable zeigen oder setzen",
+              "Einen benannten Wert zeigen oder setzen: eine Datenbank-Eigenschaft (Vorgabe), eine "
+              "Tabellen-Eigenschaft (--table), eine private Eigenschaft des aktuellen Benutzers "
+              "(--private) oder eine dauerhafte Variable des Parsers (--var).") {}
 
 private:
     void AddOptions(CLI::App& cli) override {
-        cli.add_option("NAME", name_, "the name (properties: at most 30 characters)")->required();
+        cli.add_option("NAME", name_, "der Name (Eigenschaften: höchstens 30 Zeichen)")->required();
         valueOption_ =
-            cli.add_option("VALUE", value_, "the new value; without it the value is shown");
-        auto* tableOpt = cli.add_option("--table", table_, "a property of this table");
-        auto* privateOpt = cli.add_flag("--private", isPrivate_, "a private property");
-        auto* varOpt = cli.add_flag("--var", isVar_, "a persistent variable");
+            cli.add_option("VALUE", value_, "der neue Wert; ohne ihn wird der Wert gezeigt");
+        auto* tableOpt = cli.add_option("--table", table_, "eine Eigenschaft dieser Tabelle");
+        auto* privateOpt = cli.add_flag("--private", isPrivate_, "eine private Eigenschaft");
+        auto* varOpt = cli.add_flag("--var", isVar_, "eine dauerhafte Variable");
         cli.add_flag("--protected", isProtected_,
-                     "with --var and VALUE: mark the variable Protected")
+                     "mit --var und VALUE: die Variable als geschützt markieren")
             ->needs(varOpt)
             ->needs(valueOption_);
         tableOpt->excludes(privateOpt)->excludes(varOpt);

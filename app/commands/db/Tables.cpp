@@ -10,9 +10,9 @@ namespace {
 class Tables : public DbCommand {
 public:
     Tables()
-        : DbCommand("tables", "the tables: display text, records, setting",
-                    "List the tables of a host database: name, display text, records, "
-                    "setting.") {}
+        : DbCommand("tables", "die Tabellen: Anzeigetext, Datensätze, Einstellung",
+                    "Die Tabellen einer Datenbank auflisten: Name, Anzeigetext, Datensätze, "
+                    "Einstellung.") {}
 
 private:
     int ExecuteWithDatabase(host::Application& app) override {
