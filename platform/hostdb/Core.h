@@ -49,6 +49,9 @@ public:
     // and no write of this connection touched it.
     std::uint64_t ReadSnapshot() const { return depth_ > 0 ? snapshot_ : 0; }
 
+    // Brings every open table object in line with the catalogue after its fields changed.
+    void FollowCatalogue();
+
     // err::NoRights unless the database was opened with database rights.
     void RequireRights() const;
 

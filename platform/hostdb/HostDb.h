@@ -36,6 +36,10 @@ struct FieldSpec {
 
 void AddTable(host::Application& app, std::string_view name, const std::vector<FieldSpec>& fields,
               std::string_view displayText = {});
+// Appends a field after the table's last one; records stored before read it as its
+// default value's empty form. err::InvalidArgument for a name that is not valid or already
+// taken or an unknown type, err::ItemNotFound for an unknown table.
+void AddField(host::Application& app, std::string_view table, const FieldSpec& field);
 void AddIndex(host::Application& app, std::string_view table, std::string_view name,
               const std::vector<std::string>& fields);
 // Field types by position, for tools that must know them ("text", "number", ...).
