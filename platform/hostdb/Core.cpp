@@ -172,6 +172,12 @@ void Core::Rollback() {
     FollowCatalogue();
 }
 
+void Core::RefreshCatalogue() {
+    if (depth_ > 0 || Catalogue::ReadSchemaVersion(conn_) == catalogue_.SchemaVersion()) return;
+    catalogue_.Load(conn_);
+    FollowCatalogue();
+}
+
 void Core::FollowCatalogue() {
     for (auto& [id, table] : tables_) table->SchemaChanged();
 }

@@ -89,11 +89,28 @@ void AddField(host::Application& app, std::string_view table, const FieldSpec& f
     core.FollowCatalogue();
 }
 
+void AddAddressTable(host::Application& app) {
+    static const std::vector<FieldSpec> kFields = {
+        {"Name", "text", ""},         {"Vorname", "text", ""},
+        {"Strasse", "text", ""},      {"PLZ", "text", ""},
+        {"Ort", "text", ""},          {"Land", "text", "DE"},
+        {"Kontoinhaber", "text", ""}, {"IBAN", "text", ""},
+        {"BIC", "text", ""},          {"Mandat", "text", ""},
+        {"Unterschrift", "date", ""}, {"LetzteVerwendung", "date", ""}};
+    AddTable(app, "Adressen", kFields, "Adressen");
+}
+
 void AddIndex(host::Application& app, std::string_view table, std::string_view name,
               const std::vector<std::string>& fields) {
     Core& core = CoreOf(app);
     core.RequireRights();
     InTransaction(core, [&] { core.Cat().AddIndex(core.Conn(), table, name, fields); });
+}
+
+std::uint64_t CatalogueGeneration(host::Application& app) {
+    Core& core = CoreOf(app);
+    core.RefreshCatalogue();
+    return core.Cat().Generation();
 }
 
 std::vector<std::string> FieldTypes(host::Application& app, std::string_view table) {

@@ -37,7 +37,7 @@ TEST_F(AddFieldTest, AnOpenTableSeesTheNewFieldAndOldRecordsReadItsDefault) {
     members_->Write();
 
     members_->SetRecord(members_->DefaultRecord());
-    EXPECT_EQ(fields.Item(1).Value().ToText(), "12.5");
+    EXPECT_EQ(fields.Item(1).Value().ToText(), "12,50");
     fields.Item("Name").SetValue(Variant("Neu"));
     members_->Insert();
 
@@ -97,6 +97,26 @@ TEST_F(AddFieldTest, ARolledBackAdditionLeavesTheTableAsItWas) {
     members_->SetRecord({Variant("Zweiter")});
     members_->Insert();
     EXPECT_EQ(members_->RecordCount(), 2);
+}
+
+// Another program adds a table and a field: this one sees both once it asks for the
+// catalogue's generation, and the generation stays put while nothing changes.
+TEST_F(AddFieldTest, TablesAndFieldsAddedByAnotherProgramAppearWithANewGeneration) {
+    const auto before = CatalogueGeneration(*app_);
+    EXPECT_EQ(CatalogueGeneration(*app_), before);
+    {
+        auto other = OpenApplication(file_, {true});
+        AddTable(*other, "Spenden", {{"Betrag", "currency", "0"}}, "Spenden");
+        AddField(*other, "Mitglieder", {"Ort", "text", ""});
+    }
+    EXPECT_FALSE(Db().GetTables().Exists("Spenden"));  // not read again yet
+    const auto after = CatalogueGeneration(*app_);
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(Db().GetTables().Exists("Spenden"));
+    EXPECT_EQ(members_->GetFields().Count(), 2);
+    members_->GoTop();
+    EXPECT_EQ(members_->GetFields().Item("Ort").Value().ToText(), "");
+    EXPECT_EQ(CatalogueGeneration(*app_), after);
 }
 
 }  // namespace
