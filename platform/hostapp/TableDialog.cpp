@@ -52,7 +52,7 @@ TableDialog::TableDialog(host::Application& app, Mode mode, const QString& table
     auto* cancel = ui_->buttons->button(QDialogButtonBox::Cancel);
     cancel->setText(QStringLiteral("Abbrechen"));
     const bool newTable = mode_ == Mode::NewTable;
-    ok->setText(newTable ? QStringLiteral("Tabelle &anlegen") : QStringLiteral("Felder an&legen"));
+    ok->setText(newTable ? QStringLiteral("Tabelle an&legen") : QStringLiteral("Felder an&legen"));
     setWindowTitle(newTable ? QStringLiteral("Neue Tabelle") : QStringLiteral("Felder hinzufügen"));
     ui_->lblName->setVisible(newTable);
     ui_->txtName->setVisible(newTable);

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QMessageBox>
 
 #include "MainWindow.h"
 #include "RecentFiles.h"
@@ -14,12 +13,11 @@ namespace hostapp {
 WindowSession::WindowSession(bool databaseRights, QObject* parent)
     : QObject(parent), databaseRights_(databaseRights) {
     askCreate = [](const QString& file) {
-        return QMessageBox::question(
-                   nullptr, QStringLiteral("Datenbank anlegen?"),
-                   QStringLiteral("Die Datenbank %1 gibt es nicht.\n\nSoll sie neu angelegt "
-                                  "werden (mit den Tabellen der Lastschriftliste)?")
-                       .arg(file),
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+        return host::UI().MsgBox("Die Datenbank " + file.toStdString() +
+                                     " gibt es nicht.\n\nSoll sie neu angelegt werden (mit den "
+                                     "Tabellen der Lastschriftliste und der Adressen)?",
+                                 host::mb::YesNo | host::mb::Question,
+                                 "Datenbank anlegen?") == host::answer::Yes;
     };
 }
 

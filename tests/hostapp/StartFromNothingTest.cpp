@@ -107,13 +107,21 @@ protected:
         QApplication::processEvents();
         return text;
     }
+    // Drags `file` over the window; true when the window takes it.
+    bool DragEnter(const QString& file) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        enter.setAccepted(false);
+        QApplication::sendEvent(&Window(), &enter);
+        return enter.isAccepted();
+    }
     void Drop(const QString& file) {
+        ASSERT_TRUE(DragEnter(file));
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(file)});
         const QPoint at(200, 200);
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&Window(), &enter);
-        ASSERT_TRUE(enter.isAccepted());
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&Window(), &drop);
         ASSERT_TRUE(drop.isAccepted());
@@ -237,6 +245,7 @@ TEST_F(StartFromNothingTest, NewDatabaseToAValidExchangeFile) {
         imported = dialog.Import();
         return imported;
     };
+    EXPECT_FALSE(DragEnter(QString::fromStdString(blz.string())));  // only CSV files
     Drop(QString::fromStdString(csv.string()));
     ASSERT_TRUE(imported);
     CloseSummary();
@@ -312,15 +321,15 @@ TEST_F(StartFromNothingTest, NewDatabaseToAValidExchangeFile) {
 
 // The program started on a file that is not there: it asks; no leaves nothing behind.
 TEST_F(StartFromNothingTest, AMissingDatabaseIsCreatedOnlyWhenConfirmed) {
-    for (const bool yes : {false, true}) {
-        QString asked;
-        session_->askCreate = [&](const QString& file) {
-            asked = file;
-            return yes;
-        };
+    for (const int answer : {host::answer::No, host::answer::Yes}) {
+        const bool yes = answer == host::answer::Yes;
+        ui_->QueueAnswer(answer);
+        ui_->messages.clear();
         QString error;
         EXPECT_EQ(session_->Start(Path("neu.kdb"), error), yes);
-        EXPECT_EQ(asked, Path("neu.kdb"));
+        ASSERT_EQ(ui_->messages.size(), 1u);
+        EXPECT_EQ(ui_->messages[0].flags & host::mb::ButtonMask, host::mb::YesNo);
+        EXPECT_NE(ui_->messages[0].text.find(Path("neu.kdb").toStdString()), std::string::npos);
         EXPECT_EQ(fs::exists(dir_ / "neu.kdb"), yes);
         if (!yes) {
             EXPECT_TRUE(error.contains(QStringLiteral("nicht angelegt"))) << error.toStdString();
