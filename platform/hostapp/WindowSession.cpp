@@ -29,8 +29,7 @@ WindowSession::~WindowSession() {
 bool WindowSession::Start(const QString& file, QString& error) {
     const bool missing = !QFileInfo::exists(file);
     if (missing && !askCreate(file)) {
-        error =
-            QStringLiteral("Die Datenbank %1 gibt es nicht; sie wurde nicht angelegt.").arg(file);
+        error = QStringLiteral("Die Datenbank gibt es nicht; sie wurde nicht angelegt.");
         return false;
     }
     auto app = OpenFile(file, missing, error);
