@@ -24,6 +24,7 @@
 
 #include "debitlist/TableSetting.h"
 #include "host/ScriptedUI.h"
+#include "hostapp/BankDataImport.h"
 #include "hostapp/CollectDialog.h"
 #include "hostapp/CreditorDialog.h"
 #include "hostapp/ImportDialog.h"
@@ -421,6 +422,56 @@ TEST_F(StartFromNothingTest, TablesAddedMeanwhileShowInTheLists) {
     };
     Window().NewTableAction()->trigger();
     EXPECT_FALSE(Db().GetTables().Exists("Gaeste"));
+}
+
+// Reading the bank data enters the folder only where the database names none yet; without
+// database rights it cannot, and then writes nothing rather than data no run will find.
+TEST_F(StartFromNothingTest, BankDataSetTheFolderOnlyWhereNoneIsNamed) {
+    const fs::path blz = BundesbankFile();
+    ASSERT_FALSE(blz.empty());
+    const struct {
+        bool rights;
+        const char* named;  // nullptr: no property
+        bool ok;
+        const char* folder;
+        const char* property;  // afterwards; nullptr: none
+    } kCases[] = {
+        {true, nullptr, true, "Bankdaten", ".\\Bankdaten"},
+        {true, "", true, "Bankdaten", ".\\Bankdaten"},
+        {true, "./Banken", true, "Banken", "./Banken"},
+        {false, "./Banken", true, "Banken", "./Banken"},
+        {false, nullptr, false, "Bankdaten", nullptr},
+    };
+    int n = 0;
+    for (const auto& c : kCases) {
+        const fs::path sub = dir_ / ("fall" + std::to_string(n++));
+        fs::create_directories(sub);
+        const std::string file = (sub / "v.kdb").string();
+        hostdb::CreateDatabase(file);
+        if (c.named)
+            hostdb::OpenApplication(file, {true})
+                ->GetDatabase()
+                .GetProperties()
+                .Add("KMSEPA_DataFolder", host::Variant(c.named));
+        auto app = hostdb::OpenApplication(file, {c.rights});
+        auto& db = app->GetDatabase();
+        QString folder, error;
+        EXPECT_EQ(hostapp::ImportBankDataAndSetFolder(db, QString::fromStdString(blz.string()),
+                                                      folder, error),
+                  c.ok)
+            << n << " " << error.toStdString();
+        EXPECT_EQ(folder, QString::fromStdString((sub / c.folder).string())) << n;
+        EXPECT_EQ(fs::exists(sub / c.folder / "BLZ.DAT"), c.ok) << n;
+        auto& props = db.GetProperties();
+        if (c.property) {
+            EXPECT_EQ(props.Item("KMSEPA_DataFolder").Value().ToText(), c.property) << n;
+        } else {
+            EXPECT_FALSE(props.Exists("KMSEPA_DataFolder")) << n;
+        }
+        if (!c.ok) {
+            EXPECT_TRUE(error.contains(QStringLiteral("Datenbankrechte"))) << n;
+        }
+    }
 }
 
 }  // namespace
