@@ -6,52 +6,67 @@
 #include "commands/Commands.h"
 #include "host/AutomationError.h"
 #include "hostapp/MainWindow.h"
+#include "hostapp/WindowSession.h"
 #include "hostdb/ExpressionEditorDialog.h"
 #include "ui/QtUserInteraction.h"
 
 namespace kmdta::app {
 namespace {
 
-class Gui : public DatabaseCommand {
+// Not a DatabaseCommand: the window may create its database, and later move to another one
+// (File › Neu, Öffnen), so the window's session opens and owns the database itself.
+class Gui : public Command {
 public:
     Gui()
-        : DatabaseCommand(
-              "gui", "das Fenster: die Lastschriftliste und alle Befehle",
-              "Das Fenster öffnen: die Lastschriftliste (wartende Einträge oben, abgelehnte unten "
-              "mit ihrem Grund) und die Befehle des Add-ons in Menü und Werkzeugleiste.") {}
+        : Command("gui", "das Fenster: die Lastschriftliste und alle Befehle",
+                  "Das Fenster öffnen: die Lastschriftliste (wartende Einträge oben, abgelehnte "
+                  "unten mit ihrem Grund) und die Befehle des Add-ons in Menü und Werkzeugleiste. "
+                  "Eine Datenbank, die es nicht gibt, wird zum Anlegen angeboten.") {}
 
 private:
     void AddOptions(CLI::App& cli) override {
+        cli.add_option("DB", file_,
+                       "die Host-Datenbank (auf Nachfrage angelegt, wenn es sie nicht gibt)")
+            ->required();
         cli.add_flag(
-            "--database-rights", OpenWith().databaseRights,
+            "--database-rights", databaseRights_,
             "die Datenbank mit Datenbank-Rechten öffnen (für den Einstellungsdialog nötig)");
+        cli.add_flag("--create", create_,
+                     "die Datenbank ohne Nachfrage anlegen, wenn es sie nicht gibt");
         cli.add_option("--screenshot", screenshot_,
                        "ein Bild des Fensters beim Öffnen in diese PNG-Datei speichern und beenden")
             ->option_text("FILE.png");
     }
 
-    std::optional<int> Prepare() override {
+    int Execute() override {
         // A picture needs no screen: without one it is taken on the offscreen platform.
         ui::EnsureQtApplication(!screenshot_.empty());
         host::SetUI(std::make_unique<ui::QtUserInteraction>());
         hostdb::gui::InstallExpressionEditor();
-        return std::nullopt;
-    }
 
-    int OpenFailed(const std::string& reason) override { return Fail(File() + ": " + reason); }
-
-    int ExecuteWithDatabase(host::Application& oApp) override {
-        hostapp::MainWindow window(oApp);
-        // The DTAUS run prints and asks as it does from the `dtaus` command.
-        window.prepareRun = &InstallRunServices;
-        window.show();
+        hostapp::WindowSession session(databaseRights_);
+        const auto ask = session.askCreate;
+        // A picture is taken without anyone to answer a question.
+        session.askCreate = [this, ask](const QString& file) {
+            return create_ || (screenshot_.empty() && ask(file));
+        };
+        // The DTAUS run prints and asks in every window as it does from the `dtaus` command.
+        session.windowMade = [](hostapp::MainWindow& window) {
+            window.prepareRun = &InstallRunServices;
+        };
+        QString error;
+        if (!session.Start(QString::fromStdString(file_), error))
+            return Fail(file_ + ": " + error.toStdString());
         if (screenshot_.empty()) return QApplication::exec();
         QApplication::processEvents();
-        if (!window.grab().save(QString::fromStdString(screenshot_), "PNG"))
+        if (!session.Window()->grab().save(QString::fromStdString(screenshot_), "PNG"))
             return Fail(screenshot_ + " cannot be written");
         return 0;
     }
 
+    std::string file_;
+    bool databaseRights_ = false;
+    bool create_ = false;
     std::string screenshot_;
 };
 

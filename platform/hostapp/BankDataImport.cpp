@@ -7,6 +7,21 @@
 #include "paylib/BankData.h"
 
 namespace hostapp {
+namespace {
+
+constexpr const char* kFolderProperty = "KMSEPA_DataFolder";
+// Relative, in the host's spelling, so that the database and its bank data can move together.
+constexpr const char* kDefaultFolder = ".\\Bankdaten";
+
+bool FolderNamed(host::Database& db) {
+    auto& props = db.GetProperties();
+    return props.Exists(kFolderProperty) &&
+           !QString::fromStdString(props.Item(kFolderProperty).Value().ToText())
+                .trimmed()
+                .isEmpty();
+}
+
+}  // namespace
 
 QString BankDataFolder(host::Database& db) {
     const QDir base = QFileInfo(QString::fromStdString(db.DatabaseFileName())).absoluteDir();
@@ -33,6 +48,42 @@ bool ImportBankData(host::Database& db, const QString& source, QString& error) {
     std::string why;
     if (!paylib::WriteBankDataFiles(source.toStdString(), folder.toStdString(), why)) {
         error = QString::fromStdString(why);
+        return false;
+    }
+    return true;
+}
+
+bool ImportBankDataAndSetFolder(host::Database& db, const QString& source, QString& folder,
+                                QString& error) {
+    bool named = false;
+    try {
+        named = FolderNamed(db);
+    } catch (const host::AutomationError& e) {
+        error = QString::fromStdString(e.description());
+        return false;
+    }
+    // Without a name the files go where the default names: the same folder either way.
+    folder = BankDataFolder(db);
+    if (!named && !db.HasDatabaseRights()) {
+        error = QStringLiteral(
+            "Die Datenbank nennt noch keinen Ordner für die Bankdaten (KMSEPA_DataFolder), und "
+            "ihn einzutragen braucht Datenbankrechte. Bitte die Datenbank mit Datenbankrechten "
+            "öffnen (kmdta gui --database-rights).");
+        return false;
+    }
+    if (!ImportBankData(db, source, error)) return false;
+    if (named) return true;
+    try {
+        auto& props = db.GetProperties();
+        if (props.Exists(kFolderProperty))
+            props.Item(kFolderProperty).SetValue(host::Variant(kDefaultFolder));
+        else
+            props.Add(kFolderProperty, host::Variant(kDefaultFolder));
+    } catch (const host::AutomationError& e) {
+        error = QStringLiteral(
+                    "Die Bankdaten stehen in %1, aber KMSEPA_DataFolder wurde nicht "
+                    "eingetragen: %2")
+                    .arg(folder, QString::fromStdString(e.description()));
         return false;
     }
     return true;

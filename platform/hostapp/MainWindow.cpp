@@ -306,6 +306,7 @@ void MainWindow::BuildActions() {
     dtaus->addActions({actDtaus_, actRecoverDtaus_});
     auto* extras = menuBar()->addMenu(QStringLiteral("E&xtras"));
     extras->addActions({actSettings_, actCreditor_, actBankData_});
+    BuildStartActions(file, extras);
     menuBar()->addMenu(QStringLiteral("&Hilfe"))->addAction(actAbout_);
 
     // Short names for the tool bar, so that every command fits on a 1280 pixel screen.
@@ -437,16 +438,17 @@ QStringList MainWindow::NotesSince(const QDateTime& start) const {
 
 void MainWindow::ImportBankDataFile() {
     if (running_) return;
-    const QString source = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Bankleitzahlendatei der Bundesbank"), QString(),
-        QStringLiteral("Bankleitzahlendateien (*.txt *.TXT);;Alle Dateien (*)"));
+    const QString source =
+        AskFile(QStringLiteral("Bankleitzahlendatei der Bundesbank"),
+                QStringLiteral("Bankleitzahlendateien (*.txt *.TXT);;Alle Dateien (*)"), false);
     if (source.isEmpty()) return;
-    QString error;
-    const bool ok = ImportBankData(app_.GetDatabase(), source, error);
+    QString folder, error;
+    const bool ok = ImportBankDataAndSetFolder(app_.GetDatabase(), source, folder, error);
     ShowSummary(QStringLiteral("Bankdaten einlesen"),
-                ok ? QStringLiteral("BLZ.DAT, BIC.DAT und BINFO.DAT stehen in %1.")
-                         .arg(BankDataFolder(app_.GetDatabase()))
-                   : QStringLiteral("Die Bankdaten wurden nicht geschrieben: ") + error,
+                ok ? QStringLiteral("BLZ.DAT, BIC.DAT und BINFO.DAT stehen in %1; die Läufe "
+                                    "lesen sie dort (KMSEPA_DataFolder).")
+                         .arg(folder)
+                   : QStringLiteral("Die Bankdaten sind nicht bereit: ") + error,
                 !ok);
 }
 

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QTableView>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -86,7 +87,8 @@ private:
     // was stored (the reason has been shown).
     bool Store(const EntryChanges& changes);
     void RemoveSelected();
-    void ImportFile();
+    // Opens the import dialog; with `file` that file is chosen already.
+    void ImportFile(const QString& file = {});
     // The run is at entry `done` of `total`, writing `file`.
     void ShowCount(const QString& file, long done, long total);
     void ImportBankDataFile();
@@ -200,6 +202,51 @@ private:
     QAction* actPrint_ = nullptr;
     QAction* actFind_ = nullptr;
     std::vector<SkippedRow> pendingSkipped_;  // of the collection whose summary comes next
+
+    // ---- starting from nothing: databases, tables and fields, dropped files
+    // (MainWindowStart.cpp) ----
+public:
+    QAction* NewDatabaseAction() const { return actNewDatabase_; }
+    QAction* OpenDatabaseAction() const { return actOpenDatabase_; }
+    QAction* NewTableAction() const { return actNewTable_; }
+    QAction* AddFieldsAction() const { return actAddFields_; }
+    QAction* BankDataAction() const { return actBankData_; }
+    QMenu* RecentMenu() const { return recentMenu_; }
+    // Set by the owner of the window (WindowSession): moves the program to another
+    // database, creating it first when `create`. Without it the commands are not offered.
+    std::function<void(const QString& file, bool create)> switchDatabase;
+    // The file dialogs of the window; tests set this hook instead of a person (the empty
+    // text: cancelled). `save` asks for a new file.
+    std::function<QString(const QString& title, const QString& filter, bool save)> fileDialogHook;
+    std::function<bool(class TableDialog&)> tableDialogHook;
+    // Opens the import dialog with `file` chosen, as a file dropped on the window does.
+    void ImportDroppedFile(const QString& file);
+    // Reads the catalogue again when tables or fields changed (here or in another program)
+    // and then announces it.
+    void CheckCatalogue();
+
+signals:
+    void CatalogueChanged();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildStartActions(QMenu* file, QMenu* extras);
+    void NewDatabase();
+    void OpenDatabase();
+    void FillRecentMenu();
+    void EditTables(bool newTable);
+    QString AskFile(const QString& title, const QString& filter, bool save);
+
+    QAction* actNewDatabase_ = nullptr;
+    QAction* actOpenDatabase_ = nullptr;
+    QAction* actNewTable_ = nullptr;
+    QAction* actAddFields_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    std::uint64_t catalogueSeen_ = 0;
 };
 
 }  // namespace hostapp

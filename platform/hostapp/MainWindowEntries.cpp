@@ -1,6 +1,7 @@
 // The window's entry commands: adding, editing and removing entries of the debit list, each
 // saved through the add-on's SaveDebitEntries; importing a file; the run's counted progress.
 #include <QApplication>
+#include <QFileInfo>
 
 #include "Display.h"
 #include "EntryDialog.h"
@@ -81,11 +82,19 @@ void MainWindow::RemoveSelected() {
     });
 }
 
-void MainWindow::ImportFile() {
+void MainWindow::ImportFile(const QString& file) {
     if (running_) return;
     ImportDialog dialog(app_, this);
+    if (!file.isEmpty()) {
+        // mitglieder.csv goes to the table Mitglieder unless the person chooses another.
+        const int table =
+            dialog.TableBox()->findText(QFileInfo(file).completeBaseName(), Qt::MatchFixedString);
+        if (table >= 0) dialog.TableBox()->setCurrentIndex(table);
+        dialog.LoadFile(file);
+    }
     const bool go =
         importDialogHook ? importDialogHook(dialog) : dialog.exec() == QDialog::Accepted;
+    CheckCatalogue();
     if (!go) return;
     runStarted_ = QDateTime();  // an import writes no notes
     Reload();

@@ -168,6 +168,12 @@ void Catalogue::Load(Connection& conn) {
         it->second->indexes.push_back(std::move(ix));
     }
     for (auto& t : tables_) Finish(*t);
+    schemaVersion_ = ReadSchemaVersion(conn);
+}
+
+std::int64_t Catalogue::ReadSchemaVersion(Connection& conn) {
+    Statement st(conn.get(), "PRAGMA schema_version");
+    return st.Step() ? st.Int(0) : -1;
 }
 
 std::shared_ptr<TableDef> Catalogue::Find(std::string_view name) const {

@@ -73,6 +73,10 @@ public:
     // Changes whenever the catalogue is loaded again (a table or index was added, or a
     // change was rolled back).
     std::uint64_t Generation() const { return generation_; }
+    // SQLite's count of schema changes in the file when the catalogue was loaded; another
+    // program that adds a table or field changes it.
+    std::int64_t SchemaVersion() const { return schemaVersion_; }
+    static std::int64_t ReadSchemaVersion(Connection& conn);
 
     const std::vector<std::shared_ptr<TableDef>>& Tables() const { return tables_; }
     std::shared_ptr<TableDef> Find(std::string_view name) const;
@@ -90,6 +94,7 @@ private:
     static void Finish(TableDef& t);
     std::vector<std::shared_ptr<TableDef>> tables_;
     std::uint64_t generation_ = 0;
+    std::int64_t schemaVersion_ = -1;
     std::unordered_map<std::string, std::shared_ptr<TableDef>, NameKeyHash, NameKeyEqual> byKey_;
     // The same by the name exactly as declared: most lookups spell it so.
     std::unordered_map<std::string, std::shared_ptr<TableDef>, SpellingHash, std::equal_to<>>

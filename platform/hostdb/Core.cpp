@@ -144,6 +144,7 @@ void Core::Commit() {
         conn_.RollbackIfOpen();
         conn_.SetTransactionOpen(false);
         catalogue_.Load(conn_);
+        FollowCatalogue();
         throw;
     }
     conn_.SetTransactionOpen(false);
@@ -168,6 +169,17 @@ void Core::Rollback() {
         if (!conn_.Lost()) conn_.Exec("ROLLBACK TO " + sp + "; RELEASE " + sp);
     }
     catalogue_.Load(conn_);  // a schema change may have been undone
+    FollowCatalogue();
+}
+
+void Core::RefreshCatalogue() {
+    if (depth_ > 0 || Catalogue::ReadSchemaVersion(conn_) == catalogue_.SchemaVersion()) return;
+    catalogue_.Load(conn_);
+    FollowCatalogue();
+}
+
+void Core::FollowCatalogue() {
+    for (auto& [id, table] : tables_) table->SchemaChanged();
 }
 
 void Core::RequireRights() const {

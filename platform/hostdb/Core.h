@@ -49,6 +49,12 @@ public:
     // and no write of this connection touched it.
     std::uint64_t ReadSnapshot() const { return depth_ > 0 ? snapshot_ : 0; }
 
+    // Brings every open table object in line with the catalogue after its fields changed.
+    void FollowCatalogue();
+    // Outside a transaction: loads the catalogue again when another program changed the
+    // file's tables or fields since it was loaded.
+    void RefreshCatalogue();
+
     // err::NoRights unless the database was opened with database rights.
     void RequireRights() const;
 

@@ -35,6 +35,19 @@ void CheckCompanyKey(std::string_view key) {
                                 "Unbekannte Firmenangabe '" + std::string(key) + "'");
 }
 
+FieldDef ToFieldDef(const FieldSpec& f) {
+    FieldDef d;
+    d.name = f.name;
+    auto type = ParseFieldType(f.type);
+    if (!type)
+        throw host::AutomationError(host::err::InvalidArgument, "hostdb",
+                                    "Unbekannter Feldtyp '" + f.type + "' für '" + f.name +
+                                        "' (text, number, currency, date, boolean)");
+    d.type = *type;
+    d.defaultValue = host::Variant(f.defaultValue);
+    return d;
+}
+
 }  // namespace
 
 std::unique_ptr<host::Application> OpenApplication(const std::string& file,
@@ -64,19 +77,27 @@ void AddTable(host::Application& app, std::string_view name, const std::vector<F
     Core& core = CoreOf(app);
     core.RequireRights();
     std::vector<FieldDef> defs;
-    for (const auto& f : fields) {
-        FieldDef d;
-        d.name = f.name;
-        auto type = ParseFieldType(f.type);
-        if (!type)
-            throw host::AutomationError(host::err::InvalidArgument, "hostdb",
-                                        "Unbekannter Feldtyp '" + f.type + "' für '" + f.name +
-                                            "' (text, number, currency, date, boolean)");
-        d.type = *type;
-        d.defaultValue = host::Variant(f.defaultValue);
-        defs.push_back(std::move(d));
-    }
+    for (const auto& f : fields) defs.push_back(ToFieldDef(f));
     InTransaction(core, [&] { core.Cat().CreateTable(core.Conn(), name, displayText, defs); });
+}
+
+void AddField(host::Application& app, std::string_view table, const FieldSpec& field) {
+    Core& core = CoreOf(app);
+    core.RequireRights();
+    const FieldDef def = ToFieldDef(field);
+    InTransaction(core, [&] { core.Cat().AddField(core.Conn(), table, def); });
+    core.FollowCatalogue();
+}
+
+void AddAddressTable(host::Application& app) {
+    static const std::vector<FieldSpec> kFields = {
+        {"Name", "text", ""},         {"Vorname", "text", ""},
+        {"Strasse", "text", ""},      {"PLZ", "text", ""},
+        {"Ort", "text", ""},          {"Land", "text", "DE"},
+        {"Kontoinhaber", "text", ""}, {"IBAN", "text", ""},
+        {"BIC", "text", ""},          {"Mandat", "text", ""},
+        {"Unterschrift", "date", ""}, {"LetzteVerwendung", "date", ""}};
+    AddTable(app, "Adressen", kFields, "Adressen");
 }
 
 void AddIndex(host::Application& app, std::string_view table, std::string_view name,
@@ -84,6 +105,12 @@ void AddIndex(host::Application& app, std::string_view table, std::string_view n
     Core& core = CoreOf(app);
     core.RequireRights();
     InTransaction(core, [&] { core.Cat().AddIndex(core.Conn(), table, name, fields); });
+}
+
+std::uint64_t CatalogueGeneration(host::Application& app) {
+    Core& core = CoreOf(app);
+    core.RefreshCatalogue();
+    return core.Cat().Generation();
 }
 
 std::vector<std::string> FieldTypes(host::Application& app, std::string_view table) {

@@ -1,6 +1,7 @@
 // The embedded host: one host database is one SQLite file.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,12 @@ std::unique_ptr<host::Application> OpenApplication(const std::string& file,
 // list tables with their indexes). Refuses to overwrite an existing file.
 void CreateDatabase(const std::string& file);
 
+// Adds the host's address table "Adressen": names, postal address, bank account and mandate
+// of the people a database pays and collects from. The payment add-on reads a payer's
+// postal address there and cannot make a file in a database without it; a database made in
+// the window gets it at once. err::InvalidArgument when the table exists.
+void AddAddressTable(host::Application& app);
+
 // ---- administration (the "kmdta db" commands, the demo and tests) ----
 // Each call takes an application opened by OpenApplication; schema changes and the
 // Protected marker need database rights (err::NoRights).
@@ -36,8 +43,16 @@ struct FieldSpec {
 
 void AddTable(host::Application& app, std::string_view name, const std::vector<FieldSpec>& fields,
               std::string_view displayText = {});
+// Appends a field after the table's last one; records stored before read it as its
+// default value's empty form. err::InvalidArgument for a name that is not valid or already
+// taken or an unknown type, err::ItemNotFound for an unknown table.
+void AddField(host::Application& app, std::string_view table, const FieldSpec& field);
 void AddIndex(host::Application& app, std::string_view table, std::string_view name,
               const std::vector<std::string>& fields);
+// Changes whenever the tables or fields of the database change: here, or in another program
+// since the last call (the catalogue is then read again from the file). Lists of tables
+// compare it to know when to build themselves again.
+std::uint64_t CatalogueGeneration(host::Application& app);
 // Field types by position, for tools that must know them ("text", "number", ...).
 std::vector<std::string> FieldTypes(host::Application& app, std::string_view table);
 // Names of the indexes of a table, in the order they were added.

@@ -30,6 +30,7 @@ public:
     void SetValue(const host::Variant& value) override;
 
 private:
+    void RequireExists() const;
     TableImpl& table_;
     int index_;
 };
@@ -37,12 +38,16 @@ private:
 class FieldsImpl : public host::Fields {
 public:
     explicit FieldsImpl(TableImpl& table);
-    int Count() const override { return static_cast<int>(fields_.size()); }
+    // Follows the table's definition: a field added later is counted at once.
+    int Count() const override;
     host::Field& Item(int index) override;
     host::Field& Item(std::string_view name) override;
     bool Exists(std::string_view name) const override;
 
 private:
+    // Field objects are made as positions are first asked for and never dropped, so that a
+    // reference handed out stays valid even when a rollback takes an added field back.
+    host::Field& At(int index);
     TableImpl& table_;
     std::vector<std::unique_ptr<FieldImpl>> fields_;
 };
@@ -85,6 +90,9 @@ public:
     const host::Variant& CurrentValue(int field) const;
     void SetCurrentValue(int field, const host::Variant& value);
     const TableDef& Def() const { return *def_; }
+    // After the table's fields changed (a field added, or an addition rolled back): the
+    // statements and the record buffer follow the new definition.
+    void SchemaChanged();
 
     // Carries out a GoTop that was put off (see GoTop); nothing when there is none.
     void Settle();
@@ -116,6 +124,7 @@ private:
     FieldsImpl fields_;
     PropertiesImpl properties_;
     TableQueries queries_;
+    size_t fieldCount_ = 0;  // the fields the statements and buffers were made for
 
     bool topPending_ = false;             // a GoTop put off; hasRow_ is false meanwhile
     bool hasRow_ = false;                 // positioned on a stored record

@@ -16,6 +16,12 @@ void TableQueries::SetIndex(std::string name) {
     for (int q = kFirstOrdered; q < kQueries; ++q) stmts_[q] = nullptr;
 }
 
+void TableQueries::Refresh() {
+    columns_ = def_.ColumnList();
+    for (auto*& slot : stmts_) slot = nullptr;
+    updates_.clear();
+}
+
 std::string TableQueries::OrderBy(bool descending) const {
     const IndexDef* ix = Index();
     const char* dir = descending ? " DESC" : "";

@@ -50,6 +50,8 @@ public:
     void SetIndex(std::string name);
     // "<keys of the index>,rid", each with " DESC" when descending.
     std::string OrderBy(bool descending) const;
+    // Builds every statement again from the definition (its fields changed).
+    void Refresh();
 
 private:
     static constexpr int kFirstOrdered = kKeys;

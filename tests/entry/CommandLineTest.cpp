@@ -52,6 +52,9 @@ TEST(CommandLine, MessagesAndExitStatus) {
         {{"db", "tables", "--help"}, 0, "Aufruf: kmdta db tables"},
         {{"sepa", db, "gui"}, 2, "not expected: gui"},
         {{junk}, 1, "kmdta gui: "},  // a database file alone opens the window
+        // A missing database is made only on request; a picture has no one to ask.
+        {{"gui", dir / "nein.kdb", "--screenshot", dir / "nein.png"}, 1, "nicht angelegt"},
+        {{"gui", dir / "neu.kdb", "--create", "--screenshot", dir / "neu.png"}, 0, ""},
         {{"sepa", db, "--ui", "batch"}, 1, "Einträge kommen mit kmdta collect"},
         {{"sepa", junk, "--ui", "batch"}, 1, "Die Datei ist keine Datenbank"},
         {{"settings", db, "--show"}, 0, "Keine Tabelle hat eine Tabelleneinstellung"},
@@ -82,6 +85,9 @@ TEST(CommandLine, MessagesAndExitStatus) {
         EXPECT_EQ(r.status, c.status) << r.Output();
         EXPECT_NE(r.Output().find(c.says), std::string::npos) << r.Output();
     }
+    EXPECT_FALSE(std::filesystem::exists(dir / "nein.kdb"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "neu.kdb"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "neu.png"));
 }
 
 }  // namespace
