@@ -23,16 +23,15 @@ struct StandardIndex {
 // instrument, then date, then sequence type (text keys compare without regard to case)
 // makes every such pair one contiguous run within its instrument; entries of one group
 // keep the order in which they were added (the row id breaks ties).
-// "Zahlungsschluessel": what identifies a payment to a person (mandate, due date, purpose),
-// searched in the list and the archive before an entry is collected.
+// The payment key (Zahlungsschluessel) has no index: the collection step reads the keys of
+// list and archive once, inside its write transaction, and an index would only cost every
+// run the upkeep of the archive's entries.
 const std::vector<StandardIndex>& StandardIndexes() {
     static const std::vector<StandardIndex> indexes = {
         {"KMDTA_Lastschriften",
          "Ausgabe",
          {"ZahlungsinstrumenteKz", "Ausfuehrungsdatum", "Lastschriftfolge"}},
-        {"KMDTA_Lastschriften", "Zahlungsschluessel", {"Zahlungsschluessel"}},
         {"KMDTA_LastschriftenArchiv", "DupCheck", {"DupCheck"}},
-        {"KMDTA_LastschriftenArchiv", "Zahlungsschluessel", {"Zahlungsschluessel"}},
     };
     return indexes;
 }

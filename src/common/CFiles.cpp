@@ -3,6 +3,7 @@
 // touch the disk read "\" as "/". New paths are joined with "/".
 #include "common/CFiles.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,8 +101,8 @@ bool EnsureFolder(const std::string& path) {
     return !ec && fs::is_directory(p, ec);
 }
 
-// Writes `data` through a descriptor of OpenForWriting; never through a link.
-void WriteAll(const std::string& file, const std::string& data, ownfiles::Open mode) {
+// A descriptor of OpenForWriting for `file`; never through a link.
+int OpenOwn(const std::string& file, ownfiles::Open mode) {
     if (file.empty()) throw host::AutomationError(52, "", ErrorDescription(52, {}));
     const int fd = ownfiles::OpenForWriting(Native(file).string(), mode);
     if (fd < 0) {
@@ -111,20 +112,53 @@ void WriteAll(const std::string& file, const std::string& data, ownfiles::Open m
                 70, "", ErrorDescription(70, {}) + ": " + ownfiles::RefusalText(file, error));
         throw FileError(error, file);
     }
-    const char* p = data.data();
-    std::size_t left = data.size();
+    return fd;
+}
+
+// Writes all of `p`..`p + left` to `fd`.
+void WriteFd(int fd, const std::string& file, const char* p, std::size_t left) {
     while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            ::close(fd);
-            throw FileError(error, file);
-        }
+        if (n <= 0) throw FileError(n < 0 ? errno : EIO, file);
         p += n;
         left -= static_cast<std::size_t>(n);
     }
+}
+
+// Writes all of `data` to `fd`, then closes it.
+void WriteAndClose(int fd, const std::string& file, const char* p, std::size_t left) {
+    try {
+        WriteFd(fd, file, p, left);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
     if (::close(fd) != 0) throw FileError(errno, file);
+}
+
+// Writes `data` through a descriptor of OpenForWriting; never through a link.
+void WriteAll(const std::string& file, const std::string& data, ownfiles::Open mode) {
+    WriteAndClose(OpenOwn(file, mode), file, data.data(), data.size());
+}
+
+// Copies the whole of `in` to `out` inside the kernel where it can (no pass through our
+// memory); false when the file systems do not allow it, before anything was copied.
+bool CopyInKernel(int in, int out, const std::string& file) {
+    bool copied = false;
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (n == 0) return true;
+        if (n > 0) {
+            copied = true;
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (!copied &&
+            (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+            return false;
+        throw FileError(errno, file);
+    }
 }
 
 void AppendText(const std::string& file, const std::string& data) {
@@ -250,12 +284,30 @@ void CFiles::SaveCopyOfFile(const std::string& psSourceFile,
     Reraise("SaveCopyOfFile", [&] {
         // A destination of the same name is replaced only when it is a file of ours; a link
         // there is refused, not followed.
-        std::ifstream in(Native(psSourceFile), std::ios::binary);
-        if (!in) throw FileError(errno ? errno : ENOENT, psSourceFile);
-        std::ostringstream content;
-        content << in.rdbuf();
-        if (in.bad()) throw FileError(EIO, psSourceFile);
-        WriteAll(psDestination, content.str(), ownfiles::Open::Replace);
+        const int in = ::open(Native(psSourceFile).c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) throw FileError(errno, psSourceFile);
+        int out = -1;
+        try {
+            out = OpenOwn(psDestination, ownfiles::Open::Replace);
+            if (!CopyInKernel(in, out, psDestination)) {
+                std::vector<char> buffer(1 << 20);
+                for (;;) {
+                    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n < 0) throw FileError(errno, psSourceFile);
+                    if (n == 0) break;
+                    WriteFd(out, psDestination, buffer.data(), static_cast<std::size_t>(n));
+                }
+            }
+            const int fd = out;
+            out = -1;
+            if (::close(fd) != 0) throw FileError(errno, psDestination);
+        } catch (...) {
+            if (out >= 0) ::close(out);
+            ::close(in);
+            throw;
+        }
+        ::close(in);
     });
 }
 

@@ -99,6 +99,15 @@ public:
         for (auto& v : values) cells_.push_back(std::move(v));
     }
 
+    void Set(int column, int row, Variant value) {
+        cells_.at(static_cast<size_t>(row) * static_cast<size_t>(columns_) +
+                  static_cast<size_t>(column)) = std::move(value);
+    }
+
+    // Keeps the rows `order` names, each at most once, in that order; the others go. The
+    // rows are moved in place, so a large grid is never held twice.
+    void KeepRows(const std::vector<long>& order);
+
 private:
     int columns_ = 0;
     std::vector<std::string> oids_;

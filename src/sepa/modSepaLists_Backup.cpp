@@ -157,28 +157,31 @@ constexpr const char* kForeignMark =
     "BLZ \"OK\" nicht von einem Zahlungslauf: Eintrag nicht übertragen";
 
 // The object ids of the entries marked "OK" that no run has archived: an entry is
-// transmitted when the archive holds it (the same duplicate-check key), as the
-// run's unit of work commits the mark and the archive row together.
-std::vector<std::string> ForeignMarks() {
+// transmitted when the archive holds it (the same duplicate-check key), as the run's unit of
+// work commits the mark and the archive row together. The list is read for its marks first;
+// the keys and the archive only when there are any, which at the start of a run is rare.
+std::vector<std::string> ForeignMarks(bool& bAnyMarked) {
     auto& parser = gDB->GetParser();
-    const auto read = [&](const char* table, std::vector<const char*> fields) {
-        std::vector<host::RequestPtr> requests;
-        for (const char* f : fields)
-            requests.push_back(parser.CreateRequest(std::string(table) + "->" + f));
-        return gDB->GetTables().Item(table)->GetValues(requests, -1, 0, nullptr);
+    const auto read = [&](const char* table, const char* field) {
+        return gDB->GetTables().Item(table)->GetValues(
+            {parser.CreateRequest(std::string(table) + "->" + field)}, -1, 0, nullptr);
     };
-    const host::ValueGrid listed = read(kLs, {"BLZ", "DupCheck"});
-    std::vector<int> marked;
-    for (int r = 0; r < listed.Rows(); ++r)
-        if (host::IsTransmittedMark(listed.Get(0, r).ToText())) marked.push_back(r);
+    std::unordered_set<std::string> marked;
+    {
+        const host::ValueGrid listed = read(kLs, "BLZ");
+        for (int r = 0; r < listed.Rows(); ++r)
+            if (host::IsTransmittedMark(listed.Get(0, r).ToText())) marked.insert(listed.Oid(r));
+    }
+    bAnyMarked = !marked.empty();
     if (marked.empty()) return {};
     std::unordered_set<std::string> archived;
-    const host::ValueGrid archive = read(kArchiv, {"DupCheck"});
+    const host::ValueGrid archive = read(kArchiv, "DupCheck");
     for (int r = 0; r < archive.Rows(); ++r) archived.insert(archive.Get(0, r).ToText());
     std::vector<std::string> foreign;
-    for (int r : marked)
-        if (!archived.count(listed.Get(1, r).ToText()))
-            foreign.push_back(listed.Get(host::ValueGrid::OidColumn, r).ToText());
+    const host::ValueGrid keys = read(kLs, "DupCheck");
+    for (int r = 0; r < keys.Rows(); ++r)
+        if (marked.count(keys.Oid(r)) && !archived.count(keys.Get(0, r).ToText()))
+            foreign.push_back(keys.Oid(r));
     return foreign;
 }
 
@@ -187,12 +190,20 @@ std::vector<std::string> ForeignMarks() {
 // Removes the entries a run has transmitted. An entry that carries the mark "OK" without
 // having been archived got it from elsewhere (an import, an edit): it stays, without the
 // mark and with the reason in BANK, and the user is told.
-bool DeleteTransmittedRecs() {
+bool DeleteTransmittedRecs(bool bAfterThisRun) {
     std::vector<std::string> foreign;
     try {
         gDB->BeginTransaction();
         try {
-            foreign = ForeignMarks();
+            // At the end of a run the marks are the run's own: every other way into the list
+            // refuses the mark (imports, the list view, the window, the collection step), and
+            // what older data carried was sorted out when the run started.
+            bool bAnyMarked = true;
+            if (!bAfterThisRun) foreign = ForeignMarks(bAnyMarked);
+            if (!bAnyMarked) {
+                gDB->CommitTransaction();
+                return true;
+            }
             for (const auto& sOid : foreign) {
                 if (!mtblLs->FindOid(sOid, 0)) continue;
                 mtblLs->ReadRecord();

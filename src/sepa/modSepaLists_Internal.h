@@ -184,7 +184,9 @@ void LastschriftInsArchiv();
 // False, after its error was shown, when the copy cannot be made.
 bool CopyXmlToSik(const std::string& sSource, const std::string& sDestination);
 // Deletes every list entry marked "OK"; false after its error was shown.
-bool DeleteTransmittedRecs();
+// With `bAfterThisRun`, at the end of a run, every mark is the run's own; otherwise marks
+// without an archived copy are foreign: kept, unmarked, with the reason in BANK.
+bool DeleteTransmittedRecs(bool bAfterThisRun = false);
 
 // Confirmation
 void GetConfirmationTables();

@@ -64,7 +64,29 @@ struct Verdict {
     RowPlan plan;
 };
 
-Verdict Judge(long lRow, bool bDebit, DueDatePolicy policy, host::Date dtToday) {
+// The possible due date of a day, for a submission today. The earliest date is the same for
+// every entry, and the entries of a list share a few due dates: both are worked out once.
+class PossibleDueDates {
+public:
+    PossibleDueDates(host::Date dtToday, bool bDebit)
+        : dtEarliest_(host::calendar::EarliestDueDate(dtToday, bDebit)) {}
+    host::Date Possible(host::Date dtDay) {
+        if (dtDay != dtLastDay_) {
+            dtLastDay_ = dtDay;
+            const host::Date dtNext = host::calendar::NextBusinessDay(dtDay);
+            dtLastPossible_ = dtNext < dtEarliest_ ? dtEarliest_ : dtNext;
+        }
+        return dtLastPossible_;
+    }
+
+private:
+    host::Date dtEarliest_;
+    host::Date dtLastDay_{-1.0};
+    host::Date dtLastPossible_;
+};
+
+Verdict Judge(long lRow, bool bDebit, DueDatePolicy policy, host::Date dtToday,
+              PossibleDueDates& due) {
     Verdict v;
     if (bDebit) {
         const std::string sKind = arLs.Get(colLastschriftart, lRow).ToText();
@@ -96,7 +118,7 @@ Verdict Judge(long lRow, bool bDebit, DueDatePolicy policy, host::Date dtToday) 
     }
 
     const host::Date dtDay = DayOf(*dtEntered);
-    const host::Date dtPossible = host::calendar::PossibleDueDate(dtDay, dtToday, bDebit);
+    const host::Date dtPossible = due.Possible(dtDay);
     v.dtDue = *dtEntered;
     if (dtPossible != dtDay) {
         if (policy == DueDatePolicy::Refuse) {
@@ -198,8 +220,9 @@ bool PlanEntries(std::int32_t eZahlInst, DueDatePolicy policy) {
         verdicts.reserve(static_cast<std::size_t>(lRows));
         std::vector<PlanRefusal> refusals;
         std::vector<long> order;
+        PossibleDueDates due(dtToday, bDebit);
         for (long lRow = 0; lRow < lRows; ++lRow) {
-            verdicts.push_back(Judge(lRow, bDebit, policy, dtToday));
+            verdicts.push_back(Judge(lRow, bDebit, policy, dtToday, due));
             if (verdicts.back().sRefusal.empty())
                 order.push_back(lRow);
             else
@@ -224,19 +247,14 @@ bool PlanEntries(std::int32_t eZahlInst, DueDatePolicy policy) {
             return va.plan.lScheme < vb.plan.lScheme;
         });
 
-        host::ValueGrid planned(arLs.Columns());
         std::vector<RowPlan> plans;
         plans.reserve(order.size());
         for (long lRow : order) {
-            std::vector<host::Variant> values;
-            values.reserve(static_cast<std::size_t>(arLs.Columns()));
-            for (int c = 0; c < arLs.Columns(); ++c) values.push_back(arLs.Get(c, lRow));
             if (verdicts[lRow].plan.dtRequested)
-                values[colAusfuehrungsdatum] = host::Variant(verdicts[lRow].dtDue);
-            planned.AddRow(arLs.Oid(lRow), std::move(values));
+                arLs.Set(colAusfuehrungsdatum, lRow, host::Variant(verdicts[lRow].dtDue));
             plans.push_back(verdicts[lRow].plan);
         }
-        arLs = std::move(planned);
+        arLs.KeepRows(order);
         arPlan = std::move(plans);
         return true;
     } catch (...) {

@@ -95,7 +95,7 @@ bool InitiatorDataValid(std::int32_t eZahlInst) {
 // the list, the user learns what was done up to then, and the caller gets the empty result
 // of a failed run.
 std::string Stopped(std::int32_t eZahlInst, const std::vector<std::string>& emptyFiles) {
-    DeleteTransmittedRecs();
+    DeleteTransmittedRecs(true);
     // The file that ended the run was not completed: its entries kept their dates.
     ForgetOpenFileMoves();
     try {
@@ -351,7 +351,7 @@ std::string CreateFiles(std::int32_t& eZahlInst) {
         }
 
         mtblLs->GoTop(0);
-        if (!DeleteTransmittedRecs()) return {};
+        if (!DeleteTransmittedRecs(true)) return {};
         const long nRemaining = RemainingEntries(eZahlInst);
         return Summary(eZahlInst, emptyFiles, nRemaining);
     } catch (...) {
@@ -359,7 +359,7 @@ std::string CreateFiles(std::int32_t& eZahlInst) {
         // The file being written was not finished: its entries go back to how they were
         // before it, while those of the committed files leave the list.
         AbandonFileUnit();
-        DeleteTransmittedRecs();
+        DeleteTransmittedRecs(true);
         return {};
     }
 }

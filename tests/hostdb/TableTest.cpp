@@ -30,10 +30,8 @@ TEST_F(TableTest, StandardTablesHaveTheirFieldsAndIndexes) {
         EXPECT_EQ(t->GetFields().Item(21).Name(), "EndToEndId");
     }
     EXPECT_EQ(FieldTypes(*app_, "KMDTA_Lastschriften")[5], "currency");
-    EXPECT_EQ(IndexNames(*app_, "KMDTA_Lastschriften"),
-              (std::vector<std::string>{"Ausgabe", "Zahlungsschluessel"}));
-    EXPECT_EQ(IndexNames(*app_, "KMDTA_LastschriftenArchiv"),
-              (std::vector<std::string>{"DupCheck", "Zahlungsschluessel"}));
+    EXPECT_EQ(IndexNames(*app_, "KMDTA_Lastschriften"), std::vector<std::string>{"Ausgabe"});
+    EXPECT_EQ(IndexNames(*app_, "KMDTA_LastschriftenArchiv"), std::vector<std::string>{"DupCheck"});
 }
 
 TEST_F(TableTest, NamesMatchWithoutRegardToCaseAndGiveTheSameObject) {
@@ -369,8 +367,8 @@ TEST_F(TableTest, AGoTopPutOffLandsWhereItWouldHaveLandedAtOnce) {
              Db().CommitTransaction();
              {
                  auto other = OpenApplication(file_, {true});
-                 AddEntryTo(other->GetDatabase().GetTables().Item("KMDTA_Lastschriften"), "A",
-                            "L", "2024-03-05", "F");
+                 AddEntryTo(other->GetDatabase().GetTables().Item("KMDTA_Lastschriften"), "A", "L",
+                            "2024-03-05", "F");
              }
              return zahler(t);
          },

@@ -1,6 +1,5 @@
-// A database made by the first version (twenty fields in the debit tables, no payment-key
-// index) gets the fields and indexes added since when it is opened, keeps its records, and
-// is left alone once it is current.
+// A database made by the first version (twenty fields in the debit tables) gets the fields
+// added since when it is opened, keeps its records, and is left alone once it is current.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -22,18 +21,6 @@ void MakeFirstVersion(const std::string& file) {
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     Exec(db, "BEGIN");
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db,
-                                 "SELECT id, table_id FROM _kal_indexes WHERE name = "
-                                 "'Zahlungsschluessel'",
-                                 -1, &st, nullptr),
-              SQLITE_OK);
-    std::string drops;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        drops += "DROP INDEX \"t" + std::to_string(sqlite3_column_int64(st, 1)) + "_x" +
-                 std::to_string(sqlite3_column_int64(st, 0)) + "\";";
-    sqlite3_finalize(st);
-    Exec(db, drops);
-    Exec(db, "DELETE FROM _kal_indexes WHERE name = 'Zahlungsschluessel'");
     for (const char* table :
          {"KMDTA_Lastschriften", "KMDTA_LastschriftenSicherung", "KMDTA_LastschriftenArchiv"}) {
         ASSERT_EQ(
@@ -65,10 +52,6 @@ TEST_F(UpgradeTest, FirstVersionGetsTheNewFieldsAndKeepsItsRecords) {
         const auto fields = FieldTypes(*app_, table);
         ASSERT_EQ(fields.size(), 22u);
     }
-    EXPECT_EQ(IndexFields(*app_, "KMDTA_Lastschriften", "Zahlungsschluessel"),
-              std::vector<std::string>{"Zahlungsschluessel"});
-    EXPECT_EQ(IndexFields(*app_, "KMDTA_LastschriftenArchiv", "Zahlungsschluessel"),
-              std::vector<std::string>{"Zahlungsschluessel"});
 
     auto list = Table("KMDTA_Lastschriften");
     ASSERT_TRUE(list->FindOid(oid, 0));
