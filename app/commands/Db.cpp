@@ -11,9 +11,10 @@ CommandGroup DbCommands() {
     group.description =
         "The host's own administration: tables, records, named values, company data.";
     group.footer = "kmdta db SUBCOMMAND --help shows the arguments of a subcommand.";
-    for (auto make : {db::CreateCommand, db::AddTableCommand, db::AddIndexCommand,
-                      db::TablesCommand, db::FieldsCommand, db::ImportCommand, db::DeleteCommand,
-                      db::ExportCommand, db::PropertyCommand, db::CompanyCommand})
+    for (auto make :
+         {db::CreateCommand, db::AddTableCommand, db::AddIndexCommand, db::AddFieldCommand,
+          db::TablesCommand, db::FieldsCommand, db::ImportCommand, db::UpdateCommand,
+          db::DeleteCommand, db::ExportCommand, db::PropertyCommand, db::CompanyCommand})
         group.commands.push_back(make());
     return group;
 }

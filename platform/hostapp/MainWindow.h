@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -130,6 +131,22 @@ private:
     QAction* actQuit_ = nullptr;
 
     friend class WindowProgress;
+
+    // ---- member data: corrections written back to their source records
+    // (MainWindowRecords.cpp)
+public:
+    QAction* CorrectRefusedAction() const { return actCorrectRefused_; }
+
+private:
+    void BuildRecordActions(QMenu* listMenu);
+    // Opens the refused entry that is current in the refused list, else its first one.
+    void CorrectCurrentRefused();
+    // Stores the correction of a refused entry, after offering to write the corrected values
+    // back to its source record; both in one transaction. False with the reason (empty when
+    // it has been shown) when nothing was stored.
+    bool StoreCorrection(const DebitEntry& corrected, QString& error);
+    void StoreCorrected(const DebitEntry& corrected);
+    QAction* actCorrectRefused_ = nullptr;
 };
 
 }  // namespace hostapp

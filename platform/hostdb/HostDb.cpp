@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "host/AutomationError.h"
+#include "hostdb/Codec.h"
 #include "hostdb/DatabaseImpl.h"
 #include "hostdb/Names.h"
 #include "hostdb/StandardTables.h"
@@ -35,6 +36,19 @@ void CheckCompanyKey(std::string_view key) {
                                 "Unbekannte Firmenangabe '" + std::string(key) + "'");
 }
 
+FieldDef FieldDefOf(const FieldSpec& f) {
+    FieldDef d;
+    d.name = f.name;
+    auto type = ParseFieldType(f.type);
+    if (!type)
+        throw host::AutomationError(host::err::InvalidArgument, "hostdb",
+                                    "Unbekannter Feldtyp '" + f.type + "' für '" + f.name +
+                                        "' (text, number, currency, date, boolean)");
+    d.type = *type;
+    d.defaultValue = host::Variant(f.defaultValue);
+    return d;
+}
+
 }  // namespace
 
 std::unique_ptr<host::Application> OpenApplication(const std::string& file,
@@ -64,19 +78,15 @@ void AddTable(host::Application& app, std::string_view name, const std::vector<F
     Core& core = CoreOf(app);
     core.RequireRights();
     std::vector<FieldDef> defs;
-    for (const auto& f : fields) {
-        FieldDef d;
-        d.name = f.name;
-        auto type = ParseFieldType(f.type);
-        if (!type)
-            throw host::AutomationError(host::err::InvalidArgument, "hostdb",
-                                        "Unbekannter Feldtyp '" + f.type + "' für '" + f.name +
-                                            "' (text, number, currency, date, boolean)");
-        d.type = *type;
-        d.defaultValue = host::Variant(f.defaultValue);
-        defs.push_back(std::move(d));
-    }
+    for (const auto& f : fields) defs.push_back(FieldDefOf(f));
     InTransaction(core, [&] { core.Cat().CreateTable(core.Conn(), name, displayText, defs); });
+}
+
+void AddField(host::Application& app, std::string_view table, const FieldSpec& field) {
+    Core& core = CoreOf(app);
+    core.RequireRights();
+    const FieldDef def = FieldDefOf(field);
+    InTransaction(core, [&] { core.Cat().AddField(core.Conn(), table, def); });
 }
 
 void AddIndex(host::Application& app, std::string_view table, std::string_view name,
@@ -108,6 +118,18 @@ std::vector<std::string> IndexFields(host::Application& app, std::string_view ta
     std::vector<std::string> out;
     for (int f : ix->fields) out.push_back(def->fields[static_cast<size_t>(f)].name);
     return out;
+}
+
+host::Variant ConvertForField(host::Application& app, std::string_view table,
+                              std::string_view field, std::string_view text) {
+    auto def = DefOf(CoreOf(app), table);
+    const int pos = def->FieldIndex(field);
+    if (pos < 0)
+        throw host::AutomationError(
+            host::err::ItemNotFound, "hostdb",
+            "Unbekanntes Feld '" + def->name + "->" + std::string(field) + "'");
+    return ConvertToField(def->fields[static_cast<size_t>(pos)].type,
+                          host::Variant(std::string(text)));
 }
 
 std::vector<std::string> FieldDefaults(host::Application& app, std::string_view table) {
