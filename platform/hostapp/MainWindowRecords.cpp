@@ -33,6 +33,10 @@ void MainWindow::CorrectCurrentRefused() {
     lastView_ = refusedView_;
     const auto* proxy = static_cast<QSortFilterProxyModel*>(refused);
     EditEntry(model_->Rows()[static_cast<size_t>(proxy->mapToSource(current).row())]);
+    // The keyboard goes on in the refused list, on its first entry after a reload.
+    refusedView_->setFocus(Qt::OtherFocusReason);
+    if (!refusedView_->currentIndex().isValid() && refused->rowCount() > 0)
+        refusedView_->setCurrentIndex(refused->index(0, 0));
 }
 
 bool MainWindow::StoreCorrection(const DebitEntry& corrected, QString& error) {

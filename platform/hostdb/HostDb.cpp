@@ -86,6 +86,14 @@ void AddField(host::Application& app, std::string_view table, const FieldSpec& f
     Core& core = CoreOf(app);
     core.RequireRights();
     const FieldDef def = FieldDefOf(field);
+    try {
+        ConvertToField(def.type, def.defaultValue);
+    } catch (const host::AutomationError& e) {
+        throw host::AutomationError(e.number(), "hostdb",
+                                    "Die Vorgabe '" + field.defaultValue +
+                                        "' passt nicht zum Typ " + field.type + " des Feldes '" +
+                                        field.name + "'");
+    }
     InTransaction(core, [&] { core.Cat().AddField(core.Conn(), table, def); });
 }
 

@@ -110,7 +110,7 @@ TEST_F(CliUpdateTest, AddFieldAppendsAFieldTheOldRecordsReadAsEmpty) {
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(Run({"add-field", db_, "Mitglieder", "Unterschrift", "date"}).status, 0);
     r = Run({"fields", db_, "Mitglieder"});
-    EXPECT_NE(r.out.find("Aktiv | boolean | true\nMandat | text | M-NEU\nUnterschrift | date | \n"),
+    EXPECT_NE(r.out.find("Aktiv | boolean | Wahr\nMandat | text | M-NEU\nUnterschrift | date | \n"),
               std::string::npos)
         << r.out;
     EXPECT_NE(Rows().find("1,Meier,DE02120300000000202051,60.00,2020-02-01,true,,\n"),
@@ -134,7 +134,8 @@ TEST_F(CliUpdateTest, AddFieldAppendsAFieldTheOldRecordsReadAsEmpty) {
     } kRefused[] = {
         {{"Mitglieder", "mandat", "text"}, "existiert bereits"},
         {{"Mitglieder", "Betrag", "geld"}, "Unbekannter Feldtyp 'geld'"},
-        {{"Mitglieder", "Seit", "date", "--default", "gestern"}, "Seit"},
+        {{"Mitglieder", "Seit", "date", "--default", "gestern"},
+         "Die Vorgabe 'gestern' passt nicht"},
         {{"Mitglieder", "Kein Name", "text"}, "Ungültiger Feldname"},
         {{"Adressen", "Ort", "text"}, "Die Tabelle 'Adressen' gibt es nicht"},
     };
