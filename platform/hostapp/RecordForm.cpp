@@ -172,9 +172,10 @@ RecordForm::RecordForm(host::Application& app, const std::string& table, const s
     layout->addWidget(scroll, 1);
     layout->addWidget(status_);
     layout->addWidget(buttons);
-    const int height = inner->sizeHint().height() + buttons->sizeHint().height() + 60;
-    resize(560, std::min(height, 640));
     Check();
+    // Room for every field and one problem text; the rest scrolls.
+    const int height = inner->sizeHint().height() + buttons->sizeHint().height() + 100;
+    resize(640, std::min(height, 680));
 }
 
 QWidget* RecordForm::Editor(const QString& field) const {

@@ -8,8 +8,15 @@ namespace {
 
 QString Html(const std::string& text) { return QString::fromStdString(text).toHtmlEscaped(); }
 
-QString Shown(const std::string& value) {
-    return value.empty() ? QStringLiteral("<i>(leer)</i>") : Html(value);
+QString Shown(const std::string& value, bool iban) {
+    if (value.empty()) return QStringLiteral("<i>(leer)</i>");
+    if (!iban) return Html(value);
+    // An IBAN in groups of four, as it stands on paper.
+    QString grouped;
+    const QString text = QString::fromStdString(value);
+    for (qsizetype i = 0; i < text.size(); i += 4)
+        grouped += (i ? QStringLiteral("&nbsp;") : QString()) + text.mid(i, 4).toHtmlEscaped();
+    return grouped;
 }
 
 }  // namespace
@@ -21,7 +28,8 @@ QString WriteBackTable(const WriteBackPlan& plan) {
         "<th align=\"left\">Neu</th><th align=\"left\">Im Datensatz</th></tr>");
     for (const auto& item : plan.items)
         html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
-                    .arg(Html(item.label), Shown(item.oldValue), Shown(item.newValue),
+                    .arg(Html(item.label), Shown(item.oldValue, item.label == "IBAN"),
+                         Shown(item.newValue, item.label == "IBAN"),
                          item.Writable() ? Html(item.table + "->" + item.field)
                                          : QStringLiteral("<i>%1</i>").arg(Html(item.problem)));
     return html + QStringLiteral("</table>");

@@ -139,6 +139,13 @@ protected:
     std::unique_ptr<hostapp::MainWindow> window_;
 };
 
+// An IBAN as the question shows it, in groups of four.
+QString Grouped(const std::string& iban) {
+    QStringList groups;
+    for (size_t i = 0; i < iban.size(); i += 4) groups << QString::fromStdString(iban.substr(i, 4));
+    return groups.join(QStringLiteral("&nbsp;"));
+}
+
 // The next Saturday at least a week ahead: a date the collection moves to a business day, so
 // that the entry's date is not the one the payment was asked for.
 host::Date NextSaturday() {
@@ -177,9 +184,8 @@ TEST_F(MemberRecordsTest, ACorrectionByKeyboardGoesBackToTheMemberAndIsNotCollec
 
     const QString question = CorrectByKeyboard(QStringLiteral("Hanna Krüger"), Qt::Key_I,
                                                QString::fromStdString(good), Qt::Key_Return);
-    EXPECT_TRUE(question.contains(QStringLiteral("IBAN")) &&
-                question.contains(QString::fromStdString(bad)) &&
-                question.contains(QString::fromStdString(good)) &&
+    EXPECT_TRUE(question.contains(QStringLiteral("IBAN")) && question.contains(Grouped(bad)) &&
+                question.contains(Grouped(good)) &&
                 question.contains(QStringLiteral("Mitglieder-&gt;IBAN")))
         << question.toStdString();
     EXPECT_EQ(MemberValue("Krüger", "IBAN"), good);
