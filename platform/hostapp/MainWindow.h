@@ -24,6 +24,8 @@
 
 namespace hostapp {
 
+struct WriteBackPlan;
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -136,6 +138,8 @@ private:
     // (MainWindowRecords.cpp)
 public:
     QAction* CorrectRefusedAction() const { return actCorrectRefused_; }
+    // Answers the write-back question instead of a person (true: write back); tests set it.
+    std::function<bool(const WriteBackPlan&)> writeBackHook;
 
 private:
     void BuildRecordActions(QMenu* listMenu);

@@ -45,7 +45,9 @@ bool MainWindow::StoreCorrection(const DebitEntry& corrected, QString& error) {
     try {
         const DebitEntry before = LoadEntry(db, corrected.oid);
         const WriteBackPlan plan = PlanWriteBack(db, before, corrected);
-        const bool back = !plan.items.empty() && AskWriteBack(this, plan);
+        const bool back =
+            !plan.items.empty() &&
+            (writeBackHook ? writeBackHook(plan) && plan.AnyWritable() : AskWriteBack(this, plan));
         DebitEntry entry = corrected;
         db.BeginTransaction();
         try {
