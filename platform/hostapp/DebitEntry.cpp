@@ -41,6 +41,7 @@ DebitEntry LoadEntry(host::Database& db, const std::string& oid) {
         {&DebitEntry::source, "HerkunftsTabelle"},
         {&DebitEntry::mandateTable, "MandatTabelle"},
         {&DebitEntry::mandateOid, "MandatOid"},
+        {&DebitEntry::paymentKey, "Zahlungsschluessel"},
         {&DebitEntry::account, "KTO_NR"},
         {&DebitEntry::bankCode, "BLZ"},
     };

@@ -22,6 +22,9 @@ struct DebitEntry {
     std::optional<host::Date> dueDate, signedOn;
     // Kept from the record: where the entry came from and its mandate record.
     std::string dupCheck, source, mandateTable, mandateOid;
+    // What identifies the payment (the collection step's key): kept through every change, so
+    // that collecting its source again for the same date still finds it.
+    std::string paymentKey;
     std::string account, bankCode;  // legacy account of a DTAUS entry
 };
 

@@ -129,6 +129,7 @@ void WriteSepaValues(host::Table& table, const std::string& oid, const DebitEntr
         {"MandatTabelle", host::Variant(mandateTable)},
         {"MandatOid", host::Variant(e.mandateOid)},
         {"ZahlungsinstrumenteKz", host::Variant(e.instrument)},
+        {"Zahlungsschluessel", host::Variant(e.paymentKey)},
     };
     for (const auto& [name, value] : values) f.Item(name).SetValue(value);
     table.Write(0);

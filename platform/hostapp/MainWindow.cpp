@@ -152,7 +152,7 @@ void MainWindow::BuildAreas() {
                           host::mb::Exclamation, "Korrektur nicht gespeichert");
     });
     model_->storeEntry = [this](const DebitEntry& entry, QString& error) {
-        return StoreEntries(addon_, app_, model_->Rows(), EntryChanges{{entry}, {}}, error);
+        return StoreCorrection(entry, error);
     };
     // A double click opens the entry dialog, except on the values of a refused entry that
     // are corrected in place.
@@ -283,6 +283,7 @@ void MainWindow::BuildActions() {
         add(QStringLiteral("&Tabellen ansehen…"), QKeySequence(Qt::CTRL | Qt::Key_T),
             QStringLiteral("Quelltabellen, Sicherung und Archiv nur lesend ansehen"), [this] {
                 TableBrowser browser(app_.GetDatabase(), this);
+                browser.EnableRecordEditing(app_);
                 browser.exec();
             });
     actQuit_ = add(QStringLiteral("&Beenden"), QKeySequence(Qt::CTRL | Qt::Key_Q), {},
@@ -296,6 +297,7 @@ void MainWindow::BuildActions() {
     file->addAction(actQuit_);
     auto* list = menuBar()->addMenu(QStringLiteral("&Liste"));
     list->addActions({actCollect_, actAdd_, actEdit_, actRemove_});
+    BuildRecordActions(list);
     list->addSeparator();
     list->addActions({actRefusedArea_, actReload_});
     auto* sepaMenu = menuBar()->addMenu(QStringLiteral("&SEPA"));

@@ -27,6 +27,8 @@
 
 namespace hostapp {
 
+struct WriteBackPlan;
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -247,6 +249,24 @@ private:
     QAction* actAddFields_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     std::uint64_t catalogueSeen_ = 0;
+
+    // ---- member data: corrections written back to their source records
+    // (MainWindowRecords.cpp)
+public:
+    QAction* CorrectRefusedAction() const { return actCorrectRefused_; }
+    // Answers the write-back question instead of a person (true: write back); tests set it.
+    std::function<bool(const WriteBackPlan&)> writeBackHook;
+
+private:
+    void BuildRecordActions(QMenu* listMenu);
+    // Opens the refused entry that is current in the refused list, else its first one.
+    void CorrectCurrentRefused();
+    // Stores the correction of a refused entry, after offering to write the corrected values
+    // back to its source record; both in one transaction. False with the reason (empty when
+    // it has been shown) when nothing was stored.
+    bool StoreCorrection(const DebitEntry& corrected, QString& error);
+    void StoreCorrected(const DebitEntry& corrected);
+    QAction* actCorrectRefused_ = nullptr;
 };
 
 }  // namespace hostapp

@@ -56,7 +56,10 @@ void MainWindow::EditEntry(const DebitRow& row) {
     }
     EntryDialog dialog(entry, row.refused ? QString::fromStdString(row.reason) : QString(), this);
     const bool go = entryDialogHook ? entryDialogHook(dialog) : dialog.exec() == QDialog::Accepted;
-    if (go && dialog.CanSave()) Store(EntryChanges{{dialog.Entry()}, {}});
+    if (go && dialog.CanSave() && row.refused)
+        StoreCorrected(dialog.Entry());
+    else if (go && dialog.CanSave())
+        Store(EntryChanges{{dialog.Entry()}, {}});
 }
 
 void MainWindow::RemoveSelected() {

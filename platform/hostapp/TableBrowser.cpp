@@ -39,7 +39,11 @@ void TableValuesModel::Load(host::Database& db, const std::string& table,
             }
             cells.push_back(text);
         }
+    std::vector<std::string> oids;
+    oids.reserve(static_cast<size_t>(grid.Rows()));
+    for (int r = 0; r < grid.Rows(); ++r) oids.push_back(grid.Oid(r));
     beginResetModel();
+    oids_ = std::move(oids);
     headers_ = std::move(headers);
     cells_ = std::move(cells);
     endResetModel();

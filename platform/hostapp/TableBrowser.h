@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ class QComboBox;
 class QLineEdit;
 class QLabel;
 class QTableView;
+class QPushButton;
 
 namespace hostapp {
 
@@ -29,8 +31,11 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    // The object id of the record in row `row`.
+    const std::string& Oid(int row) const { return oids_.at(static_cast<size_t>(row)); }
 
 private:
+    std::vector<std::string> oids_;
     std::vector<QString> headers_;
     std::vector<QString> cells_;  // row-major
 };
@@ -47,6 +52,19 @@ public:
     // Reads the chosen table with the filter; a faulty filter is shown, not raised.
     void Refresh();
 
+    // ---- member data: records of source tables edited in a form (TableBrowserRecords.cpp)
+    // Adds "Neu", "Bearbeiten" and "Löschen"; Enter or a double click opens a record. The
+    // debit list tables stay read-only: the add-on keeps them.
+    void EnableRecordEditing(host::Application& app);
+    // The form on the current record (`create`: a new one); tests set formHook to fill the
+    // form instead of a person (it returns whether to save, like exec()).
+    void OpenRecord(bool create);
+    void DeleteCurrent();
+    QPushButton* NewButton() const { return newButton_; }
+    QPushButton* EditButton() const { return editButton_; }
+    QPushButton* DeleteButton() const { return deleteButton_; }
+    std::function<bool(class RecordForm&)> formHook;
+
 private:
     host::Database& db_;
     TableValuesModel* model_;
@@ -54,6 +72,14 @@ private:
     QLineEdit* filter_;
     QTableView* view_;
     QLabel* status_;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool Editable() const;
+    void UpdateRecordButtons();
+    host::Application* app_ = nullptr;
+    QPushButton* newButton_ = nullptr;
+    QPushButton* editButton_ = nullptr;
+    QPushButton* deleteButton_ = nullptr;
 };
 
 }  // namespace hostapp

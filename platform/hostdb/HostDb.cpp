@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "host/AutomationError.h"
+#include "hostdb/Codec.h"
 #include "hostdb/DatabaseImpl.h"
 #include "hostdb/Names.h"
 #include "hostdb/StandardTables.h"
@@ -85,6 +86,14 @@ void AddField(host::Application& app, std::string_view table, const FieldSpec& f
     Core& core = CoreOf(app);
     core.RequireRights();
     const FieldDef def = ToFieldDef(field);
+    try {
+        ConvertToField(def.type, def.defaultValue);
+    } catch (const host::AutomationError& e) {
+        throw host::AutomationError(e.number(), "hostdb",
+                                    "Die Vorgabe '" + field.defaultValue +
+                                        "' passt nicht zum Typ " + field.type + " des Feldes '" +
+                                        field.name + "'");
+    }
     InTransaction(core, [&] { core.Cat().AddField(core.Conn(), table, def); });
     core.FollowCatalogue();
 }
@@ -135,6 +144,18 @@ std::vector<std::string> IndexFields(host::Application& app, std::string_view ta
     std::vector<std::string> out;
     for (int f : ix->fields) out.push_back(def->fields[static_cast<size_t>(f)].name);
     return out;
+}
+
+host::Variant ConvertForField(host::Application& app, std::string_view table,
+                              std::string_view field, std::string_view text) {
+    auto def = DefOf(CoreOf(app), table);
+    const int pos = def->FieldIndex(field);
+    if (pos < 0)
+        throw host::AutomationError(
+            host::err::ItemNotFound, "hostdb",
+            "Unbekanntes Feld '" + def->name + "->" + std::string(field) + "'");
+    return ConvertToField(def->fields[static_cast<size_t>(pos)].type,
+                          host::Variant(std::string(text)));
 }
 
 std::vector<std::string> FieldDefaults(host::Application& app, std::string_view table) {

@@ -60,6 +60,10 @@ std::vector<std::string> IndexNames(host::Application& app, std::string_view tab
 // The key fields of an index, in key order.
 std::vector<std::string> IndexFields(host::Application& app, std::string_view table,
                                      std::string_view index);
+// `text` as field `field` of `table` stores it; err::ItemNotFound for an unknown table or
+// field, err::TypeMismatch when the field's type refuses it. For checks before a change.
+host::Variant ConvertForField(host::Application& app, std::string_view table,
+                              std::string_view field, std::string_view text);
 // The default value of each field, as text (empty when the field has none).
 std::vector<std::string> FieldDefaults(host::Application& app, std::string_view table);
 

@@ -72,9 +72,11 @@ std::string JoinPurpose(std::string_view sFirst, std::string_view sSecond) {
 std::string EndToEndIdOf(std::string_view sOid) {
     constexpr std::size_t kMaxLength = 35;
     std::string sHex;
-    for (char c : sOid)
-        if (std::isxdigit(static_cast<unsigned char>(c)))
-            sHex += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    sHex.reserve(32);
+    for (char c : sOid) {
+        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) sHex += c;
+    }
     if (sHex.size() == 32) return sHex;
     std::string sId;
     for (char c : sOid) {

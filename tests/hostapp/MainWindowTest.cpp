@@ -24,6 +24,7 @@
 #include "hostapp/EntryDialog.h"
 #include "hostapp/ImportDialog.h"
 #include "hostapp/MainWindow.h"
+#include "hostapp/SourceWriteBack.h"
 #include "hostapp/TableBrowser.h"
 #include "hostdb/HostDb.h"
 #include "support/Clock.h"
@@ -58,6 +59,7 @@ protected:
         open.databaseRights = true;  // the creditor's data needs them
         app_ = hostdb::OpenApplication(file, open);
         window_ = std::make_unique<hostapp::MainWindow>(*app_);
+        window_->writeBackHook = [](const hostapp::WriteBackPlan&) { return false; };
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     }

@@ -28,6 +28,8 @@ protected:
 std::unique_ptr<Command> CreateCommand();
 std::unique_ptr<Command> AddTableCommand();
 std::unique_ptr<Command> AddIndexCommand();
+std::unique_ptr<Command> AddFieldCommand();
+std::unique_ptr<Command> UpdateCommand();
 std::unique_ptr<Command> TablesCommand();
 std::unique_ptr<Command> FieldsCommand();
 std::unique_ptr<Command> ImportCommand();

@@ -449,6 +449,32 @@ std::string PaymentKey(const PaymentFields& p) {
            KeyPart(p.zweitZeile);
 }
 
+std::optional<host::Date> PaymentKeyDate(std::string_view key) {
+    // The date is the first part of the form yyyy-MM-dd after the instrument: key parts have
+    // no blanks, and a mandate reference or name of that very form is not to be expected.
+    const auto isDate = [](std::string_view p) {
+        if (p.size() != 10 || p[4] != '-' || p[7] != '-') return false;
+        for (size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+            if (p[i] < '0' || p[i] > '9') return false;
+        return true;
+    };
+    if (!key.starts_with("L|") && !key.starts_with("G|")) return std::nullopt;
+    for (size_t at = key.find('|'); at != std::string_view::npos;) {
+        const size_t end = key.find('|', at + 1);
+        const std::string_view part = key.substr(
+            at + 1, end == std::string_view::npos ? std::string_view::npos : end - at - 1);
+        if (isDate(part)) {
+            try {
+                return Variant(std::string(part)).ToDate();
+            } catch (const AutomationError&) {
+                return std::nullopt;
+            }
+        }
+        at = end;
+    }
+    return std::nullopt;
+}
+
 const std::vector<std::string>& UsableStatusWords() {
     static const std::vector<std::string> words = {"aktiv", "gültig", "erteilt",
                                                    "ja",    "wahr",   "true"};

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/Host.h"
@@ -94,6 +95,8 @@ struct PaymentFields {
     host::Date date;
 };
 std::string PaymentKey(const PaymentFields& p);
+// The execution date a payment key was made for; none for a text that is no payment key.
+std::optional<host::Date> PaymentKeyDate(std::string_view key);
 
 // Whether a mandate status allows a direct debit: True, or one of the words of
 // UsableStatusWords() (letter case and surrounding blanks ignored).

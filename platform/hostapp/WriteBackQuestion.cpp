@@ -1,0 +1,70 @@
+#include "WriteBackQuestion.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace hostapp {
+namespace {
+
+QString Html(const std::string& text) { return QString::fromStdString(text).toHtmlEscaped(); }
+
+QString Shown(const std::string& value, bool iban) {
+    if (value.empty()) return QStringLiteral("<i>(leer)</i>");
+    if (!iban) return Html(value);
+    // An IBAN in groups of four, as it stands on paper.
+    QString grouped;
+    const QString text = QString::fromStdString(value);
+    for (qsizetype i = 0; i < text.size(); i += 4)
+        grouped += (i ? QStringLiteral("&nbsp;") : QString()) + text.mid(i, 4).toHtmlEscaped();
+    return grouped;
+}
+
+}  // namespace
+
+QString WriteBackTable(const WriteBackPlan& plan) {
+    QString html = QStringLiteral(
+        "<table cellspacing=\"0\" cellpadding=\"3\" border=\"0\">"
+        "<tr><th align=\"left\">Feld</th><th align=\"left\">Bisher</th>"
+        "<th align=\"left\">Neu</th><th align=\"left\">Im Datensatz</th></tr>");
+    for (const auto& item : plan.items)
+        html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
+                    .arg(Html(item.label), Shown(item.oldValue, item.label == "IBAN"),
+                         Shown(item.newValue, item.label == "IBAN"),
+                         item.Writable() ? Html(item.table + "->" + item.field)
+                                         : QStringLiteral("<i>%1</i>").arg(Html(item.problem)));
+    return html + QStringLiteral("</table>");
+}
+
+bool AskWriteBack(QWidget* parent, const WriteBackPlan& plan) {
+    QMessageBox box(parent);
+    box.setObjectName(QStringLiteral("WriteBackQuestion"));
+    box.setWindowTitle(QStringLiteral("Korrektur zurückschreiben"));
+    box.setTextFormat(Qt::RichText);
+    const QString source = Html(plan.source);
+    if (!plan.AnyWritable()) {
+        box.setIcon(QMessageBox::Information);
+        box.setText(QStringLiteral("<p>Die Korrektur gilt nur für diesen Eintrag; in den "
+                                   "Datensatz, aus dem er stammt, kann sie nicht "
+                                   "zurückgeschrieben werden:</p>") +
+                    WriteBackTable(plan));
+        auto* ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
+        box.setDefaultButton(ok);
+        box.setEscapeButton(ok);
+        box.exec();
+        return false;
+    }
+    box.setIcon(QMessageBox::Question);
+    box.setText(QStringLiteral("<p>Die Korrektur auch in den Datensatz der Tabelle '%1' "
+                               "übernehmen, aus dem der Eintrag stammt? Sonst wird beim "
+                               "nächsten Übernehmen wieder der alte Wert eingezogen.</p>")
+                    .arg(source) +
+                WriteBackTable(plan));
+    auto* yes = box.addButton(QStringLiteral("&Zurückschreiben"), QMessageBox::YesRole);
+    auto* no = box.addButton(QStringLiteral("&Nur den Eintrag ändern"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+}  // namespace hostapp
