@@ -25,6 +25,30 @@ protected:
     }
 };
 
+// The records a command acts on: those a host expression accepts (--filter), or every one
+// (--all); one of the two must be given, never both.
+class RecordChoice {
+public:
+    // `example`: a filter for the help text; `verb`: what happens to every record with --all.
+    void AddTo(CLI::App& cli, const std::string& example, const std::string& verb) {
+        filterOption_ = cli.add_option("--filter", filter_, "Ausdruck des Hosts, z. B. " + example);
+        filterOption_->excludes(cli.add_flag("--all", all_, "jeden Datensatz der Tabelle " + verb));
+    }
+    bool Given() const { return all_ || filterOption_->count(); }
+    bool All() const { return all_; }
+    // The filter given; empty with --all.
+    std::string Filter() const { return all_ ? std::string() : filter_; }
+    // The expression that accepts the chosen records.
+    std::string Expression() const { return all_ ? std::string("True") : filter_; }
+
+    static constexpr const char* kMissing = "Geben Sie --filter AUSDRUCK oder --all an.";
+
+private:
+    std::string filter_;
+    bool all_ = false;
+    CLI::Option* filterOption_ = nullptr;
+};
+
 std::unique_ptr<Command> CreateCommand();
 std::unique_ptr<Command> AddTableCommand();
 std::unique_ptr<Command> AddIndexCommand();

@@ -17,16 +17,12 @@ public:
 private:
     void AddOptions(CLI::App& cli) override {
         cli.add_option("TABLE", table_, "die Tabelle")->required();
-        filterOption_ =
-            cli.add_option("--filter", filter_,
-                           "Ausdruck des Hosts, z. B. 'KMDTA_Lastschriften->ZAHLER = \"Meier\"'");
-        auto* allOption = cli.add_flag("--all", all_, "jeden Datensatz der Tabelle löschen");
-        filterOption_->excludes(allOption);
+        records_.AddTo(cli, "'KMDTA_Lastschriften->ZAHLER = \"Meier\"'", "löschen");
     }
 
     std::optional<int> Prepare() override {
-        if (all_ || filterOption_->count()) return std::nullopt;
-        Fail("Geben Sie --filter AUSDRUCK oder --all an.");
+        if (records_.Given()) return std::nullopt;
+        Fail(RecordChoice::kMissing);
         return 2;
     }
 
@@ -36,7 +32,7 @@ private:
         auto t = db.GetTables().Item(table_);
         host::RequestPtr request;
         try {
-            request = db.GetParser().CreateRequest(all_ ? std::string("True") : filter_);
+            request = db.GetParser().CreateRequest(records_.Expression());
         } catch (const host::AutomationError& e) {
             return Fail("Der Filter ist fehlerhaft: " + e.description() + "; nichts gelöscht.");
         }
@@ -54,9 +50,8 @@ private:
         return 0;
     }
 
-    std::string table_, filter_;
-    bool all_ = false;
-    CLI::Option* filterOption_ = nullptr;
+    std::string table_;
+    RecordChoice records_;
 };
 
 }  // namespace

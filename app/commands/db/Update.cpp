@@ -32,16 +32,12 @@ private:
     void AddOptions(CLI::App& cli) override {
         cli.add_option("TABLE", table_, "die Tabelle")->required();
         cli.add_option("ASSIGNMENT", specs_, "FELD=WERT (mehrfach)")->required();
-        filterOption_ =
-            cli.add_option("--filter", filter_,
-                           "Ausdruck des Hosts, z. B. 'Mitglieder->Mitgliedsnummer = \"1042\"'");
-        auto* allOption = cli.add_flag("--all", all_, "jeden Datensatz der Tabelle ändern");
-        filterOption_->excludes(allOption);
+        records_.AddTo(cli, "'Mitglieder->Mitgliedsnummer = \"1042\"'", "ändern");
     }
 
     std::optional<int> Prepare() override {
-        if (!all_ && !filterOption_->count()) {
-            Fail("Geben Sie --filter AUSDRUCK oder --all an.");
+        if (!records_.Given()) {
+            Fail(RecordChoice::kMissing);
             return 2;
         }
         std::set<std::string> seen;
@@ -71,14 +67,14 @@ private:
         }
         host::RequestPtr filter;
         try {
-            filter = db.GetParser().CreateRequest(all_ ? std::string("True") : filter_);
+            filter = db.GetParser().CreateRequest(records_.Expression());
         } catch (const host::AutomationError& e) {
             Fail("Der Filter ist fehlerhaft: " + e.description() + "; nichts geändert.");
             return 2;
         }
         // Another table's current record would be an accident of the moment.
         const auto others =
-            hostdb::collect::UnlinkedTables({.table = t->Name()}, {.filter = all_ ? "" : filter_});
+            hostdb::collect::UnlinkedTables({.table = t->Name()}, {.filter = records_.Filter()});
         if (!others.empty()) {
             Fail("Der Filter liest die Tabelle '" + others.front() + "'; er darf nur Felder von '" +
                  t->Name() + "' lesen. Es wurde nichts geändert.");
@@ -154,11 +150,10 @@ private:
         return oids;
     }
 
-    std::string table_, filter_;
-    bool all_ = false;
+    std::string table_;
+    RecordChoice records_;
     std::vector<std::string> specs_;
     std::vector<Assignment> assignments_;
-    CLI::Option* filterOption_ = nullptr;
 };
 
 }  // namespace
