@@ -9,6 +9,11 @@
 //
 // Each run starts from the same copy of the demo database. On a shared machine the time
 // of one run varies by tens of percent, so the best and the median of the runs are shown.
+//
+// SEPA_BENCH_BASELINE=PATH/kmdta (an older build, with its payment library beside it): each
+// run of this build is paired with a run of that program on the same demo database, made
+// by this build, so that a change is measured against its predecessor in one sitting on
+// one input.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -174,25 +179,42 @@ int main(int argc, char** argv) {
         fs::remove(dir / "demo.kdb-wal");
         fs::remove(dir / "demo.kdb-shm");
     };
-    std::vector<double> walls;
-    long peakKb = 0;
-    bool done = true;
+    struct Program {
+        std::string label, path;
+        std::vector<double> walls;
+        long peakKb = 0;
+        bool done = true;
+    };
+    std::vector<Program> programs;
+    if (const char* baseline = std::getenv("SEPA_BENCH_BASELINE"); baseline && *baseline)
+        programs.push_back({"baseline", baseline});
+    programs.push_back({"sepa run", exe.string()});
+    bool first = true;
     for (int r = 1; r <= runs; ++r) {
-        if (r > 1) restore();
-        const Child run = Run({exe.string(), "sepa", db.string(), "--ui", "batch"});
-        std::printf(
-            "sepa run %d: %.2f s wall, %.2f s CPU, %.1f MB peak resident memory, exit status %d\n",
-            r, run.seconds, run.cpuSeconds, run.maxRssKb / 1024.0, run.status);
-        walls.push_back(run.seconds);
-        peakKb = std::max(peakKb, run.maxRssKb);
-        // Every run must have done every step, not only the fastest.
-        done = done && run.status == 0 && EveryEntryDone(db, std::stol(entries));
+        for (auto& p : programs) {
+            if (!first) restore();
+            first = false;
+            const Child run = Run({p.path, "sepa", db.string(), "--ui", "batch"});
+            std::printf(
+                "%s %d: %.2f s wall, %.2f s CPU, %.1f MB peak resident memory, exit "
+                "status %d\n",
+                p.label.c_str(), r, run.seconds, run.cpuSeconds, run.maxRssKb / 1024.0, run.status);
+            p.walls.push_back(run.seconds);
+            p.peakKb = std::max(p.peakKb, run.maxRssKb);
+            // Every run must have done every step, not only the fastest.
+            p.done = p.done && run.status == 0 && EveryEntryDone(db, std::stol(entries));
+        }
     }
-    std::sort(walls.begin(), walls.end());
-    std::printf("sepa run: best %.2f s, median %.2f s wall; %.1f MB peak resident memory\n",
-                walls.front(), walls[walls.size() / 2], peakKb / 1024.0);
-    std::printf("every entry accepted, backed up, archived, confirmed and booked: %s\n",
-                done ? "yes" : "NO");
+    bool done = true;
+    for (auto& p : programs) {
+        std::sort(p.walls.begin(), p.walls.end());
+        std::printf("%s: best %.2f s, median %.2f s wall; %.1f MB peak resident memory\n",
+                    p.label.c_str(), p.walls.front(), p.walls[p.walls.size() / 2],
+                    p.peakKb / 1024.0);
+        std::printf("%s: every entry accepted, backed up, archived, confirmed and booked: %s\n",
+                    p.label.c_str(), p.done ? "yes" : "NO");
+        done = done && p.done;
+    }
 
     if (std::system("command -v perf >/dev/null 2>&1") == 0) {
         restore();

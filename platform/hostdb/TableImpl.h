@@ -4,7 +4,8 @@
 //
 // The work is spread by job: TableImpl.cpp the object and its fields, TableQueries the SQL,
 // TableCursor.cpp the movement, TableRecord.cpp the current record and its changes,
-// TableBulkRead.cpp and TableBulkDelete.cpp the statements over many records (BulkRows).
+// TableCopy.cpp a record copied from another table in one statement, TableBulkRead.cpp and
+// TableBulkDelete.cpp the statements over many records (BulkRows).
 #pragma once
 
 #include <memory>
@@ -82,6 +83,7 @@ public:
     void Write(int flags = 0) override;
     void Delete(int count = 1) override;
     void DeleteRecords(host::Request& filter, int flags = 0) override;
+    void InsertCopy(host::Table& source, const std::vector<std::string>& names) override;
 
     host::ValueGrid GetValues(const std::vector<host::RequestPtr>& requests, int maxRows, int flags,
                               host::Request* filter) override;
@@ -100,6 +102,19 @@ public:
     void SettleOrForget() noexcept;
 
 private:
+    // How InsertCopy copies a list of fields from one table into this one (TableCopy.cpp).
+    struct CopyPlan {
+        std::int64_t sourceId = 0;
+        size_t sourceFields = 0, targetFields = 0;  // the definitions it was made for
+        std::vector<std::string> names;
+        std::vector<int> from;                // per field of this table: the source field, or -1
+        std::vector<host::Variant> defaults;  // bound to the fields not copied, in order
+        std::vector<FieldType> defaultTypes;
+        Statement* statement = nullptr;
+    };
+    std::optional<CopyPlan> PlanCopy(TableImpl& from, const std::vector<std::string>& names);
+    std::optional<CopyPlan> copyPlan_;
+
     using enum TableQueries::Q;
     Statement& Stmt(TableQueries::Q q) const { return queries_.Get(q); }
 

@@ -4,7 +4,6 @@
 #include "common/FileUnit.h"
 #include "common/Globals.h"
 #include "debitlist/DebitRecord.h"
-#include "debitlist/FieldCopy.h"
 #include "dtaus/Amount.h"
 #include "dtaus/CInkasso.h"
 #include "dtaus/CInkasso_Internal.h"
@@ -17,9 +16,6 @@ namespace kmdta {
 namespace {
 
 constexpr std::int32_t kDeviceIO = 57;
-
-// The fields copied from the current list record into a new archive row.
-debitlist::FieldCopy gArchiveFields(debitlist::DtausArchiveFields());
 
 constexpr const char* kWriterProcedure =
     "CInkasso.Euroverarbeitung, Fehler beim Erstellen der Austauschdatei!";
@@ -165,9 +161,7 @@ void CInkasso::WriteEntries(dtaus::DtausFile& fEuro, dtaus::DtausFile& fSik) {
 void CInkasso::ArchiveEntry() {
     auto& from = mtblLs->GetFields();
     if (mtblArchiv->Seek(from.Item("DupCheck").Value())) return;
-    mtblArchiv->SetRecord(mtblArchiv->DefaultRecord(0));
-    gArchiveFields.Copy(mtblLs, mtblArchiv);
-    mtblArchiv->Insert(0);
+    mtblArchiv->InsertCopy(*mtblLs, debitlist::DtausArchiveFields());
     mtblArchiv->GoTop(0);
 }
 

@@ -152,6 +152,20 @@ public:
     virtual void Write(int flags = 0) = 0;
     virtual void Delete(int count = 1) = 0;
     virtual void DeleteRecords(Request& filter, int flags = 0) = 0;
+    // Appends a new record holding, in each field named, the value of the same-named field
+    // of `source`'s current record, and the defaults elsewhere; it becomes current. What
+    // SetRecord(DefaultRecord()), a SetValue per name and Insert do, which a host may do in
+    // one step. A name either table lacks is err::ItemNotFound, and nothing is appended.
+    virtual void InsertCopy(Table& source, const std::vector<std::string>& names) {
+        Fields& from = source.GetFields();
+        Fields& to = GetFields();
+        std::vector<std::pair<const Field*, Field*>> pairs;
+        pairs.reserve(names.size());
+        for (const auto& name : names) pairs.emplace_back(&from.Item(name), &to.Item(name));
+        SetRecord(DefaultRecord(0));
+        for (auto& [f, t] : pairs) t->SetValue(f->Value());
+        Insert(0);
+    }
 
     // Bulk read: one column per request (evaluated with each matching record current),
     // filtered by `filter` (may be null). `maxRows` -1 means all; `flags` the host's.

@@ -5,7 +5,6 @@
 #include "common/CFiles.h"
 #include "common/Globals.h"
 #include "debitlist/DebitRecord.h"
-#include "debitlist/FieldCopy.h"
 #include "host/TransmittedMark.h"
 #include "host/UserInteraction.h"
 #include "sepa/modSepaLists_Internal.h"
@@ -13,10 +12,6 @@
 namespace kmdta::modSepaLists {
 
 namespace {
-
-// The fields copied from the current list record into a new backup or archive row.
-debitlist::FieldCopy gBackupFields(debitlist::SepaBackupFields());
-debitlist::FieldCopy gArchiveFields(debitlist::SepaArchiveFields());
 
 // The instrument of the running run; whether a unit of the run has cleared its backup
 // already, and whether that was the open unit (undone with it).
@@ -103,12 +98,9 @@ void LastschriftInSicherung(const std::string& sZahler) {
     }
     std::string sStep;
     try {
-        sStep = ".Record = .DefaultRecord";
-        mtblSik->SetRecord(mtblSik->DefaultRecord(0));
-        sStep = ".Fields(\"ZAHLER\").Value = mtblLs.Fields(\"ZAHLER\").Value";
-        gBackupFields.Copy(mtblLs, mtblSik);
+        // The new row is the list record as written, the fields of SepaBackupFields() copied.
         sStep = ".Insert";
-        mtblSik->Insert(0);
+        mtblSik->InsertCopy(*mtblLs, debitlist::SepaBackupFields());
         sStep = ".GoTop";
         mtblSik->GoTop(0);
     } catch (const host::AutomationError& e) {
@@ -131,9 +123,7 @@ void LastschriftInsArchiv() {
         const std::string sDupCheck = mtblLs->GetFields().Item("DupCheck").Value().ToText();
         mtblArchiv->SetIndex("DupCheck");
         if (mtblArchiv->Seek(host::Variant(sDupCheck))) return;
-        mtblArchiv->SetRecord(mtblArchiv->DefaultRecord(0));
-        gArchiveFields.Copy(mtblLs, mtblArchiv);
-        mtblArchiv->Insert(0);
+        mtblArchiv->InsertCopy(*mtblLs, debitlist::SepaArchiveFields());
         mtblArchiv->GoTop(0);
     } catch (...) {
         ShowError("LastschriftInsArchiv");

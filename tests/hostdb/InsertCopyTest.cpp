@@ -1,0 +1,115 @@
+// InsertCopy must store exactly what SetRecord(DefaultRecord()), a SetValue per name and
+// Insert store, whichever way the host takes: the generic path of host::Table is the
+// oracle for the embedded host's single statement.
+#include "hostdb/HostFixture.h"
+
+namespace hostdb::test {
+namespace {
+
+class InsertCopyTest : public HostFixture {
+protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        AddTable(*app_, "Quelle",
+                 {{"A", "text", ""}, {"B", "currency", ""}, {"D", "date", ""}, {"C", "text", ""}});
+        for (const char* target : {"Ziel", "Vergleich"})
+            AddTable(*app_, target,
+                     {{"B", "currency", ""},
+                      {"A", "text", ""},
+                      {"C", "text", "leer"},
+                      {"D", "text", ""},
+                      {"N", "number", "7"}});
+        AddTable(*app_, "Schmal", {{"A", "text", ""}});
+        auto t = Table("Quelle");
+        t->SetRecord(t->DefaultRecord());
+        auto& f = t->GetFields();
+        f.Item("A").SetValue(host::Variant("Müller & Söhne"));
+        f.Item("B").SetValue(host::Variant(host::Currency{123456}));
+        f.Item("D").SetValue(host::Variant(host::Date::FromParts(2026, 12, 24)));
+        f.Item("C").SetValue(host::Variant("nicht kopiert"));
+        t->Insert();
+    }
+
+    // Every record of a table, its fields as text, in insertion order.
+    std::vector<std::string> Rows(const std::string& table) {
+        auto t = Table(table);
+        std::vector<std::string> rows;
+        for (t->GoTop(); !t->Eof(); t->Skip(1)) {
+            std::string row;
+            auto& f = t->GetFields();
+            for (int i = 0; i < f.Count(); ++i) row += f.Item(i).Value().ToText() + "|";
+            rows.push_back(row);
+        }
+        return rows;
+    }
+};
+
+// The source as stored, with an unsaved change in its buffer, and field lists with
+// same-typed fields, a field of another type (a date into a text) and none.
+TEST_F(InsertCopyTest, StoresWhatTheFieldByFieldCopyStores) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> fields;
+        bool unsavedChange;
+    };
+    const Case cases[] = {
+        {"same types", {"A", "B", "C"}, false},
+        {"a date into a text field", {"A", "D"}, false},
+        {"no field", {}, false},
+        {"an unsaved change of the source", {"A", "B"}, true},
+        {"letter case of the names", {"a", "b"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto source = Table("Quelle");
+        source->GoTop();
+        if (c.unsavedChange) source->GetFields().Item("A").SetValue(host::Variant("geändert"));
+        auto fast = Table("Ziel");
+        auto oracle = Table("Vergleich");
+        fast->InsertCopy(*source, c.fields);
+        EXPECT_FALSE(fast->Oid().empty());
+        EXPECT_EQ(fast->GetFields().Item("A").Value().ToText(),
+                  c.fields.empty() ? "" : (c.unsavedChange ? "geändert" : "Müller & Söhne"))
+            << "the new record is current";
+        oracle->host::Table::InsertCopy(*source, c.fields);
+        EXPECT_EQ(Rows("Ziel").back(), Rows("Vergleich").back());
+        source->ReadRecord();  // drops the unsaved change
+    }
+    EXPECT_EQ(Rows("Quelle").size(), 1u);
+}
+
+// A name either table lacks, or a source record deleted meanwhile, appends nothing.
+TEST_F(InsertCopyTest, FailsWithoutAppending) {
+    auto source = Table("Quelle");
+    source->GoTop();
+    auto narrow = Table("Schmal");
+    try {
+        narrow->InsertCopy(*source, {"A", "B"});
+        ADD_FAILURE() << "a field the target lacks was copied";
+    } catch (const host::AutomationError& e) {
+        EXPECT_EQ(e.number(), host::err::ItemNotFound);
+    }
+    try {
+        Table("Ziel")->InsertCopy(*source, {"A", "X"});
+        ADD_FAILURE() << "a field the source lacks was copied";
+    } catch (const host::AutomationError& e) {
+        EXPECT_EQ(e.number(), host::err::ItemNotFound);
+    }
+    {
+        auto office = OpenApplication(file_, {false});  // another program on the same file
+        auto other = office->GetDatabase().GetTables().Item("Quelle");
+        other->GoTop();
+        other->Delete();
+    }
+    try {
+        Table("Ziel")->InsertCopy(*source, {"A", "B"});
+        ADD_FAILURE() << "a deleted record was copied";
+    } catch (const host::AutomationError& e) {
+        EXPECT_EQ(e.number(), host::err::RecordGone);
+    }
+    EXPECT_TRUE(Rows("Schmal").empty());
+    EXPECT_TRUE(Rows("Ziel").empty());
+}
+
+}  // namespace
+}  // namespace hostdb::test
