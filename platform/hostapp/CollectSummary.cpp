@@ -133,21 +133,33 @@ QTableView* AddSkippedTable(QMessageBox* box, std::vector<SkippedRow> rows) {
     auto* grid = qobject_cast<QGridLayout*>(box->layout());
     auto* buttons = box->findChild<QDialogButtonBox*>();
     if (!grid || !buttons) return nullptr;
+    const QFontMetrics fm = box->fontMetrics();
+    int longest = 0;  // the widest reason in one line
+    for (const SkippedRow& r : rows) longest = std::max(longest, fm.horizontalAdvance(r.reason));
     auto* view = new QTableView(box);
     view->setObjectName(QStringLiteral("tblSkipped"));
     view->setModel(new SkippedModel(std::move(rows), view));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setAlternatingRowColors(true);
-    view->setWordWrap(false);
-    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     view->horizontalHeader()->setStretchLastSection(true);
-    const QFontMetrics fm = view->fontMetrics();
-    view->setColumnWidth(SkippedModel::colPayer, fm.horizontalAdvance(QStringLiteral("M")) * 14);
-    view->setColumnWidth(SkippedModel::colNumber, fm.horizontalAdvance(QStringLiteral("0")) * 10);
-    // As wide as the text allows on a small screen, a dozen rows high at most.
+    const int payerWidth = fm.horizontalAdvance(QStringLiteral("M")) * 14;
+    const int numberWidth = fm.horizontalAdvance(QStringLiteral("0")) * 10;
+    view->setColumnWidth(SkippedModel::colPayer, payerWidth);
+    view->setColumnWidth(SkippedModel::colNumber, numberWidth);
+    // As wide as the text allows on a small screen.
     const QRect area = kmdta::ui::AvailableArea(box);
-    view->setMinimumWidth(std::min(fm.averageCharWidth() * 90,
-                                   area.width() - kmdta::ui::kFrameWidth - 80));
+    const int width =
+        std::min(fm.averageCharWidth() * 120, area.width() - kmdta::ui::kFrameWidth - 80);
+    view->setMinimumWidth(width);
+    // A long reason wraps onto as many lines as it needs (three at most, the rest is elided
+    // and its tooltip holds it whole): every row as high, so that twenty thousand rows need
+    // no measuring.
+    const int reasonWidth = std::max(1, width - payerWidth - numberWidth - 24);
+    const int lines = std::clamp((longest * 6 / 5 + reasonWidth - 1) / reasonWidth, 1, 3);
+    view->setWordWrap(lines > 1);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(lines * fm.lineSpacing() + 6);
+    // A dozen rows high at most.
     const int rowsShown = std::clamp(view->model()->rowCount(), 3, 12);
     view->setFixedHeight(std::min(view->verticalHeader()->defaultSectionSize() * rowsShown +
                                       view->horizontalHeader()->sizeHint().height() + 4,

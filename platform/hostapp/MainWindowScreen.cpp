@@ -175,6 +175,7 @@ void MainWindow::RestoreLayout() {
 }
 
 void MainWindow::SaveLayout() const {
+    if (!remembersLayout_) return;
     QSettings settings = LayoutSettings();
     settings.beginGroup(QLatin1String(kLayoutGroup));
     settings.setValue(QStringLiteral("Fenster"), saveGeometry());

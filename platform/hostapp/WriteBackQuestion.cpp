@@ -35,36 +35,41 @@ QString WriteBackTable(const WriteBackPlan& plan) {
     return html + QStringLiteral("</table>");
 }
 
-bool AskWriteBack(QWidget* parent, const WriteBackPlan& plan) {
-    QMessageBox box(parent);
-    box.setObjectName(QStringLiteral("WriteBackQuestion"));
-    box.setWindowTitle(QStringLiteral("Korrektur zurückschreiben"));
-    box.setTextFormat(Qt::RichText);
+std::unique_ptr<QMessageBox> WriteBackBox(QWidget* parent, const WriteBackPlan& plan) {
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setObjectName(QStringLiteral("WriteBackQuestion"));
+    box->setWindowTitle(QStringLiteral("Korrektur zurückschreiben"));
+    box->setTextFormat(Qt::RichText);
     const QString source = Html(plan.source);
     if (!plan.AnyWritable()) {
-        box.setIcon(QMessageBox::Information);
-        box.setText(QStringLiteral("<p>Die Korrektur gilt nur für diesen Eintrag; in den "
-                                   "Datensatz, aus dem er stammt, kann sie nicht "
-                                   "zurückgeschrieben werden:</p>") +
-                    WriteBackTable(plan));
-        auto* ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
-        box.setDefaultButton(ok);
-        box.setEscapeButton(ok);
-        box.exec();
-        return false;
+        box->setIcon(QMessageBox::Information);
+        box->setText(QStringLiteral("<p>Die Korrektur gilt nur für diesen Eintrag; in den "
+                                    "Datensatz, aus dem er stammt, kann sie nicht "
+                                    "zurückgeschrieben werden:</p>") +
+                     WriteBackTable(plan));
+        auto* ok = box->addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
+        box->setDefaultButton(ok);
+        box->setEscapeButton(ok);
+        return box;
     }
-    box.setIcon(QMessageBox::Question);
-    box.setText(QStringLiteral("<p>Die Korrektur auch in den Datensatz der Tabelle '%1' "
-                               "übernehmen, aus dem der Eintrag stammt? Sonst wird beim "
-                               "nächsten Übernehmen wieder der alte Wert eingezogen.</p>")
-                    .arg(source) +
-                WriteBackTable(plan));
-    auto* yes = box.addButton(QStringLiteral("&Zurückschreiben"), QMessageBox::YesRole);
-    auto* no = box.addButton(QStringLiteral("&Nur den Eintrag ändern"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
-    box.setEscapeButton(no);
-    box.exec();
-    return box.clickedButton() == yes;
+    box->setIcon(QMessageBox::Question);
+    box->setText(QStringLiteral("<p>Die Korrektur auch in den Datensatz der Tabelle '%1' "
+                                "übernehmen, aus dem der Eintrag stammt? Sonst wird beim "
+                                "nächsten Übernehmen wieder der alte Wert eingezogen.</p>")
+                     .arg(source) +
+                 WriteBackTable(plan));
+    auto* yes = box->addButton(QStringLiteral("&Zurückschreiben"), QMessageBox::YesRole);
+    auto* no = box->addButton(QStringLiteral("&Nur den Eintrag ändern"), QMessageBox::NoRole);
+    box->setDefaultButton(yes);
+    box->setEscapeButton(no);
+    return box;
+}
+
+bool AskWriteBack(QWidget* parent, const WriteBackPlan& plan) {
+    const auto box = WriteBackBox(parent, plan);
+    box->exec();
+    return plan.AnyWritable() && box->clickedButton() &&
+           box->buttonRole(box->clickedButton()) == QMessageBox::YesRole;
 }
 
 }  // namespace hostapp
