@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTableView>
@@ -43,8 +44,7 @@ std::vector<SkippedRow> SkippedRows(host::Database& db, const std::string& table
         const QString field = NumberField(fields);
         if (!field.isEmpty() && !skipped.empty()) {
             const auto grid = source->GetValues(
-                {db.GetParser().CreateRequest(table + "->" + field.toStdString())}, -1, 0,
-                nullptr);
+                {db.GetParser().CreateRequest(table + "->" + field.toStdString())}, -1, 0, nullptr);
             for (int r = 0; r < grid.Rows(); ++r) {
                 try {
                     numbers[grid.Oid(r)] = Q(grid.Get(0, r).ToText());
@@ -59,14 +59,13 @@ std::vector<SkippedRow> SkippedRows(host::Database& db, const std::string& table
     rows.reserve(skipped.size());
     for (const auto& s : skipped) {
         const auto number = numbers.find(s.oid);
-        rows.push_back({Q(s.payer), number == numbers.end() ? QString() : number->second,
-                        Q(s.reason)});
+        rows.push_back(
+            {Q(s.payer), number == numbers.end() ? QString() : number->second, Q(s.reason)});
     }
     return rows;
 }
 
-QString CollectSummaryText(const hostdb::collect::Result& r, const QString& table,
-                           bool transfers) {
+QString CollectSummaryText(const hostdb::collect::Result& r, const QString& table, bool transfers) {
     QString text =
         QStringLiteral("Aus der Tabelle '%1' übernommen: %2 %3")
             .arg(table, Count(r.collected),
@@ -164,12 +163,27 @@ QTableView* AddSkippedTable(QMessageBox* box, std::vector<SkippedRow> rows) {
     view->setFixedHeight(std::min(view->verticalHeader()->defaultSectionSize() * rowsShown +
                                       view->horizontalHeader()->sizeHint().height() + 4,
                                   area.height() / 3));
+    // The reason of the current row in full below, wrapped: readable on the smallest screen.
+    auto* reason = new QLabel(box);
+    reason->setObjectName(QStringLiteral("lblSkippedReason"));
+    reason->setWordWrap(true);
+    reason->setTextFormat(Qt::PlainText);
+    reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    reason->setMinimumHeight(2 * fm.lineSpacing());
+    const auto show = [view, reason](const QModelIndex& current) {
+        const QModelIndex at = view->model()->index(current.row(), SkippedModel::colReason);
+        reason->setText(at.isValid() ? QStringLiteral("Grund: ") + at.data().toString()
+                                     : QString());
+    };
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, reason, show);
+    if (view->model()->rowCount() > 0) view->setCurrentIndex(view->model()->index(0, 0));
     // Between the text and the buttons.
     int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
     grid->getItemPosition(grid->indexOf(buttons), &row, &column, &rowSpan, &columnSpan);
     grid->removeWidget(buttons);
     grid->addWidget(view, row, 0, 1, grid->columnCount());
-    grid->addWidget(buttons, row + 1, column, rowSpan, columnSpan);
+    grid->addWidget(reason, row + 1, 0, 1, grid->columnCount());
+    grid->addWidget(buttons, row + 2, column, rowSpan, columnSpan);
     return view;
 }
 

@@ -22,8 +22,8 @@
 
 #include "BankDataImport.h"
 #include "CollectDialog.h"
-#include "Display.h"
 #include "CreditorDialog.h"
+#include "Display.h"
 #include "ElidedLabel.h"
 #include "TableBrowser.h"
 #include "host/AutomationError.h"

@@ -48,8 +48,8 @@ void MainWindow::BuildStartActions(QMenu* file, QMenu* extras) {
                            QStringLiteral("Eine neue Datenbank mit den Tabellen der "
                                           "Lastschriftliste anlegen und öffnen"),
                            [this] { NewDatabase(); });
-    actOpenDatabase_ = make(QStringLiteral("Datenbank ö&ffnen…"), QStringLiteral("Eine Datenbank öffnen"),
-                            [this] { OpenDatabase(); });
+    actOpenDatabase_ = make(QStringLiteral("Datenbank ö&ffnen…"),
+                            QStringLiteral("Eine Datenbank öffnen"), [this] { OpenDatabase(); });
     actOpenDatabase_->setShortcut(QKeySequence::Open);
     recentMenu_ = new QMenu(QStringLiteral("&Zuletzt geöffnet"), this);
     connect(recentMenu_, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,8 +20,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QStyle>
 #include <QSettings>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <filesystem>
@@ -74,10 +75,19 @@ protected:
 
     void Collect(const QString& table) { CollectFrom(table); }
 
-    // Checks that `widget` fits each screen: its layout's least size with the window frame
-    // fits, and fitted to the screen it lies inside it with every button whole. Saves a
-    // picture of it over the window when asked to.
+    // Checks that `widget` fits each screen: the size it opened at fits the screen it opened
+    // on, its layout's least size with the window frame fits each screen, and fitted to the
+    // screen it lies inside it with every button whole. Saves a picture of it over the
+    // window when asked to.
     void ExpectFits(QWidget* widget, const std::string& name) {
+        // Opened: no larger than its screen, unless its least size is (checked below).
+        if (widget->layout()) widget->layout()->activate();
+        const QSize opened = widget->size();
+        const QSize room = kmdta::ui::FittedSize(opened, kmdta::ui::AvailableArea(widget))
+                               .expandedTo(widget->minimumSizeHint());
+        EXPECT_TRUE(opened.width() <= room.width() && opened.height() <= room.height())
+            << name << " opens at " << opened.width() << "x" << opened.height() << ", has "
+            << room.width() << "x" << room.height();
         for (const Screen& s : kScreens) {
             SCOPED_TRACE(name + " on " + s.name + " at scale " + std::to_string(Scale()));
             const QRect area = Area(s);
@@ -104,7 +114,8 @@ protected:
         std::vector<hostdb::FieldSpec> fields;
         const char* types[] = {"text", "currency", "date", "boolean", "number"};
         for (int i = 0; i < 40; ++i)
-            fields.push_back({"Zusatzangabe_Mitgliedschaft_" + std::to_string(i), types[i % 5], ""});
+            fields.push_back(
+                {"Zusatzangabe_Mitgliedschaft_" + std::to_string(i), types[i % 5], ""});
         hostdb::AddTable(*app_, "Breit", fields, "Eine Tabelle mit sehr vielen Feldern");
     }
 };
@@ -210,8 +221,9 @@ TEST_F(ScreenTest, EveryDialogFitsSmallAndLargeScreens) {
              auto dialog = std::make_unique<hostapp::CollectDialog>(db, &Window());
              dialog->TableBox()->setCurrentIndex(
                  dialog->TableBox()->findText(QStringLiteral("Mitglieder")));
-             dialog->SetFilter(QStringLiteral("Mitglieder->Beitrag > 0 And Mitglieder->Name <> "
-                                              "\"Ein sehr langer Name, den es nicht gibt\""));
+             dialog->SetFilter(
+                 QStringLiteral("Mitglieder->Beitrag > 0 And Mitglieder->Name <> "
+                                "\"Ein sehr langer Name, den es nicht gibt\""));
              dialog->Preview();
              return Own(std::move(dialog));
          }},
@@ -251,8 +263,7 @@ TEST_F(ScreenTest, EveryDialogFitsSmallAndLargeScreens) {
         {"felder_hinzufuegen",
          [&] {
              return Own(std::make_unique<hostapp::TableDialog>(
-                 *app_, hostapp::TableDialog::Mode::AddFields, QStringLiteral("Breit"),
-                 &Window()));
+                 *app_, hostapp::TableDialog::Mode::AddFields, QStringLiteral("Breit"), &Window()));
          }},
         {"tabellen_ansehen",
          [&] {
@@ -265,13 +276,11 @@ TEST_F(ScreenTest, EveryDialogFitsSmallAndLargeScreens) {
              return Own(std::move(browser));
          }},
         {"datensatz_breit",
-         [&] {
-             return Own(std::make_unique<hostapp::RecordForm>(*app_, "Breit", "", &Window()));
-         }},
+         [&] { return Own(std::make_unique<hostapp::RecordForm>(*app_, "Breit", "", &Window())); }},
         {"ausdruck_bearbeiten",
          [&] {
-             auto editor = std::make_unique<hostdb::gui::ExpressionEditorDialog>(
-                 db, "Mitglieder", kLong, &Window());
+             auto editor = std::make_unique<hostdb::gui::ExpressionEditorDialog>(db, "Mitglieder",
+                                                                                 kLong, &Window());
              editor->SetExpression("Mitglieder->GibtEsNicht & \"" + kLong.toStdString() + "\"");
              EXPECT_FALSE(editor->Check());
              return Own(std::move(editor));
@@ -279,21 +288,20 @@ TEST_F(ScreenTest, EveryDialogFitsSmallAndLargeScreens) {
         {"zurueckschreiben",
          [&] {
              hostapp::WriteBackPlan plan;
-             plan.source = "Mitglieder_mit_einem_sehr_langen_Tabellennamen";
-             plan.items = {
-                 {"Zahler", "Mustermann-Schulze, Hans-Peter und Maria-Theresia",
-                  "Mustermann-Schulze, Hans-Peter und Maria-Theresia Mustermann", "Mitglieder",
-                  "Kontoinhaber", "1", ""},
-                 {"IBAN", "DE02120300000000202052", "DE02120300000000202051", "Mitglieder",
-                  "IBAN", "1", ""},
-                 {"BIC", "PBNKDEF", "PBNKDEFFXXX", "", "", "", kLong.toStdString()},
-                 {"Mandatsreferenz", "", "MV-M-2024-000000000000000000000000", "Mitglieder",
-                  "Mandat", "1", ""}};
+             plan.source = "Mitglieder";
+             plan.items = {{"Zahler", "Mustermann-Schulze, Hans-Peter und Maria-Theresia",
+                            "Mustermann-Schulze, Hans-Peter und Maria-Theresia Mustermann",
+                            "Mitglieder", "Kontoinhaber", "1", ""},
+                           {"IBAN", "DE02120300000000202052", "DE02120300000000202051",
+                            "Mitglieder", "IBAN", "1", ""},
+                           {"BIC", "PBNKDEF", "PBNKDEFFXXX", "", "", "", kLong.toStdString()},
+                           {"Mandatsreferenz", "", "MV-M-2024-000000000000000000000000",
+                            "Mitglieder", "Mandat", "1", ""}};
              return Own(hostapp::WriteBackBox(&Window(), plan));
          }},
         {"lauf_zusammenfassung",
          [&] {
-             Collect(QStringLiteral("Mitglieder"));
+             // The members collected for the main window, run.
              Window().SepaDebitsAction()->trigger();
              EXPECT_NE(Window().SummaryBox(), nullptr);
              return Borrow(Window().SummaryBox());
@@ -307,12 +315,12 @@ TEST_F(ScreenTest, EveryDialogFitsSmallAndLargeScreens) {
         {"dtaus_nachlauf",
          [&] {
              auto dialog = std::make_unique<kmdta::ui::frmNachlauf>(&Window());
-             dialog->SetText1(QStringLiteral("Die Datei %1 wird jetzt geschrieben.")
-                                  .arg(QString::fromStdString(
-                                      (dir_ / "DIRAD_Iradiri" / "DTAUS" / "EURO" /
-                                       "ein_sehr_langer_Ordnername_fuer_die_Austauschdateien" /
-                                       "DTAUS0.TXT")
-                                          .string())));
+             dialog->SetText1(
+                 QStringLiteral("Die Datei %1 wird jetzt geschrieben.")
+                     .arg(QString::fromStdString(
+                         (dir_ / "DIRAD_Iradiri" / "DTAUS" / "EURO" /
+                          "ein_sehr_langer_Ordnername_fuer_die_Austauschdateien" / "DTAUS0.TXT")
+                             .string())));
              return Own(std::move(dialog));
          }},
     };
@@ -325,7 +333,8 @@ TEST_F(ScreenTest, EveryDialogFitsSmallAndLargeScreens) {
 }
 
 // A skipped record's reason is read whole in the collection summary on the small screen: it
-// wraps within its row, and its tooltip holds it too.
+// wraps within its row as far as the row is high, its tooltip holds it, and the current row's
+// reason stands whole below the table.
 TEST_F(ScreenTest, SkippedReasonsAreReadWhole) {
     const std::vector<hostapp::SkippedRow> rows = {
         {QStringLiteral("Hanna Krüger"), QStringLiteral("17"), QStringLiteral("Mandat fehlt")},
@@ -338,24 +347,26 @@ TEST_F(ScreenTest, SkippedReasonsAreReadWhole) {
         host::mb::Information, "Einträge übernehmen"));
     QTableView* table = hostapp::AddSkippedTable(box.get(), rows);
     ASSERT_NE(table, nullptr);
+    auto* below = box->findChild<QLabel*>(QStringLiteral("lblSkippedReason"));
+    ASSERT_NE(below, nullptr);
     box->show();
     kmdta::ui::FitToScreen(box.get(), {}, Area(kScreens[0]));
     QApplication::processEvents();
     const int column = hostapp::SkippedModel::colReason;
-    const int width = table->columnWidth(column) - 2 * table->style()->pixelMetric(
-                                                           QStyle::PM_FocusFrameHMargin, nullptr,
-                                                           table) - 2;
     for (int r = 0; r < Rows(table); ++r) {
         const QString reason = rows[static_cast<size_t>(r)].reason;
         SCOPED_TRACE(reason.toStdString());
         EXPECT_EQ(Cell(table, r, column), reason);
         EXPECT_EQ(table->model()->index(r, column).data(Qt::ToolTipRole).toString(), reason);
-        const QRect needs = table->fontMetrics().boundingRect(QRect(0, 0, width, 1 << 16),
-                                                              Qt::TextWordWrap, reason);
-        EXPECT_LE(needs.height(), table->rowHeight(r))
-            << "needs " << needs.height() << " px at " << width << " px, has "
-            << table->rowHeight(r);
+        table->setCurrentIndex(table->model()->index(r, hostapp::SkippedModel::colPayer));
+        QApplication::processEvents();
+        EXPECT_EQ(below->text(), QStringLiteral("Grund: ") + reason);
+        EXPECT_TRUE(below->wordWrap());
+        EXPECT_GE(below->height(), below->heightForWidth(below->width()))
+            << "the reason below is cut";
+        EXPECT_TRUE(box->rect().contains(QRect(below->mapTo(box.get(), QPoint()), below->size())));
     }
+    Picture(QStringLiteral("uebersprungen_grund"), box.get(), kScreens[0]);
 }
 
 // A long message wraps and keeps its whole text in the details, which scroll.

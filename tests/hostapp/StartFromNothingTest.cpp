@@ -22,8 +22,8 @@
 #include <fstream>
 #include <regex>
 
-#include "debitlist/TableSetting.h"
 #include "WindowFixture.h"
+#include "debitlist/TableSetting.h"
 #include "hostapp/BankDataImport.h"
 #include "hostapp/CreditorDialog.h"
 #include "hostapp/ImportDialog.h"
