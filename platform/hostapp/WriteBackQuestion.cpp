@@ -22,12 +22,14 @@ QString Shown(const std::string& value, bool iban) {
 }  // namespace
 
 QString WriteBackTable(const WriteBackPlan& plan) {
+    // The old value above the new one, so that two long IBANs side by side do not widen the
+    // question beyond a small screen.
     QString html = QStringLiteral(
         "<table cellspacing=\"0\" cellpadding=\"3\" border=\"0\">"
-        "<tr><th align=\"left\">Feld</th><th align=\"left\">Bisher</th>"
-        "<th align=\"left\">Neu</th><th align=\"left\">Im Datensatz</th></tr>");
+        "<tr><th align=\"left\">Feld</th><th align=\"left\">Bisher / Neu</th>"
+        "<th align=\"left\">Im Datensatz</th></tr>");
     for (const auto& item : plan.items)
-        html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
+        html += QStringLiteral("<tr><td>%1</td><td>%2<br><b>%3</b></td><td>%4</td></tr>")
                     .arg(Html(item.label), Shown(item.oldValue, item.label == "IBAN"),
                          Shown(item.newValue, item.label == "IBAN"),
                          item.Writable() ? Html(item.table + "->" + item.field)

@@ -289,14 +289,16 @@ TEST_F(ScreenTest, EveryDialogFitsSmallAndLargeScreens) {
          [&] {
              hostapp::WriteBackPlan plan;
              plan.source = "Mitglieder";
-             plan.items = {{"Zahler", "Mustermann-Schulze, Hans-Peter und Maria-Theresia",
-                            "Mustermann-Schulze, Hans-Peter und Maria-Theresia Mustermann",
-                            "Mitglieder", "Kontoinhaber", "1", ""},
-                           {"IBAN", "DE02120300000000202052", "DE02120300000000202051",
-                            "Mitglieder", "IBAN", "1", ""},
-                           {"BIC", "PBNKDEF", "PBNKDEFFXXX", "", "", "", kLong.toStdString()},
-                           {"Mandatsreferenz", "", "MV-M-2024-000000000000000000000000",
-                            "Mitglieder", "Mandat", "1", ""}};
+             plan.items = {
+                 {"Zahler", "Mustermann-Schulze, Hans-Peter und Maria-Theresia",
+                  "Mustermann-Schulze, Hans-Peter und Maria-Theresia Mustermann", "Mitglieder",
+                  "Kontoinhaber", "1", ""},
+                 {"IBAN", "DE02120300000000202052", "DE02120300000000202051", "Mitglieder", "IBAN",
+                  "1", ""},
+                 {"BIC", "PBNKDEF", "PBNKDEFFXXX", "", "", "",
+                  "wird berechnet (Mitglieder->Bankverbindung & \" \" & Mitglieder->BICAlt)"},
+                 {"Mandatsreferenz", "", "MV-M-2024-000000000000000000000000", "Mitglieder",
+                  "Mandat", "1", ""}};
              return Own(hostapp::WriteBackBox(&Window(), plan));
          }},
         {"lauf_zusammenfassung",
