@@ -28,10 +28,12 @@ int Command::Fail(const std::string& message) const {
     return 1;
 }
 
-std::string Command::Path() const {
-    std::string path = name_;
-    for (const CLI::App* app = cli_ ? cli_->get_parent() : nullptr; app; app = app->get_parent())
-        path = app->get_name() + " " + path;
+std::string Command::Path() const { return cli_ ? CommandPath(*cli_) : name_; }
+
+std::string CommandPath(const CLI::App& app) {
+    std::string path = app.get_name();
+    for (const CLI::App* up = app.get_parent(); up; up = up->get_parent())
+        path = up->get_name() + " " + path;
     return path;
 }
 

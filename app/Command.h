@@ -53,6 +53,9 @@ private:
     CLI::App* cli_ = nullptr;
 };
 
+// The words that call `app` as they are typed: "kmdta db import".
+std::string CommandPath(const CLI::App& app);
+
 // DB of a database command.
 struct DatabaseArgument {
     std::string help = "die Datenbankdatei des Hosts";

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "UsageErrors.h"
 #include "ui/QtUserInteraction.h"
 
 namespace kmdta::app {
@@ -112,6 +113,10 @@ CommandLine::CommandLine(const std::string& version, const std::string& footer)
     program_.set_help_flag("-h,--help", "diese Hilfe zeigen und beenden");
     program_.set_version_flag("--version", "kmdta " + version, "die Version zeigen und beenden");
     program_.require_subcommand(1);
+    // A wrong call is told in German, with the help of the command it went wrong in.
+    program_.failure_message([](const CLI::App* program, const CLI::Error& error) {
+        return UsageFailure(error, CommandPath(*Chosen(*program)));
+    });
     AddHelpWord(program_);
     program_.footer(footer);
 }

@@ -45,6 +45,9 @@ private:
         hostdb::gui::InstallExpressionEditor();
 
         hostapp::WindowSession session(databaseRights_);
+        // A picture is no working session: it leaves the recent files and the window's
+        // remembered size, splitter and columns as they were.
+        session.remember = screenshot_.empty();
         const auto ask = session.askCreate;
         // A picture is taken without anyone to answer a question.
         session.askCreate = [this, ask](const QString& file) {
@@ -60,7 +63,7 @@ private:
         if (screenshot_.empty()) return QApplication::exec();
         QApplication::processEvents();
         if (!session.Window()->grab().save(QString::fromStdString(screenshot_), "PNG"))
-            return Fail(screenshot_ + " cannot be written");
+            return Fail(screenshot_ + " kann nicht geschrieben werden");
         return 0;
     }
 

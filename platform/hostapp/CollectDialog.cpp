@@ -5,6 +5,7 @@
 #include "CollectSetting.h"
 #include "host/AutomationError.h"
 #include "host/BusinessDays.h"
+#include "ui/ScreenFit.h"
 #include "ui_CollectDialog.h"
 
 namespace hostapp {
@@ -53,6 +54,7 @@ CollectDialog::CollectDialog(host::Database& db, QWidget* parent)
         }
     });
     TableChanged();
+    kmdta::ui::LimitToScreen(this);
 }
 
 CollectDialog::~CollectDialog() = default;

@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTableView>
@@ -43,8 +44,7 @@ std::vector<SkippedRow> SkippedRows(host::Database& db, const std::string& table
         const QString field = NumberField(fields);
         if (!field.isEmpty() && !skipped.empty()) {
             const auto grid = source->GetValues(
-                {db.GetParser().CreateRequest(table + "->" + field.toStdString())}, -1, 0,
-                nullptr);
+                {db.GetParser().CreateRequest(table + "->" + field.toStdString())}, -1, 0, nullptr);
             for (int r = 0; r < grid.Rows(); ++r) {
                 try {
                     numbers[grid.Oid(r)] = Q(grid.Get(0, r).ToText());
@@ -59,14 +59,13 @@ std::vector<SkippedRow> SkippedRows(host::Database& db, const std::string& table
     rows.reserve(skipped.size());
     for (const auto& s : skipped) {
         const auto number = numbers.find(s.oid);
-        rows.push_back({Q(s.payer), number == numbers.end() ? QString() : number->second,
-                        Q(s.reason)});
+        rows.push_back(
+            {Q(s.payer), number == numbers.end() ? QString() : number->second, Q(s.reason)});
     }
     return rows;
 }
 
-QString CollectSummaryText(const hostdb::collect::Result& r, const QString& table,
-                           bool transfers) {
+QString CollectSummaryText(const hostdb::collect::Result& r, const QString& table, bool transfers) {
     QString text =
         QStringLiteral("Aus der Tabelle '%1' übernommen: %2 %3")
             .arg(table, Count(r.collected),
@@ -133,31 +132,58 @@ QTableView* AddSkippedTable(QMessageBox* box, std::vector<SkippedRow> rows) {
     auto* grid = qobject_cast<QGridLayout*>(box->layout());
     auto* buttons = box->findChild<QDialogButtonBox*>();
     if (!grid || !buttons) return nullptr;
+    const QFontMetrics fm = box->fontMetrics();
+    int longest = 0;  // the widest reason in one line
+    for (const SkippedRow& r : rows) longest = std::max(longest, fm.horizontalAdvance(r.reason));
     auto* view = new QTableView(box);
     view->setObjectName(QStringLiteral("tblSkipped"));
     view->setModel(new SkippedModel(std::move(rows), view));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setAlternatingRowColors(true);
-    view->setWordWrap(false);
-    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     view->horizontalHeader()->setStretchLastSection(true);
-    const QFontMetrics fm = view->fontMetrics();
-    view->setColumnWidth(SkippedModel::colPayer, fm.horizontalAdvance(QStringLiteral("M")) * 14);
-    view->setColumnWidth(SkippedModel::colNumber, fm.horizontalAdvance(QStringLiteral("0")) * 10);
-    // As wide as the text allows on a small screen, a dozen rows high at most.
+    const int payerWidth = fm.horizontalAdvance(QStringLiteral("M")) * 14;
+    const int numberWidth = fm.horizontalAdvance(QStringLiteral("0")) * 10;
+    view->setColumnWidth(SkippedModel::colPayer, payerWidth);
+    view->setColumnWidth(SkippedModel::colNumber, numberWidth);
+    // As wide as the text allows on a small screen.
     const QRect area = kmdta::ui::AvailableArea(box);
-    view->setMinimumWidth(std::min(fm.averageCharWidth() * 90,
-                                   area.width() - kmdta::ui::kFrameWidth - 80));
+    const int width =
+        std::min(fm.averageCharWidth() * 120, area.width() - kmdta::ui::kFrameWidth - 80);
+    view->setMinimumWidth(width);
+    // A long reason wraps onto as many lines as it needs (three at most, the rest is elided
+    // and its tooltip holds it whole): every row as high, so that twenty thousand rows need
+    // no measuring.
+    const int reasonWidth = std::max(1, width - payerWidth - numberWidth - 24);
+    const int lines = std::clamp((longest * 6 / 5 + reasonWidth - 1) / reasonWidth, 1, 3);
+    view->setWordWrap(lines > 1);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(lines * fm.lineSpacing() + 6);
+    // A dozen rows high at most.
     const int rowsShown = std::clamp(view->model()->rowCount(), 3, 12);
     view->setFixedHeight(std::min(view->verticalHeader()->defaultSectionSize() * rowsShown +
                                       view->horizontalHeader()->sizeHint().height() + 4,
                                   area.height() / 3));
+    // The reason of the current row in full below, wrapped: readable on the smallest screen.
+    auto* reason = new QLabel(box);
+    reason->setObjectName(QStringLiteral("lblSkippedReason"));
+    reason->setWordWrap(true);
+    reason->setTextFormat(Qt::PlainText);
+    reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    reason->setMinimumHeight(2 * fm.lineSpacing());
+    const auto show = [view, reason](const QModelIndex& current) {
+        const QModelIndex at = view->model()->index(current.row(), SkippedModel::colReason);
+        reason->setText(at.isValid() ? QStringLiteral("Grund: ") + at.data().toString()
+                                     : QString());
+    };
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, reason, show);
+    if (view->model()->rowCount() > 0) view->setCurrentIndex(view->model()->index(0, 0));
     // Between the text and the buttons.
     int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
     grid->getItemPosition(grid->indexOf(buttons), &row, &column, &rowSpan, &columnSpan);
     grid->removeWidget(buttons);
     grid->addWidget(view, row, 0, 1, grid->columnCount());
-    grid->addWidget(buttons, row + 1, column, rowSpan, columnSpan);
+    grid->addWidget(reason, row + 1, 0, 1, grid->columnCount());
+    grid->addWidget(buttons, row + 2, column, rowSpan, columnSpan);
     return view;
 }
 

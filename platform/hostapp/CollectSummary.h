@@ -49,8 +49,9 @@ private:
     std::vector<SkippedRow> rows_;
 };
 
-// Puts a table of `rows` into `box` between its text and its buttons; returns the table
-// (named "tblSkipped").
+// Puts a table of `rows` into `box` between its text and its buttons, with the whole reason
+// of the current row below it (a label named "lblSkippedReason"); returns the table (named
+// "tblSkipped").
 QTableView* AddSkippedTable(QMessageBox* box, std::vector<SkippedRow> rows);
 
 }  // namespace hostapp

@@ -9,6 +9,7 @@
 #include "host/AutomationError.h"
 #include "host/UserInteraction.h"
 #include "hostdb/HostDb.h"
+#include "ui/ScreenFit.h"
 #include "ui_CreditorDialog.h"
 
 namespace hostapp {
@@ -56,6 +57,7 @@ CreditorDialog::CreditorDialog(host::Application& app, QWidget* parent)
         if (Save()) accept();
     });
     Check();
+    kmdta::ui::LimitToScreen(this);
 }
 
 CreditorDialog::~CreditorDialog() = default;

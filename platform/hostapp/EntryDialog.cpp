@@ -5,6 +5,7 @@
 #include "common/BankIds.h"
 #include "host/AutomationError.h"
 #include "host/BusinessDays.h"
+#include "ui/ScreenFit.h"
 #include "ui_EntryDialog.h"
 
 namespace hostapp {
@@ -106,6 +107,7 @@ EntryDialog::EntryDialog(const DebitEntry& entry, const QString& refusal, QWidge
         if (CanSave()) accept();
     });
     Check();
+    kmdta::ui::LimitToScreen(this);
 }
 
 EntryDialog::~EntryDialog() = default;

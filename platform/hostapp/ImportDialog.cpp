@@ -6,9 +6,10 @@
 #include <QHeaderView>
 #include <QPushButton>
 
+#include "host/AutomationError.h"
 #include "hostimport/ImportRows.h"
 #include "hostimport/TextEncoding.h"
-#include "host/AutomationError.h"
+#include "ui/ScreenFit.h"
 #include "ui_ImportDialog.h"
 
 namespace hostapp {
@@ -58,6 +59,7 @@ ImportDialog::ImportDialog(host::Application& app, QWidget* parent)
     });
     ui_->cmdOK->setEnabled(false);
     ui_->txtPruefung->setPlainText(QStringLiteral("Wählen Sie eine Datei."));
+    kmdta::ui::LimitToScreen(this);
 }
 
 ImportDialog::~ImportDialog() = default;

@@ -22,8 +22,8 @@
 
 #include "BankDataImport.h"
 #include "CollectDialog.h"
-#include "Display.h"
 #include "CreditorDialog.h"
+#include "Display.h"
 #include "ElidedLabel.h"
 #include "TableBrowser.h"
 #include "host/AutomationError.h"
@@ -313,7 +313,7 @@ void MainWindow::BuildActions() {
 
     // Short names for the tool bar, so that every command fits on a 1280 pixel screen.
     const std::pair<QAction*, const char*> kShort[] = {{actCollect_, "Übernehmen…"},
-                                                       {actAdd_, "Neu…"},
+                                                       {actAdd_, "Neuer Eintrag…"},
                                                        {actEdit_, "Bearbeiten…"},
                                                        {actSepaDebits_, "Lastschriften"},
                                                        {actSepaTransfers_, "Überweisungen"},

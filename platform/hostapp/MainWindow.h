@@ -94,7 +94,6 @@ private:
     // The run is at entry `done` of `total`, writing `file`.
     void ShowCount(const QString& file, long done, long total);
     void ImportBankDataFile();
-    void CorrectRefused(const QModelIndex& proxyIndex);
     void SetRunning(bool running);
     // The accompanying notes (HTML) the last run wrote, to be opened in the browser.
     QStringList NotesSince(const QDateTime& start) const;
@@ -188,6 +187,9 @@ public:
     bool PrintList(const QString& file, QString& error) const;
     // Where the window's size, splitter and columns are remembered.
     static constexpr const char* kLayoutGroup = "Hauptfenster";
+    // Off for a window that is no working session (a picture of it): its size, splitter and
+    // columns are then not saved when it closes.
+    void SetRemembersLayout(bool remember) { remembersLayout_ = remember; }
 
 private:
     void BuildListActions(QMenu* fileMenu);
@@ -203,6 +205,7 @@ private:
     QAction* actExport_ = nullptr;
     QAction* actPrint_ = nullptr;
     QAction* actFind_ = nullptr;
+    bool remembersLayout_ = true;
     std::vector<SkippedRow> pendingSkipped_;  // of the collection whose summary comes next
 
     // ---- starting from nothing: databases, tables and fields, dropped files

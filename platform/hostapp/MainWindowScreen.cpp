@@ -4,10 +4,10 @@
 // list exported for a spreadsheet or printed to PDF.
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -167,7 +167,8 @@ void MainWindow::RestoreLayout() {
     if (!restored) {
         // Most of the screen, but not a wall of empty columns on a large one.
         kmdta::ui::FitToScreen(
-            this, QSize(std::min(area.width() * 9 / 10, 1400), std::min(area.height() * 9 / 10, 900)),
+            this,
+            QSize(std::min(area.width() * 9 / 10, 1400), std::min(area.height() * 9 / 10, 900)),
             area);
     } else if (!kmdta::ui::FitsArea(size(), area) || !area.contains(geometry().topLeft())) {
         kmdta::ui::FitToScreen(this, size(), area);
@@ -175,6 +176,7 @@ void MainWindow::RestoreLayout() {
 }
 
 void MainWindow::SaveLayout() const {
+    if (!remembersLayout_) return;
     QSettings settings = LayoutSettings();
     settings.beginGroup(QLatin1String(kLayoutGroup));
     settings.setValue(QStringLiteral("Fenster"), saveGeometry());
@@ -238,7 +240,8 @@ bool MainWindow::PrintList(const QString& file, QString& error) const {
                             QLocale(QLocale::German, QLocale::Germany)
                                 .toString(QDate::currentDate(), QStringLiteral("dd.MM.yyyy")));
     if (!searchBox_->text().trimmed().isEmpty())
-        html += QStringLiteral("<p>Gefiltert nach „%1“</p>").arg(searchBox_->text().toHtmlEscaped());
+        html +=
+            QStringLiteral("<p>Gefiltert nach „%1“</p>").arg(searchBox_->text().toHtmlEscaped());
     const std::pair<QString, QTableView*> areas[] = {
         {QStringLiteral("Für den nächsten Lauf"), waitingView_},
         {QStringLiteral("Abgelehnt"), refusedView_}};
@@ -248,8 +251,8 @@ bool MainWindow::PrintList(const QString& file, QString& error) const {
         html += QStringLiteral("<h3>%1</h3><p>%2</p>")
                     .arg(name.toHtmlEscaped(), totals->text().toHtmlEscaped());
         if (!m->rowCount()) continue;
-        html += QStringLiteral(
-            "<table border='1' cellspacing='0' cellpadding='2' width='100%'><tr>");
+        html +=
+            QStringLiteral("<table border='1' cellspacing='0' cellpadding='2' width='100%'><tr>");
         for (int c : columns)
             html += QStringLiteral("<th>%1</th>")
                         .arg(model_->headerData(c, Qt::Horizontal).toString().toHtmlEscaped());
@@ -257,9 +260,10 @@ bool MainWindow::PrintList(const QString& file, QString& error) const {
         for (int r = 0; r < m->rowCount(); ++r) {
             html += QStringLiteral("<tr>");
             for (int c : columns)
-                html += (c == DebitListModel::colAmount ? QStringLiteral("<td align='right'>%1</td>")
-                                                        : QStringLiteral("<td>%1</td>"))
-                            .arg(m->data(m->index(r, c)).toString().toHtmlEscaped());
+                html +=
+                    (c == DebitListModel::colAmount ? QStringLiteral("<td align='right'>%1</td>")
+                                                    : QStringLiteral("<td>%1</td>"))
+                        .arg(m->data(m->index(r, c)).toString().toHtmlEscaped());
             html += QStringLiteral("</tr>");
         }
         html += QStringLiteral("</table>");

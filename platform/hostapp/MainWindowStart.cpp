@@ -1,6 +1,6 @@
-// Starting from nothing in the window: File › Neu, Öffnen and the recent databases (the
-// switch itself is the WindowSession's), tables and fields made in Extras, a CSV file
-// dropped on the window, and table lists that follow tables added meanwhile.
+// Starting from nothing in the window: Datei › Neue Datenbank, Datenbank öffnen and the recent
+// databases (the switch itself is the WindowSession's), tables and fields made in Extras, a
+// CSV file dropped on the window, and table lists that follow tables added meanwhile.
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -44,12 +44,12 @@ void MainWindow::BuildStartActions(QMenu* file, QMenu* extras) {
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    actNewDatabase_ = make(QStringLiteral("&Neu…"),
+    actNewDatabase_ = make(QStringLiteral("&Neue Datenbank…"),
                            QStringLiteral("Eine neue Datenbank mit den Tabellen der "
                                           "Lastschriftliste anlegen und öffnen"),
                            [this] { NewDatabase(); });
-    actOpenDatabase_ = make(QStringLiteral("Ö&ffnen…"), QStringLiteral("Eine Datenbank öffnen"),
-                            [this] { OpenDatabase(); });
+    actOpenDatabase_ = make(QStringLiteral("Datenbank ö&ffnen…"),
+                            QStringLiteral("Eine Datenbank öffnen"), [this] { OpenDatabase(); });
     actOpenDatabase_->setShortcut(QKeySequence::Open);
     recentMenu_ = new QMenu(QStringLiteral("&Zuletzt geöffnet"), this);
     connect(recentMenu_, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
@@ -93,7 +93,7 @@ void MainWindow::NewDatabase() {
         // Never over an existing file: a database is made new or opened, not replaced.
         host::UI().MsgBox("Die Datei " + file.toStdString() +
                               " gibt es schon; eine neue Datenbank braucht einen neuen "
-                              "Dateinamen (Öffnen öffnet eine vorhandene).",
+                              "Dateinamen („Datenbank öffnen“ öffnet eine vorhandene).",
                           host::mb::Exclamation, "Neue Datenbank");
         return;
     }

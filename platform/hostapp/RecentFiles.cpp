@@ -9,14 +9,7 @@ namespace {
 
 const QString kKey = QStringLiteral("Datenbanken/zuletztGeoeffnet");
 
-QString& SettingsFile() {
-    static QString file;
-    return file;
-}
-
 std::unique_ptr<QSettings> Settings() {
-    if (!SettingsFile().isEmpty())
-        return std::make_unique<QSettings>(SettingsFile(), QSettings::IniFormat);
     return std::make_unique<QSettings>(QStringLiteral("kmdta"), QStringLiteral("kmdta"));
 }
 
@@ -50,7 +43,5 @@ void RecentFiles::Add(const QString& file) {
 }
 
 void RecentFiles::Clear() { Settings()->remove(kKey); }
-
-void RecentFiles::UseSettingsFile(const QString& iniFile) { SettingsFile() = iniFile; }
 
 }  // namespace hostapp

@@ -17,9 +17,6 @@ public:
     // Puts `file` first.
     static void Add(const QString& file);
     static void Clear();
-
-    // Tests keep their list in a file of their own instead of the user's settings.
-    static void UseSettingsFile(const QString& iniFile);
 };
 
 }  // namespace hostapp

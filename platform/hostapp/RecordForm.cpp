@@ -16,6 +16,7 @@
 #include "host/AutomationError.h"
 #include "hostdb/HostDb.h"
 #include "hostdb/Names.h"
+#include "ui/ScreenFit.h"
 
 namespace hostapp {
 namespace {
@@ -176,6 +177,7 @@ RecordForm::RecordForm(host::Application& app, const std::string& table, const s
     // Room for every field and one problem text; the rest scrolls.
     const int height = inner->sizeHint().height() + buttons->sizeHint().height() + 100;
     resize(640, std::min(height, 680));
+    kmdta::ui::LimitToScreen(this);
 }
 
 QWidget* RecordForm::Editor(const QString& field) const {

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "host/AutomationError.h"
+#include "ui/ScreenFit.h"
 
 namespace hostapp {
 
@@ -81,6 +82,7 @@ TableBrowser::TableBrowser(host::Database& db, QWidget* parent)
       status_(new QLabel(this)) {
     setWindowTitle(QStringLiteral("Tabellen ansehen"));
     resize(1100, 600);
+    kmdta::ui::LimitToScreen(this);
     auto& tables = db_.GetTables();
     for (int i = 0; i < tables.Count(); ++i)
         tableBox_->addItem(QString::fromStdString(tables.Item(i)->Name()));

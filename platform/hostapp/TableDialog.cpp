@@ -7,6 +7,7 @@
 #include <QTableWidget>
 
 #include "host/AutomationError.h"
+#include "ui/ScreenFit.h"
 #include "ui_TableDialog.h"
 
 namespace hostapp {
@@ -81,6 +82,7 @@ TableDialog::TableDialog(host::Application& app, Mode mode, const QString& table
     connect(ui_->btnRemoveRow, &QPushButton::clicked, this, [this] { RemoveFieldRow(); });
     connect(ui_->buttons, &QDialogButtonBox::accepted, this, [this] { Apply(); });
     connect(ui_->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    kmdta::ui::LimitToScreen(this);
 }
 
 TableDialog::~TableDialog() = default;

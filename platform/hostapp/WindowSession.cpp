@@ -54,7 +54,7 @@ std::unique_ptr<host::Application> WindowSession::OpenFile(const QString& file, 
         options.databaseRights = databaseRights_ || create;
         auto app = hostdb::OpenApplication(path, options);
         if (create) hostdb::AddAddressTable(*app);  // ready for a first run
-        RecentFiles::Add(file);
+        if (remember) RecentFiles::Add(file);
         return app;
     } catch (const host::AutomationError& e) {
         error = QString::fromStdString(e.description());
@@ -74,6 +74,7 @@ void WindowSession::Show(std::unique_ptr<host::Application> app) {
     window_.reset();
     app_ = std::move(app);
     window_ = std::make_unique<MainWindow>(*app_);
+    window_->SetRemembersLayout(remember);
     window_->switchDatabase = [this](const QString& file, bool create) {
         // Not from inside the old window's own slot: the window is destroyed on the way.
         QMetaObject::invokeMethod(

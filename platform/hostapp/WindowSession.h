@@ -43,6 +43,9 @@ public:
     std::function<bool(const QString& file)> askCreate;
     // Called for every window built, before it is shown (tests set their hooks there).
     std::function<void(MainWindow&)> windowMade;
+    // Off for a session that is none to the user (a picture of the window): the databases
+    // opened are not added to the recent files and the windows do not save their layout.
+    bool remember = true;
 
 signals:
     void WindowChanged(hostapp::MainWindow* window);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextCursor>
 #include <exception>
 
@@ -89,7 +90,9 @@ ExpressionEditorDialog::ExpressionEditorDialog(host::Database& db, const std::st
     connect(ui->cmdCheck, &QPushButton::clicked, this, [this] { Check(); });
     connect(ui->cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(560, 480);
+    // Not beyond the screen (without its frame), not below what the layout needs.
+    const QRect area = screen()->availableGeometry();
+    resize(QSize(560, 480).boundedTo(area.size() - QSize(16, 40)).expandedTo(minimumSizeHint()));
 }
 
 ExpressionEditorDialog::~ExpressionEditorDialog() = default;

@@ -36,8 +36,7 @@ QSize WishedSize(const QWidget* widget) {
         if (!scroll->widget() || !scroll->widgetResizable() || !scroll->isVisibleTo(widget))
             continue;
         const int frame = 2 * scroll->frameWidth();
-        const QSize extra =
-            scroll->widget()->sizeHint() + QSize(frame, frame) - scroll->sizeHint();
+        const QSize extra = scroll->widget()->sizeHint() + QSize(frame, frame) - scroll->sizeHint();
         wanted += extra.expandedTo(QSize(0, 0));
     }
     return wanted;
@@ -48,11 +47,16 @@ void FitToScreen(QWidget* widget, QSize wanted, QRect area) {
     if (!wanted.isValid()) wanted = WishedSize(widget);
     const QSize size = FittedSize(wanted, area);
     widget->resize(size);
-    const QRect placed(QPoint(area.x() + (area.width() - size.width()) / 2,
-                              area.y() + std::max(0, (area.height() - size.height() -
-                                                      kFrameHeight) / 2)),
-                       size);
+    const QRect placed(
+        QPoint(area.x() + (area.width() - size.width()) / 2,
+               area.y() + std::max(0, (area.height() - size.height() - kFrameHeight) / 2)),
+        size);
     widget->move(placed.topLeft());
+}
+
+void LimitToScreen(QWidget* widget) {
+    const QSize fitted = FittedSize(widget->size(), AvailableArea(widget));
+    if (fitted != widget->size()) widget->resize(fitted.expandedTo(widget->minimumSizeHint()));
 }
 
 void LimitMessageBox(QMessageBox* box) {

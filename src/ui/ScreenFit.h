@@ -30,6 +30,11 @@ QSize WishedSize(const QWidget* widget);
 // of its screen when empty) and centres it there.
 void FitToScreen(QWidget* widget, QSize wanted = {}, QRect area = {});
 
+// Shrinks `widget` to the available area of its screen when it is larger (never below its
+// layout's least size), without moving it: a dialog calls it once its size is set, and Qt
+// then places it over its parent as usual.
+void LimitToScreen(QWidget* widget);
+
 // A message box whose text is longer than a screen can show keeps the beginning in its text
 // and the whole text in its details, which scroll; lines wrap at a width that fits the screen.
 void LimitMessageBox(QMessageBox* box);

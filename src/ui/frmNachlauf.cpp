@@ -5,6 +5,7 @@
 
 #include "common/Globals.h"
 #include "host/UserInteraction.h"
+#include "ui/ScreenFit.h"
 #include "ui_frmNachlauf.h"
 
 namespace kmdta::ui {
@@ -20,6 +21,7 @@ frmNachlauf::frmNachlauf(QWidget* parent) : QDialog(parent), mUi(new Ui::frmNach
     mUi->OptionButton1->setChecked(true);
     connect(mUi->cmdOK, &QPushButton::clicked, this, &frmNachlauf::cmdOK_Click);
     connect(mUi->cmdCancel, &QPushButton::clicked, this, &frmNachlauf::reject);
+    LimitToScreen(this);
 }
 
 frmNachlauf::~frmNachlauf() { delete mUi; }

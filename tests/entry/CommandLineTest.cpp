@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hostdb/HostDb.h"
+#include "support/Environment.h"
 #include "support/Program.h"
 #include "support/ScratchFolder.h"
 
@@ -41,7 +42,7 @@ TEST(CommandLine, MessagesAndExitStatus) {
         {{"sepa", db, "--instrument", "cheques"}, 2, "--instrument"},
         {{"sepa", db, "--ui", "window"}, 2, "--ui"},
         {{"sepa", db, "--answer", "vielleicht"}, 2, "--answer"},
-        {{"sepa"}, 2, "DB is required"},
+        {{"sepa"}, 2, "Es fehlt die Angabe DB."},
         {{"sepa", dir / "fehlt.kdb"}, 2, "fehlt.kdb"},
         {{"recover-dtaus", "--help"}, 0, "--database-rights"},
         {{}, 2, "Befehle:"},
@@ -50,7 +51,7 @@ TEST(CommandLine, MessagesAndExitStatus) {
         {{"db", "frobnicate"}, 2, "kmdta db: unbekannter Unterbefehl 'frobnicate'"},
         {{"db", "help"}, 0, "add-table"},
         {{"db", "tables", "--help"}, 0, "Aufruf: kmdta db tables"},
-        {{"sepa", db, "gui"}, 2, "not expected: gui"},
+        {{"sepa", db, "gui"}, 2, "Nicht erwartet: gui"},
         {{junk}, 1, "kmdta gui: "},  // a database file alone opens the window
         // A missing database is made only on request; a picture has no one to ask.
         {{"gui", dir / "nein.kdb", "--screenshot", dir / "nein.png"}, 1, "nicht angelegt"},
@@ -88,6 +89,22 @@ TEST(CommandLine, MessagesAndExitStatus) {
     EXPECT_FALSE(std::filesystem::exists(dir / "nein.kdb"));
     EXPECT_TRUE(std::filesystem::exists(dir / "neu.kdb"));
     EXPECT_TRUE(std::filesystem::exists(dir / "neu.png"));
+}
+
+// A picture of the window is no working session: the user's settings (the window's size,
+// splitter and columns, the recent files) stay as they were.
+TEST(CommandLine, AScreenshotLeavesTheSettingsAlone) {
+    const kmdta::test::ScratchFolder dir("cli-shot");
+    const kmdta::test::ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").string());
+    const kmdta::test::ScopedEnv home("HOME", dir.string());
+    const std::string db = dir / "verein.kdb";
+    hostdb::CreateDatabase(db);
+    const kmdta::test::ProgramResult r =
+        kmdta::test::RunKmdta({"gui", db, "--screenshot", dir / "fenster.png"});
+    ASSERT_EQ(r.status, 0) << r.Output();
+    EXPECT_TRUE(std::filesystem::exists(dir / "fenster.png"));
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+        EXPECT_NE(e.path().extension(), ".conf") << e.path() << " was written";
 }
 
 }  // namespace

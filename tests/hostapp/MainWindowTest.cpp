@@ -16,19 +16,14 @@
 #include <functional>
 #include <memory>
 
-#include "demo/Demo.h"
-#include "host/ScriptedUI.h"
+#include "WindowFixture.h"
 #include "hostapp/BankDataImport.h"
-#include "hostapp/CollectDialog.h"
 #include "hostapp/CreditorDialog.h"
 #include "hostapp/EntryDialog.h"
 #include "hostapp/ImportDialog.h"
-#include "hostapp/MainWindow.h"
 #include "hostapp/SourceWriteBack.h"
 #include "hostapp/TableBrowser.h"
-#include "hostdb/HostDb.h"
 #include "support/Clock.h"
-#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -45,71 +40,20 @@ public:
     std::function<void()> onProgress;
 };
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public hostapp::test::WindowFixture {
 protected:
+    MainWindowTest() : WindowFixture("hostapp") {}
     void SetUp() override {
-        dir_ = scratch_.path();
-        kmdta::demo::DemoOptions options;
-        options.dir = dir_.string();
-        const std::string file = kmdta::demo::CreateDemo(options);
-        auto scripted = std::make_unique<RecordingUI>();
-        ui_ = scripted.get();
-        previous_ = host::SetUI(std::move(scripted));
-        hostdb::OpenOptions open;
-        open.databaseRights = true;  // the creditor's data needs them
-        app_ = hostdb::OpenApplication(file, open);
-        window_ = std::make_unique<hostapp::MainWindow>(*app_);
-        window_->writeBackHook = [](const hostapp::WriteBackPlan&) { return false; };
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    }
-    void TearDown() override {
-        window_.reset();
-        app_.reset();
-        host::SetUI(std::move(previous_));
+        WindowFixture::SetUp();
+        ui_ = UseScriptedUI<RecordingUI>();
+        OpenDemo();
+        ShowWindow().writeBackHook = [](const hostapp::WriteBackPlan&) { return false; };
     }
 
-    // Collects from `table` through the dialog as a person fills it.
-    void CollectFrom(const QString& table, const QString& filter = {}) {
-        bool previewed = false;
-        window_->collectDialogHook = [&](hostapp::CollectDialog& dialog) {
-            const int i = dialog.TableBox()->findText(table);
-            EXPECT_GE(i, 0) << table.toStdString();
-            dialog.TableBox()->setCurrentIndex(i);
-            dialog.SetFilter(filter);
-            previewed = dialog.Preview();
-            return previewed;
-        };
-        window_->CollectAction()->trigger();
-        EXPECT_TRUE(previewed) << table.toStdString();
-        CloseSummary();
-    }
-
-    // The text of the summary dialog the last command left open; closes it.
-    QString CloseSummary() {
-        QMessageBox* box = window_->SummaryBox();
-        EXPECT_NE(box, nullptr);
-        if (!box) return {};
-        const QString text = box->text();
-        box->close();
-        QApplication::processEvents();
-        return text;
-    }
-
-    int Waiting() const { return window_->WaitingView()->model()->rowCount(); }
-    int Refused() const { return window_->RefusedView()->model()->rowCount(); }
+    int Waiting() const { return Rows(window_->WaitingView()); }
+    int Refused() const { return Rows(window_->RefusedView()); }
     QString RefusedCell(int row, int column) const {
         return Cell(window_->RefusedView(), row, column);
-    }
-    static QString Cell(QTableView* view, int row, int column) {
-        auto* m = view->model();
-        return m->data(m->index(row, column)).toString();
-    }
-    // The row of `view` whose payer contains `payer`; -1 when there is none.
-    static int RowOf(QTableView* view, const QString& payer) {
-        for (int r = 0; r < view->model()->rowCount(); ++r)
-            if (Cell(view, r, DebitListModel::colPayer).contains(payer)) return r;
-        return -1;
     }
     // Opens the entry dialog on `row` of `view` as a double click would, and lets `fill`
     // change it; returns whether the dialog could be saved.
@@ -137,12 +81,7 @@ protected:
         return all;
     }
 
-    kmdta::test::ScratchFolder scratch_{"hostapp"};
-    fs::path dir_;
     RecordingUI* ui_ = nullptr;
-    std::unique_ptr<host::UserInteraction> previous_;
-    std::unique_ptr<host::Application> app_;
-    std::unique_ptr<hostapp::MainWindow> window_;
 };
 
 TEST_F(MainWindowTest, CollectRunCorrectRunAgainAndRestore) {

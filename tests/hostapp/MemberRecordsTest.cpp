@@ -18,43 +18,26 @@
 #include <functional>
 #include <memory>
 
-#include "demo/Demo.h"
-#include "host/ScriptedUI.h"
+#include "WindowFixture.h"
 #include "hostapp/CollectSetting.h"
 #include "hostapp/EntryDialog.h"
-#include "hostapp/MainWindow.h"
 #include "hostapp/RecordForm.h"
 #include "hostapp/TableBrowser.h"
-#include "hostdb/HostDb.h"
 #include "hostdb/collect/Collect.h"
-#include "support/ScratchFolder.h"
 
 namespace {
 
 using hostapp::DebitListModel;
 
-class MemberRecordsTest : public ::testing::Test {
+class MemberRecordsTest : public hostapp::test::WindowFixture {
 protected:
+    MemberRecordsTest() : WindowFixture("records") {}
     void SetUp() override {
-        kmdta::demo::DemoOptions options;
-        options.dir = scratch_.path().string();
-        const std::string file = kmdta::demo::CreateDemo(options);
-        auto scripted = std::make_unique<host::ScriptedUI>();
-        ui_ = scripted.get();
-        previous_ = host::SetUI(std::move(scripted));
-        hostdb::OpenOptions open;
-        open.databaseRights = true;
-        app_ = hostdb::OpenApplication(file, open);
-        window_ = std::make_unique<hostapp::MainWindow>(*app_);
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-        window_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    }
-    void TearDown() override {
-        window_.reset();
-        app_.reset();
-        host::SetUI(std::move(previous_));
+        WindowFixture::SetUp();
+        ui_ = UseScriptedUI();
+        OpenDemo();
+        ShowWindow();
+        ASSERT_TRUE(ActivateWindow());
     }
 
     host::Database& Db() { return app_->GetDatabase(); }
@@ -125,18 +108,11 @@ protected:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
         QTest::keyClick(window_.get(), Qt::Key_R, Qt::ControlModifier);
-        // The window manager gives the window back its activation after a modal dialog; the
-        // offscreen platform has none.
-        window_->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        EXPECT_TRUE(ActivateWindow());
         return question;
     }
 
-    kmdta::test::ScratchFolder scratch_{"records"};
     host::ScriptedUI* ui_ = nullptr;
-    std::unique_ptr<host::UserInteraction> previous_;
-    std::unique_ptr<host::Application> app_;
-    std::unique_ptr<hostapp::MainWindow> window_;
 };
 
 // An IBAN as the question shows it, in groups of four.
@@ -174,8 +150,7 @@ TEST_F(MemberRecordsTest, ACorrectionByKeyboardGoesBackToTheMemberAndIsNotCollec
             for (QAbstractButton* b : box->buttons())
                 if (box->buttonRole(b) == QMessageBox::AcceptRole) b->click();
     QApplication::processEvents();
-    window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    ASSERT_TRUE(ActivateWindow());
     // Refused: Krüger (IBAN), Vogel (BIC), Haas (no mandate), sorted by payer.
     QTableView* refused = window_->RefusedView();
     ASSERT_EQ(refused->model()->rowCount(), 3);

@@ -3,7 +3,8 @@
 // read German, the list shows IBANs in groups of four, the search box narrows both areas with
 // their totals, and the list exports safely for a spreadsheet and prints to PDF.
 //
-// With KMDTA_SCREENSHOT_DIR set, every dialog is saved there as a PNG per screen size.
+// With KMDTA_SCREENSHOT_DIR set, every dialog is saved there over the window as a PNG per
+// screen size (and scaling).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,95 +21,73 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "WindowFixture.h"
 #include "common/CAddonError.h"
 #include "common/Globals.h"
-#include "demo/Demo.h"
-#include "host/ScriptedUI.h"
-#include "hostapp/CollectDialog.h"
 #include "hostapp/CollectSummary.h"
 #include "hostapp/CreditorDialog.h"
 #include "hostapp/Display.h"
 #include "hostapp/EntryDialog.h"
-#include "hostapp/MainWindow.h"
-#include "hostdb/HostDb.h"
-#include "support/ScratchFolder.h"
+#include "hostapp/ImportDialog.h"
+#include "hostapp/RecordForm.h"
+#include "hostapp/TableBrowser.h"
+#include "hostapp/TableDialog.h"
+#include "hostapp/WriteBackQuestion.h"
+#include "hostdb/ExpressionEditorDialog.h"
 #include "ui/GermanLocale.h"
 #include "ui/QtUserInteraction.h"
-#include "ui/ScreenFit.h"
+#include "ui/frmNachlauf.h"
 #include "ui/frmSettings.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using hostapp::DebitListModel;
+using hostapp::test::Area;
+using hostapp::test::kScreens;
+using hostapp::test::Scale;
+using hostapp::test::Screen;
 
-// The screens a treasurer's computer may have; the task bar takes 48 pixels of the height.
-struct Screen {
-    const char* name;
-    int width, height;
-};
-constexpr Screen kScreens[] = {{"1024x768", 1024, 768}, {"1280x800", 1280, 800}};
+// A text that does not fit any field: it must wrap, scroll or be cut with its tooltip.
+const QString kLong = QStringLiteral(
+    "Die IBAN 'DE00 1234 5678 9012 3456 7890 1234' ist ungültig: die Länge stimmt für "
+    "Deutschland nicht (22 Zeichen erwartet), und die Prüfziffer passt nicht zur Kontonummer.");
 
-double Scale() { return QGuiApplication::primaryScreen()->devicePixelRatio(); }
-
-// The room a window has on `s` in the widgets' own (scaled) pixels.
-QRect Area(const Screen& s) {
-    return {0, 0, static_cast<int>(s.width / Scale()), static_cast<int>((s.height - 48) / Scale())};
-}
-
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public hostapp::test::WindowFixture {
 protected:
+    ScreenTest() : WindowFixture("screen") {}
     void SetUp() override {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString((scratch_.path() / "config").string()));
+        WindowFixture::SetUp();
         ASSERT_TRUE(kmdta::ui::UseGerman()) << "qt6-translations-l10n is not installed";
-        kmdta::demo::DemoOptions options;
-        options.dir = scratch_.path().string();
-        const std::string file = kmdta::demo::CreateDemo(options);
-        previous_ = host::SetUI(std::make_unique<host::ScriptedUI>());
-        hostdb::OpenOptions open;
-        open.databaseRights = true;
-        app_ = hostdb::OpenApplication(file, open);
-    }
-    void TearDown() override {
-        window_.reset();
-        app_.reset();
-        host::SetUI(std::move(previous_));
+        UseScriptedUI();
+        OpenDemo();
+        ShowWindow();
     }
 
-    hostapp::MainWindow& Window() {
-        if (!window_) {
-            window_ = std::make_unique<hostapp::MainWindow>(*app_);
-            window_->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-        }
-        return *window_;
-    }
+    void Collect(const QString& table) { CollectFrom(table); }
 
-    void Collect(const QString& table) {
-        Window().collectDialogHook = [&](hostapp::CollectDialog& dialog) {
-            dialog.TableBox()->setCurrentIndex(dialog.TableBox()->findText(table));
-            return dialog.Preview();
-        };
-        Window().CollectAction()->trigger();
-        if (QMessageBox* box = Window().SummaryBox()) box->close();
-        QApplication::processEvents();
-    }
-
-    static int Rows(QTableView* view) { return view->model()->rowCount(); }
-    static QString Cell(QTableView* view, int row, int column) {
-        return view->model()->data(view->model()->index(row, column)).toString();
-    }
-
-    // Checks that `widget` fits each screen: its layout's least size with the window frame
-    // fits, and fitted to the screen it lies inside it. Saves a picture when asked to.
-    static void ExpectFits(QWidget* widget, const std::string& name) {
+    // Checks that `widget` fits each screen: the size it opened at fits the screen it opened
+    // on, its layout's least size with the window frame fits each screen, and fitted to the
+    // screen it lies inside it with every button whole. Saves a picture of it over the
+    // window when asked to.
+    void ExpectFits(QWidget* widget, const std::string& name) {
+        // Opened: no larger than its screen, unless its least size is (checked below).
+        if (widget->layout()) widget->layout()->activate();
+        const QSize opened = widget->size();
+        const QSize room = kmdta::ui::FittedSize(opened, kmdta::ui::AvailableArea(widget))
+                               .expandedTo(widget->minimumSizeHint());
+        EXPECT_TRUE(opened.width() <= room.width() && opened.height() <= room.height())
+            << name << " opens at " << opened.width() << "x" << opened.height() << ", has "
+            << room.width() << "x" << room.height();
         for (const Screen& s : kScreens) {
             SCOPED_TRACE(name + " on " + s.name + " at scale " + std::to_string(Scale()));
             const QRect area = Area(s);
@@ -120,85 +100,275 @@ protected:
             QApplication::processEvents();
             EXPECT_TRUE(area.contains(QRect(widget->pos(), widget->size())))
                 << widget->width() << "x" << widget->height();
-            // Every button lies inside the window, not cut off at its edge.
             for (auto* button : widget->findChildren<QPushButton*>()) {
                 if (!button->isVisibleTo(widget)) continue;
                 const QRect r(button->mapTo(widget, QPoint(0, 0)), button->size());
                 EXPECT_TRUE(widget->rect().contains(r)) << button->text().toStdString();
             }
-            if (const QByteArray dir = qgetenv("KMDTA_SCREENSHOT_DIR"); !dir.isEmpty())
-                widget->grab().save(QString::fromUtf8(dir) + QStringLiteral("/%1_%2_%3.png")
-                                                                 .arg(QString::fromStdString(name),
-                                                                      QString::fromUtf8(s.name))
-                                                                 .arg(Scale()));
+            Picture(QString::fromStdString(name), widget, s);
         }
     }
 
-    kmdta::test::ScratchFolder scratch_{"screen"};
-    std::unique_ptr<host::Application> app_;
-    std::unique_ptr<hostapp::MainWindow> window_;
-    std::unique_ptr<host::UserInteraction> previous_;
+    // A table of 40 fields with long names, for the record form.
+    void AddWideTable() {
+        std::vector<hostdb::FieldSpec> fields;
+        const char* types[] = {"text", "currency", "date", "boolean", "number"};
+        for (int i = 0; i < 40; ++i)
+            fields.push_back(
+                {"Zusatzangabe_Mitgliedschaft_" + std::to_string(i), types[i % 5], ""});
+        hostdb::AddTable(*app_, "Breit", fields, "Eine Tabelle mit sehr vielen Feldern");
+    }
 };
 
-// The sizes, dialog by dialog, in the states that made them grow.
-TEST_F(ScreenTest, EveryDialogFitsSmallAndLargeScreens) {
-    Collect(QStringLiteral("Mitglieder"));
-    Window().SearchBox()->setText(QStringLiteral("a"));
-    ExpectFits(&Window(), "hauptfenster");
-    Window().SearchBox()->clear();
+// A dialog of the table below, made in its largest state and shown; the deleter puts back
+// what was set up for it.
+using Shown = std::shared_ptr<QWidget>;
+template <class W>
+Shown Own(std::unique_ptr<W> w) {
+    w->show();
+    QApplication::processEvents();
+    return Shown(w.release());
+}
+// A widget someone else owns (the window, a box it keeps), closed at the end.
+Shown Borrow(QWidget* w) {
+    return Shown(w, [](QWidget* shown) {
+        if (shown) shown->close();
+    });
+}
 
-    {
-        hostapp::CreditorDialog creditor(*app_, &Window());
-        for (const char* key : {"Name", "Kontoinhaber", "IBAN", "SWIFTBIC", "GlaeubigerID"})
-            creditor.Field(QString::fromUtf8(key))
-                ->setText(QStringLiteral("DE00 1234 5678 9012 3456 7890 1234 5678 9012 XXXX YYYY"));
-        creditor.Field(QStringLiteral("Name"))->clear();
-        creditor.show();
-        ASSERT_FALSE(creditor.CanSave());
-        ExpectFits(&creditor, "zahlungsempfaenger_fehler");
+// Every window and dialog a person can open, each in the state that makes it largest.
+TEST_F(ScreenTest, EveryDialogFitsSmallAndLargeScreens) {
+    auto& db = app_->GetDatabase();
+    AddWideTable();
+    const struct {
+        const char* name;
+        std::function<Shown()> make;
+    } kDialogs[] = {
+        {"hauptfenster",
+         [&] {
+             Collect(QStringLiteral("Mitglieder"));
+             Window().SearchBox()->setText(QStringLiteral("a"));
+             return Shown(&Window(), [this](QWidget*) { Window().SearchBox()->clear(); });
+         }},
+        {"zahlungsempfaenger_fehler",
+         [&] {
+             auto creditor = std::make_unique<hostapp::CreditorDialog>(*app_, &Window());
+             for (const char* key : {"Name", "Kontoinhaber", "IBAN", "SWIFTBIC", "GlaeubigerID"})
+                 creditor->Field(QString::fromUtf8(key))
+                     ->setText(
+                         QStringLiteral("DE00 1234 5678 9012 3456 7890 1234 5678 9012 XXXX YYYY"));
+             creditor->Field(QStringLiteral("Name"))->clear();
+             EXPECT_FALSE(creditor->CanSave());
+             return Own(std::move(creditor));
+         }},
+        {"einstellungen",
+         [&] {
+             // Bound to the add-on's globals as its entry method does.
+             kmdta::gApp = app_.get();
+             kmdta::gDB = &db;
+             kmdta::gAddonName = "Lastschriften";
+             kmdta::gVersion = "Version 2.1";
+             kmdta::gErr = std::make_unique<kmdta::CAddonError>();
+             auto settings = std::make_unique<kmdta::ui::frmSettings>(&Window());
+             settings->Form_Load();
+             settings->show();
+             return Shown(settings.release(), [](QWidget* w) {
+                 delete w;
+                 kmdta::gErr.reset();
+                 kmdta::gApp = nullptr;
+                 kmdta::gDB = nullptr;
+             });
+         }},
+        {"uebernahme_1000_uebersprungen",
+         [&] {
+             // A collection that skipped a thousand members: named by payer, number and
+             // reason.
+             auto members = db.GetTables().Item("Mitglieder");
+             const auto grid = members->GetValues({}, -1, 0, nullptr);
+             hostdb::collect::Result result;
+             for (int i = 0; i < 1000; ++i)
+                 result.skipped.push_back({grid.Oid(i % grid.Rows()),
+                                           "Mitglied " + std::to_string(i), kLong.toStdString()});
+             auto rows = hostapp::SkippedRows(db, "Mitglieder", result.skipped);
+             EXPECT_EQ(rows.size(), 1000u);
+             EXPECT_FALSE(rows.front().number.isEmpty()) << "the member number is read";
+             std::unique_ptr<QMessageBox> box(kmdta::ui::QtUserInteraction::BuildMessageBox(
+                 hostapp::CollectSummaryText(result, QStringLiteral("Mitglieder"), false)
+                     .toStdString(),
+                 host::mb::Information, "Einträge übernehmen"));
+             EXPECT_TRUE(box->text().contains(QStringLiteral("Übersprungen: 1.000")));
+             QTableView* table = hostapp::AddSkippedTable(box.get(), std::move(rows));
+             EXPECT_EQ(Rows(table), 1000);
+             EXPECT_EQ(Cell(table, 0, hostapp::SkippedModel::colPayer),
+                       QStringLiteral("Mitglied 0"));
+             return Own(std::move(box));
+         }},
+        {"eintrag_fehler",
+         [&] {
+             hostapp::DebitEntry entry;
+             entry.payer = "Mustermann-Schulze, Hans-Peter und Maria-Theresia Mustermann";
+             entry.iban = "DE00123456789012345678901234";
+             entry.bic = "COBADEF";
+             entry.cents = 1234567890;
+             entry.firstLine = kLong.toStdString();
+             entry.secondLine = kLong.toStdString();
+             auto dialog = std::make_unique<hostapp::EntryDialog>(entry, kLong, &Window());
+             EXPECT_FALSE(dialog->CanSave());
+             return Own(std::move(dialog));
+         }},
+        {"eintraege_uebernehmen",
+         [&] {
+             auto dialog = std::make_unique<hostapp::CollectDialog>(db, &Window());
+             dialog->TableBox()->setCurrentIndex(
+                 dialog->TableBox()->findText(QStringLiteral("Mitglieder")));
+             dialog->SetFilter(
+                 QStringLiteral("Mitglieder->Beitrag > 0 And Mitglieder->Name <> "
+                                "\"Ein sehr langer Name, den es nicht gibt\""));
+             dialog->Preview();
+             return Own(std::move(dialog));
+         }},
+        {"datei_importieren",
+         [&] {
+             // Many columns with long names, and rows the check refuses.
+             const fs::path csv = dir_ / "breit.csv";
+             {
+                 std::ofstream out(csv, std::ios::binary);
+                 for (int c = 0; c < 16; ++c)
+                     out << (c ? ";" : "") << "Spalte_mit_einem_langen_Namen_" << c;
+                 out << "\n";
+                 for (int r = 0; r < 40; ++r) {
+                     for (int c = 0; c < 16; ++c) out << (c ? ";" : "") << "kein Betrag " << r;
+                     out << "\n";
+                 }
+             }
+             auto dialog = std::make_unique<hostapp::ImportDialog>(*app_, &Window());
+             dialog->TableBox()->setCurrentIndex(
+                 dialog->TableBox()->findText(QStringLiteral("Breit")));
+             EXPECT_TRUE(dialog->LoadFile(QString::fromStdString(csv.string())));
+             for (int c = 0; c < 16; ++c) dialog->FieldBox(c)->setCurrentIndex(c % 5 + 1);
+             dialog->Check();
+             return Own(std::move(dialog));
+         }},
+        {"neue_tabelle",
+         [&] {
+             auto dialog = std::make_unique<hostapp::TableDialog>(
+                 *app_, hostapp::TableDialog::Mode::NewTable, QString(), &Window());
+             dialog->NameEdit()->setText(QStringLiteral("Mitglieder"));  // taken: a problem
+             for (int i = 0; i < 30; ++i)
+                 dialog->AddFieldRow(QStringLiteral("Zusatzangabe_Mitgliedschaft_%1").arg(i),
+                                     QStringLiteral("currency"), QStringLiteral("0"));
+             EXPECT_FALSE(dialog->Apply());
+             return Own(std::move(dialog));
+         }},
+        {"felder_hinzufuegen",
+         [&] {
+             return Own(std::make_unique<hostapp::TableDialog>(
+                 *app_, hostapp::TableDialog::Mode::AddFields, QStringLiteral("Breit"), &Window()));
+         }},
+        {"tabellen_ansehen",
+         [&] {
+             auto browser = std::make_unique<hostapp::TableBrowser>(db, &Window());
+             browser->EnableRecordEditing(*app_);
+             browser->TableBox()->setCurrentIndex(
+                 browser->TableBox()->findText(QStringLiteral("Breit")));
+             browser->FilterEdit()->setText(QStringLiteral("Breit->GibtEsNicht > ") + kLong);
+             browser->Refresh();
+             return Own(std::move(browser));
+         }},
+        {"datensatz_breit",
+         [&] { return Own(std::make_unique<hostapp::RecordForm>(*app_, "Breit", "", &Window())); }},
+        {"ausdruck_bearbeiten",
+         [&] {
+             auto editor = std::make_unique<hostdb::gui::ExpressionEditorDialog>(db, "Mitglieder",
+                                                                                 kLong, &Window());
+             editor->SetExpression("Mitglieder->GibtEsNicht & \"" + kLong.toStdString() + "\"");
+             EXPECT_FALSE(editor->Check());
+             return Own(std::move(editor));
+         }},
+        {"zurueckschreiben",
+         [&] {
+             hostapp::WriteBackPlan plan;
+             plan.source = "Mitglieder";
+             plan.items = {
+                 {"Zahler", "Mustermann-Schulze, Hans-Peter und Maria-Theresia",
+                  "Mustermann-Schulze, Hans-Peter und Maria-Theresia Mustermann", "Mitglieder",
+                  "Kontoinhaber", "1", ""},
+                 {"IBAN", "DE02120300000000202052", "DE02120300000000202051", "Mitglieder", "IBAN",
+                  "1", ""},
+                 {"BIC", "PBNKDEF", "PBNKDEFFXXX", "", "", "",
+                  "wird berechnet (Mitglieder->Bankverbindung & \" \" & Mitglieder->BICAlt)"},
+                 {"Mandatsreferenz", "", "MV-M-2024-000000000000000000000000", "Mitglieder",
+                  "Mandat", "1", ""}};
+             return Own(hostapp::WriteBackBox(&Window(), plan));
+         }},
+        {"lauf_zusammenfassung",
+         [&] {
+             // The members collected for the main window, run.
+             Window().SepaDebitsAction()->trigger();
+             EXPECT_NE(Window().SummaryBox(), nullptr);
+             return Borrow(Window().SummaryBox());
+         }},
+        {"ueber",
+         [&] {
+             Window().AboutAction()->trigger();
+             EXPECT_NE(Window().AboutBox(), nullptr);
+             return Borrow(Window().AboutBox());
+         }},
+        {"dtaus_nachlauf",
+         [&] {
+             auto dialog = std::make_unique<kmdta::ui::frmNachlauf>(&Window());
+             dialog->SetText1(
+                 QStringLiteral("Die Datei %1 wird jetzt geschrieben.")
+                     .arg(QString::fromStdString(
+                         (dir_ / "DIRAD_Iradiri" / "DTAUS" / "EURO" /
+                          "ein_sehr_langer_Ordnername_fuer_die_Austauschdateien" / "DTAUS0.TXT")
+                             .string())));
+             return Own(std::move(dialog));
+         }},
+    };
+    for (const auto& d : kDialogs) {
+        SCOPED_TRACE(d.name);
+        const Shown widget = d.make();
+        ASSERT_NE(widget, nullptr);
+        ExpectFits(widget.get(), d.name);
     }
-    {
-        // Bound to the add-on's globals as its entry method does.
-        kmdta::gApp = app_.get();
-        kmdta::gDB = &app_->GetDatabase();
-        kmdta::gAddonName = "Lastschriften";
-        kmdta::gVersion = "Version 2.1";
-        kmdta::gErr = std::make_unique<kmdta::CAddonError>();
-        kmdta::ui::frmSettings settings(&Window());
-        settings.Form_Load();
-        settings.show();
-        ExpectFits(&settings, "einstellungen");
-        kmdta::gErr.reset();
-        kmdta::gApp = nullptr;
-        kmdta::gDB = nullptr;
-    }
-    {
-        // A collection that skipped a thousand members: named by payer, number and reason.
-        auto& db = app_->GetDatabase();
-        auto members = db.GetTables().Item("Mitglieder");
-        const auto grid = members->GetValues({}, -1, 0, nullptr);
-        ASSERT_GT(grid.Rows(), 0);
-        hostdb::collect::Result result;
-        for (int i = 0; i < 1000; ++i)
-            result.skipped.push_back(
-                {grid.Oid(i % grid.Rows()), "Mitglied " + std::to_string(i),
-                 "Die IBAN 'DE00 1234' ist ungültig: die Länge stimmt für Deutschland nicht "
-                 "(22 Zeichen erwartet)."});
-        auto rows = hostapp::SkippedRows(db, "Mitglieder", result.skipped);
-        ASSERT_EQ(rows.size(), 1000u);
-        EXPECT_FALSE(rows.front().number.isEmpty()) << "the member number is read";
-        std::unique_ptr<QMessageBox> box(kmdta::ui::QtUserInteraction::BuildMessageBox(
-            hostapp::CollectSummaryText(result, QStringLiteral("Mitglieder"), false).toStdString(),
-            host::mb::Information, "Einträge übernehmen"));
-        EXPECT_TRUE(box->text().contains(QStringLiteral("Übersprungen: 1.000")));
-        QTableView* table = hostapp::AddSkippedTable(box.get(), std::move(rows));
-        ASSERT_NE(table, nullptr);
-        box->show();
+}
+
+// A skipped record's reason is read whole in the collection summary on the small screen: it
+// wraps within its row as far as the row is high, its tooltip holds it, and the current row's
+// reason stands whole below the table.
+TEST_F(ScreenTest, SkippedReasonsAreReadWhole) {
+    const std::vector<hostapp::SkippedRow> rows = {
+        {QStringLiteral("Hanna Krüger"), QStringLiteral("17"), QStringLiteral("Mandat fehlt")},
+        {QStringLiteral("Lena Vogel"), QStringLiteral("18"), kLong},
+    };
+    hostdb::collect::Result result;
+    result.skipped.resize(rows.size());
+    std::unique_ptr<QMessageBox> box(kmdta::ui::QtUserInteraction::BuildMessageBox(
+        hostapp::CollectSummaryText(result, QStringLiteral("Mitglieder"), false).toStdString(),
+        host::mb::Information, "Einträge übernehmen"));
+    QTableView* table = hostapp::AddSkippedTable(box.get(), rows);
+    ASSERT_NE(table, nullptr);
+    auto* below = box->findChild<QLabel*>(QStringLiteral("lblSkippedReason"));
+    ASSERT_NE(below, nullptr);
+    box->show();
+    kmdta::ui::FitToScreen(box.get(), {}, Area(kScreens[0]));
+    QApplication::processEvents();
+    const int column = hostapp::SkippedModel::colReason;
+    for (int r = 0; r < Rows(table); ++r) {
+        const QString reason = rows[static_cast<size_t>(r)].reason;
+        SCOPED_TRACE(reason.toStdString());
+        EXPECT_EQ(Cell(table, r, column), reason);
+        EXPECT_EQ(table->model()->index(r, column).data(Qt::ToolTipRole).toString(), reason);
+        table->setCurrentIndex(table->model()->index(r, hostapp::SkippedModel::colPayer));
         QApplication::processEvents();
-        EXPECT_EQ(table->model()->rowCount(), 1000);
-        EXPECT_EQ(Cell(table, 0, hostapp::SkippedModel::colPayer), QStringLiteral("Mitglied 0"));
-        ExpectFits(box.get(), "uebernahme_1000_uebersprungen");
+        EXPECT_EQ(below->text(), QStringLiteral("Grund: ") + reason);
+        EXPECT_TRUE(below->wordWrap());
+        EXPECT_GE(below->height(), below->heightForWidth(below->width()))
+            << "the reason below is cut";
+        EXPECT_TRUE(box->rect().contains(QRect(below->mapTo(box.get(), QPoint()), below->size())));
     }
+    Picture(QStringLiteral("uebersprungen_grund"), box.get(), kScreens[0]);
 }
 
 // A long message wraps and keeps its whole text in the details, which scroll.
@@ -369,6 +539,7 @@ TEST_F(ScreenTest, LayoutIsRememberedBetweenSessions) {
     Window().resize(size);
     Window().WaitingView()->setColumnWidth(DebitListModel::colPurpose, 333);
     window_.reset();  // closes the session
+    ShowWindow();
     EXPECT_EQ(Window().size(), size);
     EXPECT_EQ(Window().WaitingView()->columnWidth(DebitListModel::colPurpose), 333);
 }

@@ -22,19 +22,15 @@
 #include <fstream>
 #include <regex>
 
+#include "WindowFixture.h"
 #include "debitlist/TableSetting.h"
-#include "host/ScriptedUI.h"
 #include "hostapp/BankDataImport.h"
-#include "hostapp/CollectDialog.h"
 #include "hostapp/CreditorDialog.h"
 #include "hostapp/ImportDialog.h"
-#include "hostapp/MainWindow.h"
 #include "hostapp/RecentFiles.h"
 #include "hostapp/TableDialog.h"
 #include "hostapp/WindowSession.h"
-#include "hostdb/HostDb.h"
 #include "paylib/PaylibTestSupport.h"
-#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -53,14 +49,12 @@ fs::path BundesbankFile() {
     return found.empty() ? fs::path() : found.back();
 }
 
-class StartFromNothingTest : public ::testing::Test {
+class StartFromNothingTest : public hostapp::test::WindowFixture {
 protected:
+    StartFromNothingTest() : WindowFixture("hostapp-start") {}
     void SetUp() override {
-        dir_ = scratch_.path();
-        hostapp::RecentFiles::UseSettingsFile(Path("zuletzt.ini"));
-        auto scripted = std::make_unique<host::ScriptedUI>();
-        ui_ = scripted.get();
-        previous_ = host::SetUI(std::move(scripted));
+        WindowFixture::SetUp();
+        ui_ = UseScriptedUI();
         MakeSession(false);
     }
     void MakeSession(bool databaseRights) {
@@ -76,14 +70,11 @@ protected:
     }
     void TearDown() override {
         session_.reset();
-        host::SetUI(std::move(previous_));
-        hostapp::RecentFiles::UseSettingsFile({});
+        WindowFixture::TearDown();
     }
 
-    QString Path(const std::string& name) const {
-        return QString::fromStdString((dir_ / name).string());
-    }
-    MainWindow& Window() { return *session_->Window(); }
+    // The window of the session: it moves to each database the test opens.
+    MainWindow& Window() override { return *session_->Window(); }
     host::Database& Db() { return session_->App()->GetDatabase(); }
     // Starts on a database that is there (made without the window).
     void StartOn(const std::string& name) {
@@ -98,15 +89,6 @@ protected:
         action->trigger();
         QApplication::processEvents();
         QApplication::processEvents();
-    }
-    QString CloseSummary() {
-        QMessageBox* box = Window().SummaryBox();
-        EXPECT_NE(box, nullptr);
-        if (!box) return {};
-        const QString text = box->text();
-        box->close();
-        QApplication::processEvents();
-        return text;
     }
     // Drags `file` over the window; true when the window takes it.
     bool DragEnter(const QString& file) {
@@ -128,25 +110,8 @@ protected:
         ASSERT_TRUE(drop.isAccepted());
         QApplication::processEvents();
     }
-    // Saves a picture of `w` at the size of a screen when KMDTA_SCREENSHOTS names a folder.
-    // A main window is shown at each screen size, a dialog or menu at its own.
-    static void Shot(QWidget& w, const char* name) {
-        const QString folder = qEnvironmentVariable("KMDTA_SCREENSHOTS");
-        if (folder.isEmpty()) return;
-        for (const QSize screen : {QSize(1280, 800), QSize(1024, 768)}) {
-            if (qobject_cast<QMainWindow*>(&w)) w.resize(screen);
-            QApplication::processEvents();
-            w.grab().save(QStringLiteral("%1/%2-%3x%4.png")
-                              .arg(folder, QString::fromLatin1(name))
-                              .arg(screen.width())
-                              .arg(screen.height()));
-        }
-    }
 
-    kmdta::test::ScratchFolder scratch_{"hostapp-start"};
-    fs::path dir_;
     host::ScriptedUI* ui_ = nullptr;
-    std::unique_ptr<host::UserInteraction> previous_;
     std::unique_ptr<hostapp::WindowSession> session_;
     QString nextFile_, lastFilter_;
     bool lastSave_ = false;
@@ -167,7 +132,7 @@ TEST_F(StartFromNothingTest, NewDatabaseToAValidExchangeFile) {
     EXPECT_TRUE(Db().HasDatabaseRights());  // who made it sets it up
     EXPECT_TRUE(Db().GetTables().Exists("KMDTA_Lastschriften"));
     EXPECT_TRUE(Db().GetTables().Exists("Adressen"));  // the add-on reads addresses there
-    Shot(Window(), "nach-Neu");
+    Picture(QStringLiteral("nach-neu"));
 
     // The creditor, as typed into the dialog.
     {
@@ -199,7 +164,7 @@ TEST_F(StartFromNothingTest, NewDatabaseToAValidExchangeFile) {
     // The members table, made in the dialog, then given two more fields.
     bool made = false;
     Window().tableDialogHook = [&](TableDialog& dialog) {
-        Shot(dialog, "neue-Tabelle");
+        Picture(QStringLiteral("neue-tabelle"), &dialog);
         dialog.NameEdit()->setText(QStringLiteral("Mitglieder"));
         dialog.DisplayEdit()->setText(QStringLiteral("Mitglieder des Vereins"));
         dialog.FieldTable()->item(0, 0)->setText(QStringLiteral("Mitgliedsnummer"));
@@ -221,7 +186,7 @@ TEST_F(StartFromNothingTest, NewDatabaseToAValidExchangeFile) {
         EXPECT_EQ(dialog.FieldTable()->rowCount(), 10);  // 9 there, 1 empty for the new
         dialog.FieldTable()->item(9, 0)->setText(QStringLiteral("BeitragEingezogen"));
         dialog.AddFieldRow(QStringLiteral("Eintritt"), QStringLiteral("date"));
-        Shot(dialog, "Felder-hinzufuegen");
+        Picture(QStringLiteral("felder-hinzufuegen"), &dialog);
         made = dialog.Apply();
         EXPECT_EQ(dialog.Problem(), QString());
         return made;
@@ -351,7 +316,7 @@ TEST_F(StartFromNothingTest, OpenAndRecentFilesSwitchTheWindow) {
     EXPECT_TRUE(lastFilter_.contains(QStringLiteral("*.kdb")));
     EXPECT_EQ(QString::fromStdString(Db().DatabaseFileName()), Path("b.kdb"));
     EXPECT_TRUE(Window().windowTitle().contains(QStringLiteral("b.kdb")));
-    Shot(Window(), "nach-Oeffnen");
+    Picture(QStringLiteral("nach-oeffnen"));
 
     // Not a database: a message, and the window stays on b.kdb.
     std::ofstream(dir_ / "kaputt.kdb") << "keine Datenbank";
@@ -380,12 +345,12 @@ TEST_F(StartFromNothingTest, OpenAndRecentFilesSwitchTheWindow) {
     const QStringList files = hostapp::RecentFiles::Load();
     EXPECT_EQ(files, (QStringList{Path("f5.kdb"), Path("f9.kdb"), Path("f7.kdb"), Path("f6.kdb"),
                                   Path("f4.kdb"), Path("f3.kdb"), Path("f2.kdb")}));
-    if (!qEnvironmentVariableIsEmpty("KMDTA_SCREENSHOTS")) {
+    if (!qEnvironmentVariableIsEmpty("KMDTA_SCREENSHOT_DIR")) {
         for (QAction* menu : Window().menuBar()->actions())
             if (menu->menu() && menu->text() == QStringLiteral("&Datei")) {
                 menu->menu()->popup(Window().mapToGlobal(QPoint(0, 20)));
                 QApplication::processEvents();
-                Shot(*menu->menu(), "Datei-Menue");
+                Picture(QStringLiteral("datei-menue"), menu->menu());
                 menu->menu()->close();
             }
     }

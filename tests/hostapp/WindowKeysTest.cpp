@@ -2,15 +2,13 @@
 // the window (the spreadsheet engine and the post-run dialog installed as the `dtaus`
 // command installs them), one dialog per failed run, the keys that move between the areas
 // and open entries, unique mnemonics, and the run summary naming each file with its count
-// and sum. With KMDTA_SCREENSHOTS set to a folder, the summary, the About box and the
+// and sum. With KMDTA_SCREENSHOT_DIR set to a folder, the summary, the About box and the
 // post-run dialog are saved there at 1280×800 and 1024×768.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,18 +21,13 @@
 #include <set>
 
 #include "RunServices.h"
-#include "demo/Demo.h"
-#include "host/ScriptedUI.h"
+#include "WindowFixture.h"
 #include "host/Spreadsheet.h"
-#include "hostapp/CollectDialog.h"
 #include "hostapp/CreditorDialog.h"
 #include "hostapp/EntryDialog.h"
 #include "hostapp/ImportDialog.h"
-#include "hostapp/MainWindow.h"
 #include "hostapp/RunReport.h"
 #include "hostapp/TableBrowser.h"
-#include "hostdb/HostDb.h"
-#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -49,29 +42,15 @@ public:
     bool desktop = true;
 };
 
-class WindowKeysTest : public ::testing::Test {
+class WindowKeysTest : public hostapp::test::WindowFixture {
 protected:
+    WindowKeysTest() : WindowFixture("hostapp-keys") {}
     void SetUp() override {
-        dir_ = scratch_.path();
-        kmdta::demo::DemoOptions options;
-        options.dir = dir_.string();
-        const std::string file = kmdta::demo::CreateDemo(options);
-        auto scripted = std::make_unique<DesktopUI>();
-        ui_ = scripted.get();
-        previous_ = host::SetUI(std::move(scripted));
-        hostdb::OpenOptions open;
-        open.databaseRights = true;
-        app_ = hostdb::OpenApplication(file, open);
-        window_ = std::make_unique<hostapp::MainWindow>(*app_);
-        window_->prepareRun = &kmdta::app::InstallRunServices;
-        window_->resize(1280, 800);
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    }
-    void TearDown() override {
-        window_.reset();
-        app_.reset();
-        host::SetUI(std::move(previous_));
+        WindowFixture::SetUp();
+        closeSummaryBy_ = Close::Escape;  // as a keyboard user does
+        ui_ = UseScriptedUI<DesktopUI>();
+        OpenDemo();
+        ShowWindow(QSize(1280, 800)).prepareRun = &kmdta::app::InstallRunServices;
     }
 
     // Answers the post-run dialog by keyboard when it shows: `keys` are typed into it.
@@ -89,32 +68,8 @@ protected:
         timer->start();
     }
 
-    // The summary the last command left open: its text; closed by Escape.
-    QString CloseSummary(QMessageBox::Icon* icon = nullptr) {
-        QMessageBox* box = window_->SummaryBox();
-        EXPECT_NE(box, nullptr);
-        if (!box) return {};
-        if (icon) *icon = box->icon();
-        const QString text = box->text();
-        QTest::keyClick(box, Qt::Key_Escape);
-        QApplication::processEvents();
-        EXPECT_TRUE(!window_->SummaryBox() || !window_->SummaryBox()->isVisible())
-            << "Escape leaves the summary open";
-        return text;
-    }
-
-    void CollectFrom(const QString& table) {
-        window_->collectDialogHook = [&](hostapp::CollectDialog& dialog) {
-            dialog.TableBox()->setCurrentIndex(dialog.TableBox()->findText(table));
-            return dialog.Preview();
-        };
-        window_->CollectAction()->trigger();
-        window_->collectDialogHook = nullptr;
-        CloseSummary();
-    }
-
-    int Waiting() const { return window_->WaitingView()->model()->rowCount(); }
-    int Refused() const { return window_->RefusedView()->model()->rowCount(); }
+    int Waiting() const { return Rows(window_->WaitingView()); }
+    int Refused() const { return Rows(window_->RefusedView()); }
     int OkMessages() const {
         int n = 0;
         for (const auto& m : ui_->messages) n += (m.flags & host::mb::ButtonMask) == 0;
@@ -124,37 +79,7 @@ protected:
         return view->model()->index(row, DebitListModel::colPayer).data().toString();
     }
 
-    // The window with `dialog` over its middle, at width × height, saved when pictures are
-    // asked for.
-    void Picture(const QString& name, QWidget* dialog) {
-        const QString folder = qEnvironmentVariable("KMDTA_SCREENSHOTS");
-        if (folder.isEmpty()) return;
-        for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
-            window_->resize(size);
-            QApplication::processEvents();
-            QPixmap picture = window_->grab();
-            if (dialog) {
-                dialog->adjustSize();
-                const QPixmap top = dialog->grab();
-                QPainter painter(&picture);
-                painter.drawPixmap((picture.width() - top.width()) / 2,
-                                   (picture.height() - top.height()) / 2, top);
-                painter.setPen(Qt::black);
-                painter.drawRect((picture.width() - top.width()) / 2,
-                                 (picture.height() - top.height()) / 2, top.width(), top.height());
-            }
-            picture.save(QDir(folder).filePath(
-                QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
-        }
-        window_->resize(1280, 800);
-    }
-
-    kmdta::test::ScratchFolder scratch_{"hostapp-keys"};
-    fs::path dir_;
     DesktopUI* ui_ = nullptr;
-    std::unique_ptr<host::UserInteraction> previous_;
-    std::unique_ptr<host::Application> app_;
-    std::unique_ptr<hostapp::MainWindow> window_;
 };
 
 // The demo's list holds DTAUS entries: run them from the window with the list printed
