@@ -67,16 +67,17 @@ WaitingDebits ReadWaitingDebits(modSepaLists::DueDatePolicy policy, host::Date d
         facts.vUnterschrift = fields.Item("Unterschrift").Value();
         const auto verdict = modSepaLists::JudgeDueDate(facts, true, policy, dtToday, due);
         const auto cents = CentsOf(vBetrag);
-        if (!verdict.sRefusal.empty() || !cents) {
-            out.notAnnounced.push_back({sName, vBetrag.ToText(),
-                                        verdict.sRefusal.empty()
-                                            ? "Betrag ist kein Betrag über 0 in ganzen Cent"
-                                            : verdict.sRefusal});
+        const std::string sMandat = Trimmed(Text(fields, "Mandat"));
+        // Without a mandate reference the letter cannot name it, and the bank takes no debit.
+        std::string sReason = verdict.sRefusal;
+        if (sReason.empty() && !cents) sReason = "Betrag ist kein Betrag über 0 in ganzen Cent";
+        if (sReason.empty() && sMandat.empty()) sReason = "Mandatsreferenz fehlt";
+        if (!sReason.empty()) {
+            out.notAnnounced.push_back({sName, vBetrag.ToText(), sReason});
             continue;
         }
 
         const std::string sIban = Trimmed(Text(fields, "IBAN"));
-        const std::string sMandat = Trimmed(Text(fields, "Mandat"));
         Payer& p = payers[{sName, IbanKey(sIban), sMandat}];
         if (p.debits.empty()) {
             p.sName = sName;
