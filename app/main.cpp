@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     cli.Add(DemoCommand());
     cli.Add(SepaCommand());
     cli.Add(RecoverSepaCommand());
+    cli.Add(PrenotifyCommand());
     cli.Add(SaveEntriesCommand());
     cli.Add(DtausCommand());
     cli.Add(RecoverDtausCommand());

@@ -12,6 +12,7 @@ std::unique_ptr<Command> GuiCommand();
 std::unique_ptr<Command> DemoCommand();
 std::unique_ptr<Command> SepaCommand();
 std::unique_ptr<Command> RecoverSepaCommand();
+std::unique_ptr<Command> PrenotifyCommand();
 std::unique_ptr<Command> SaveEntriesCommand();
 std::unique_ptr<Command> DtausCommand();
 std::unique_ptr<Command> RecoverDtausCommand();

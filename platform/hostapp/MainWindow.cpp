@@ -304,6 +304,7 @@ void MainWindow::BuildActions() {
     sepaMenu->addActions({actSepaDebits_, actSepaTransfers_});
     sepaMenu->addSeparator();
     sepaMenu->addActions({actRecoverSepa_, actRecoverSepaTransfers_});
+    BuildPrenotifyAction(sepaMenu);
     auto* dtaus = menuBar()->addMenu(QStringLiteral("D&TAUS"));
     dtaus->addActions({actDtaus_, actRecoverDtaus_});
     auto* extras = menuBar()->addMenu(QStringLiteral("E&xtras"));
@@ -352,9 +353,10 @@ void MainWindow::Reload() {
 
 void MainWindow::SetRunning(bool running) {
     running_ = running;
-    for (QAction* a : {actCollect_, actSepaDebits_, actSepaTransfers_, actRecoverSepa_,
-                       actRecoverSepaTransfers_, actDtaus_, actRecoverDtaus_, actSettings_, actAdd_,
-                       actEdit_, actRemove_, actImport_, actReload_, actCreditor_, actBankData_})
+    for (QAction* a :
+         {actCollect_, actPrenotify_, actSepaDebits_, actSepaTransfers_, actRecoverSepa_,
+          actRecoverSepaTransfers_, actDtaus_, actRecoverDtaus_, actSettings_, actAdd_, actEdit_,
+          actRemove_, actImport_, actReload_, actCreditor_, actBankData_})
         a->setEnabled(!running);
     for (QTableView* view : {waitingView_, refusedView_}) view->setEnabled(!running);
     progress_->setRange(0, 0);  // busy until the run counts

@@ -38,6 +38,7 @@ public:
     // The commands, by name, for the menu, the tool bar, the keyboard and tests.
     QAction* CollectAction() const { return actCollect_; }
     QAction* SepaDebitsAction() const { return actSepaDebits_; }
+    QAction* PrenotifyAction() const { return actPrenotify_; }
     QAction* SepaTransfersAction() const { return actSepaTransfers_; }
     QAction* RecoverSepaAction() const { return actRecoverSepa_; }
     QAction* RecoverSepaTransfersAction() const { return actRecoverSepaTransfers_; }
@@ -118,6 +119,8 @@ private:
 
     QAction* actCollect_ = nullptr;
     QAction* actSepaDebits_ = nullptr;
+    QAction* actPrenotify_ = nullptr;  // MainWindowPrenotify.cpp
+    void BuildPrenotifyAction(QMenu* sepaMenu);
     QAction* actSepaTransfers_ = nullptr;
     QAction* actRecoverSepa_ = nullptr;
     QAction* actRecoverSepaTransfers_ = nullptr;

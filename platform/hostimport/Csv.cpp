@@ -71,17 +71,4 @@ char DetectSeparator(std::string_view text) {
     }
     return semicolons > commas ? ';' : ',';
 }
-
-std::string CsvField(std::string_view value) {
-    // A byte order mark at the start of a file would be taken for the file's own.
-    const bool bom = value.substr(0, 3) == "\xEF\xBB\xBF";
-    if (!bom && value.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(value);
-    std::string out = "\"";
-    for (char c : value) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
 }  // namespace hostimport

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/CsvText.h"
+
 namespace hostimport {
 
 struct CsvRecord {
@@ -21,6 +23,7 @@ std::vector<CsvRecord> ParseCsv(std::string_view text, char separator = ',');
 // The separator of a file: ";" when its first line holds more semicolons than commas
 // outside quotes, else ",".
 char DetectSeparator(std::string_view text);
-std::string CsvField(std::string_view value);
+// One field as the export writes it.
+inline std::string CsvField(std::string_view value) { return host::csv::Field(value); }
 
 }  // namespace hostimport

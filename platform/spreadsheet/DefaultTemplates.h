@@ -1,4 +1,5 @@
-// The templates the program ships: the DTAUS list and the accompanying note.
+// The templates the program ships: the DTAUS list and the accompanying note, and the letter
+// of the pre-notifications.
 #pragma once
 
 #include <string>
@@ -6,7 +7,8 @@
 
 namespace spreadsheet {
 
-// File names of the shipped templates ("DTAUS0Liste.json", "DTAUS0Begleitzettel.json").
+// File names of the shipped templates ("DTAUS0Liste.json", "DTAUS0Begleitzettel.json",
+// "Vorabankuendigung.json").
 std::vector<std::string> DefaultTemplateNames();
 // The text of a shipped template; empty for an unknown name.
 std::string DefaultTemplate(const std::string& fileName);

@@ -11,12 +11,24 @@
 
 #include "host/AutomationError.h"
 #include "spreadsheet/CupsPrint.h"
+#include "spreadsheet/DefaultTemplates.h"
 #include "spreadsheet/PdfRender.h"
 #include "spreadsheet/Template.h"
 
 namespace spreadsheet {
 namespace fs = std::filesystem;
 namespace {
+
+// A template by its file; a bare name that no file in the current folder has is one of the
+// templates the program ships (as a spreadsheet program finds a template by its name in its
+// own templates folder).
+std::vector<Sheet> Template(const std::string& file) {
+    std::error_code ec;
+    if (fs::path(file).has_parent_path() || fs::exists(fs::symlink_status(file, ec)))
+        return LoadTemplate(file);
+    const std::string shipped = DefaultTemplate(file);
+    return shipped.empty() ? LoadTemplate(file) : ParseTemplate(shipped, file);
+}
 
 [[noreturn]] void Gone(const char* what) {
     throw host::AutomationError(host::err::InvalidArgument, what,
@@ -44,6 +56,14 @@ public:
         saved_ = false;
     }
     void PrintOut(int copies) override;
+    void AddSheets(const std::string& file) override {
+        if (closed_) Gone("Sheets.Add");
+        std::vector<Sheet> added = Template(file);
+        active_ = sheets_.size();
+        for (auto& sheet : added) sheets_.push_back(std::move(sheet));
+        saved_ = false;
+    }
+    void ExportAsFixedFormat(const std::string& file) override;
     bool Saved() const override { return saved_; }
     void SetSaved(bool saved) override { saved_ = saved; }
     void Close(bool saveChanges) override {
@@ -60,12 +80,13 @@ public:
 private:
     Sheet& Active() {
         if (closed_) Gone("Workbook");
-        return sheets_.front();
+        return sheets_.at(active_);
     }
     void OpenPdf(QFile& out) const;
 
     std::string file_;
     std::vector<Sheet> sheets_;
+    size_t active_ = 0;
     EngineOptions options_;
     bool saved_ = true;
     bool closed_ = false;
@@ -120,6 +141,27 @@ void EngineWorkbook::PrintOut(int copies) {
     PrintToCups(options_.printer, path, title);
 }
 
+void EngineWorkbook::ExportAsFixedFormat(const std::string& file) {
+    if (closed_) Gone("ExportAsFixedFormat");
+    QFile out(QString::fromStdString(file));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw host::AutomationError(host::err::PermissionDenied, "ExportAsFixedFormat",
+                                    "Die Datei " + file + " kann nicht angelegt werden (" +
+                                        out.errorString().toStdString() + ").");
+    try {
+        RenderPdf(sheets_, 1, out, file, fs::path(file).stem().string());
+    } catch (...) {
+        out.remove();  // no half-written file under the name
+        throw;
+    }
+    out.close();
+    if (out.error() != QFileDevice::NoError) {
+        out.remove();
+        throw host::AutomationError(host::err::PermissionDenied, "ExportAsFixedFormat",
+                                    "Die Datei " + file + " kann nicht geschrieben werden.");
+    }
+}
+
 class Engine : public host::SpreadsheetApplication {
 public:
     explicit Engine(EngineOptions options) : options_(std::move(options)) {}
@@ -127,7 +169,7 @@ public:
     host::Workbook& OpenWorkbook(const std::string& file) override {
         if (quit_) Gone("Workbooks.Open");
         books_.remove_if([](const EngineWorkbook& b) { return b.Closed(); });
-        books_.emplace_back(file, LoadTemplate(file), options_);
+        books_.emplace_back(file, Template(file), options_);
         return books_.back();
     }
     bool DisplayAlerts() const override { return alerts_; }

@@ -45,6 +45,12 @@ std::string CreateUnique(const std::string& folder, const std::string& prefix,
     return {};
 }
 
+int CreateNew(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+bool CreateNewFolder(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+
 int OpenForWriting(const std::string& path, Open mode) {
     // O_NONBLOCK: a planted FIFO must not make the program wait.
     const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK |

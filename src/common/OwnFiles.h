@@ -13,6 +13,14 @@ namespace kmdta::ownfiles {
 std::string CreateUnique(const std::string& folder, const std::string& prefix,
                          const std::string& suffix);
 
+// Creates the new file `path` (O_EXCL, never through a link) and opens it for writing; a
+// descriptor, or -1 with errno set (EEXIST when anything, also a link, is at the name).
+int CreateNew(const std::string& path);
+
+// Creates the new folder `path` (its parent must exist); false with errno set (EEXIST when
+// anything, also a link, is at the name).
+bool CreateNewFolder(const std::string& path);
+
 enum class Open {
     Replace,  // an existing file must be ours (a regular file with one name); emptied
     Append,   // an existing file must be a regular file; written at its end

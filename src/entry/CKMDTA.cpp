@@ -9,6 +9,7 @@
 #include "debitlist/SaveDebitEntries.h"
 #include "dtaus/CInkasso.h"
 #include "host/UserInteraction.h"
+#include "prenotify/modPrenotify.h"
 #include "sepa/modSepaLists.h"
 #include "ui/ShowSettings.h"
 
@@ -121,6 +122,16 @@ bool CKMDTA::RecoverLastEntries(host::Application& oApp) {
         CInkasso inkasso;
         result = inkasso.Inkasso5();
         return result;
+    });
+    return result;
+}
+
+// Reads the list and writes files of its own only: no run lock, and the list stays as it is.
+std::string CKMDTA::CreatePreNotifications(host::Application& oApp) {
+    std::string result;
+    Run("CreatePreNotifications", oApp, [&] {
+        result = modPrenotify::CreatePreNotifications();
+        return !result.empty();
     });
     return result;
 }

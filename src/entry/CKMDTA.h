@@ -25,6 +25,9 @@ public:
     void SaveDebitEntries(host::Application& oApp, host::ListView& pLvw, host::Collection& pCol);
     void CreateLists(host::Application& oApp);
     bool RecoverLastEntries(host::Application& oApp);
+    // Before a run: a pre-notification for every payer of the waiting direct debits (PDF
+    // letters and a mail-merge file). Returns the summary; empty when nothing was written.
+    std::string CreatePreNotifications(host::Application& oApp);
     // Shows the settings dialog; without database rights only a message.
     void Settings(host::Application& oApp);
 

@@ -26,7 +26,15 @@ SpreadsheetServer Find(const std::string& progId) {
                           "Die Anwendung \"" + progId + "\" ist nicht verfügbar.");
 }
 
+[[noreturn]] void NotSupported(const char* method) {
+    throw AutomationError(err::NotSupported, method,
+                          "Das Objekt unterstützt diese Eigenschaft oder Methode nicht.");
+}
+
 }  // namespace
+
+void Workbook::AddSheets(const std::string&) { NotSupported("Sheets.Add"); }
+void Workbook::ExportAsFixedFormat(const std::string&) { NotSupported("ExportAsFixedFormat"); }
 
 SpreadsheetServer RegisterSpreadsheetServer(const std::string& progId, SpreadsheetServer server) {
     std::lock_guard lock(gMutex);

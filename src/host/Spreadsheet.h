@@ -26,6 +26,12 @@ public:
     virtual void DeleteRow(int row) = 0;
     // Prints all sheets `copies` times.
     virtual void PrintOut(int copies = 1) = 0;
+    // Adds the sheets of the template `file` after the last sheet; the first of them becomes
+    // the active sheet.
+    virtual void AddSheets(const std::string& file);
+    // Writes all sheets as a PDF file into `file`, which must not exist yet (nothing at that
+    // name, also no link, is written over).
+    virtual void ExportAsFixedFormat(const std::string& file);
     virtual bool Saved() const = 0;
     virtual void SetSaved(bool saved) = 0;
     // Closes the workbook; it must not be used afterwards.
@@ -64,6 +70,7 @@ SpreadsheetPtr CreateSpreadsheetObject(const std::string& progId);
 
 namespace err {
 constexpr std::int32_t CannotCreateObject = 429;  // no such automation server / instance
-}
+constexpr std::int32_t NotSupported = 438;        // the object has no such method
+}  // namespace err
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/Host.h"
+#include "sepa/EntryTerms.h"
 #include "sepa/modSepaLists.h"
 
 namespace kmdta::modSepaLists {
@@ -30,16 +31,6 @@ enum LsColumn : int {
     colBetrag = 8,
     kLsColumns = 9,
 };
-
-// What the run decided for one row of arLs before its walk (PlanEntries): the library's
-// instrument of its group, and the due date entered when the row's date (column 1) was moved
-// to the next possible one.
-struct RowPlan {
-    std::int32_t lScheme = 0;  // kSchemeCore or kSchemeB2B; always kSchemeCore for transfers
-    std::optional<host::Date> dtRequested;
-};
-inline constexpr std::int32_t kSchemeCore = 0;
-inline constexpr std::int32_t kSchemeB2B = 1;
 
 // One source table's confirmation settings.
 struct ConfirmationTable {
@@ -120,8 +111,6 @@ bool GetInitiatorData();
 bool AddNewGroup(host::Date dtExecution, const std::string& sSequence, std::int32_t eZahlInst,
                  std::int32_t lScheme = kSchemeCore);
 bool AddRec(long lRow, std::int32_t eZahlInst);
-// The two purpose lines as one text: ", " only between two lines that are not blank.
-std::string JoinPurpose(std::string_view sFirst, std::string_view sSecond);
 // The end-to-end id an entry without one gets, derived from the object id of its record: the
 // id's 32 hex digits, or, for an id of another form, its characters of the SEPA set, at most
 // 35 and without "/" at either end or "//".
@@ -131,15 +120,6 @@ void MarkRefused(const std::string& sReason);
 
 // ---- before the walk (modSepaLists_Plan.cpp) ---------------------------------------------
 
-// How the run treats a due date the bank would not accept: the database property
-// "KMSEPA_Faelligkeit", "Verschieben" (empty: the default) or "Ablehnen".
-enum class DueDatePolicy { Move, Refuse };
-// False, after a message, when the property holds another word.
-bool GetDueDatePolicy(DueDatePolicy& policy);
-// The scheme of a direct debit's Lastschriftart; nullopt for a kind the run does not know.
-std::optional<std::int32_t> SchemeOf(std::string_view sLastschriftart);
-// A date field's value; nullopt when it holds no date.
-std::optional<host::Date> DateOf(const host::Variant& value);
 // Checks every row of arLs, refuses (in the list, with its reason) the rows that cannot be
 // sent, moves due dates the bank would not take, and leaves arLs with the rows to be sent in
 // the order of their groups (due date, sequence type, scheme), arPlan beside it.

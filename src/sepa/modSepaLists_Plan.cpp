@@ -57,80 +57,15 @@ std::string DueDateProblem(host::Date dtDay, host::Date dtToday, host::Date dtPo
            " (frühestens möglich: " + DayText(dtPossible) + ")";
 }
 
-// One row's verdict: refused with a reason, or sent on `dtDue` under `plan`.
-struct Verdict {
-    std::string sRefusal;
-    host::Date dtDue;
-    RowPlan plan;
-};
-
-// The possible due date of a day, for a submission today. The earliest date is the same for
-// every entry, and the entries of a list share a few due dates: both are worked out once.
-class PossibleDueDates {
-public:
-    PossibleDueDates(host::Date dtToday, bool bDebit)
-        : dtEarliest_(host::calendar::EarliestDueDate(dtToday, bDebit)) {}
-    host::Date Possible(host::Date dtDay) {
-        if (dtDay != dtLastDay_) {
-            dtLastDay_ = dtDay;
-            const host::Date dtNext = host::calendar::NextBusinessDay(dtDay);
-            dtLastPossible_ = dtNext < dtEarliest_ ? dtEarliest_ : dtNext;
-        }
-        return dtLastPossible_;
-    }
-
-private:
-    host::Date dtEarliest_;
-    host::Date dtLastDay_{-1.0};
-    host::Date dtLastPossible_;
-};
-
-Verdict Judge(long lRow, bool bDebit, DueDatePolicy policy, host::Date dtToday,
-              PossibleDueDates& due) {
-    Verdict v;
+// The facts of one row of arLs.
+DueDateFacts FactsOf(long lRow, bool bDebit) {
+    DueDateFacts f;
+    f.vAusfuehrungsdatum = arLs.Get(colAusfuehrungsdatum, lRow);
     if (bDebit) {
-        const std::string sKind = arLs.Get(colLastschriftart, lRow).ToText();
-        const auto lScheme = SchemeOf(sKind);
-        if (!lScheme) {
-            v.sRefusal = "Unbekannte Lastschriftart \"" + sKind + "\" (möglich: CORE, B2B)";
-            return v;
-        }
-        v.plan.lScheme = *lScheme;
+        f.sLastschriftart = arLs.Get(colLastschriftart, lRow).ToText();
+        f.vUnterschrift = arLs.Get(colUnterschrift, lRow);
     }
-
-    const auto dtEntered = DateOf(arLs.Get(colAusfuehrungsdatum, lRow));
-    if (!dtEntered) {
-        v.sRefusal = "Fälligkeitstag fehlt";
-        return v;
-    }
-
-    if (bDebit) {
-        const auto dtSigned = DateOf(arLs.Get(colUnterschrift, lRow));
-        if (!dtSigned) {
-            v.sRefusal = "Datum der Mandatsunterschrift fehlt";
-            return v;
-        }
-        if (DayOf(*dtSigned) > dtToday) {
-            v.sRefusal =
-                "Mandat erst am " + DayText(*dtSigned) + " unterschrieben, nach dem heutigen Tag";
-            return v;
-        }
-    }
-
-    const host::Date dtDay = DayOf(*dtEntered);
-    const host::Date dtPossible = due.Possible(dtDay);
-    v.dtDue = *dtEntered;
-    if (dtPossible != dtDay) {
-        if (policy == DueDatePolicy::Refuse) {
-            v.sRefusal = DueDateProblem(dtDay, dtToday, dtPossible);
-            return v;
-        }
-        v.plan.dtRequested = *dtEntered;
-        v.dtDue = dtPossible;
-    }
-    // A debit's due date is now a business day after today, so a mandate signed by today was
-    // signed before it.
-    return v;
+    return f;
 }
 
 // The refusals found before the walk, written in one transaction of their own.
@@ -210,19 +145,67 @@ std::optional<host::Date> DateOf(const host::Variant& value) {
     }
 }
 
+DueVerdict JudgeDueDate(const DueDateFacts& facts, bool bDebit, DueDatePolicy policy,
+                        host::Date dtToday, PossibleDueDates& due) {
+    DueVerdict v;
+    if (bDebit) {
+        const std::string& sKind = facts.sLastschriftart;
+        const auto lScheme = SchemeOf(sKind);
+        if (!lScheme) {
+            v.sRefusal = "Unbekannte Lastschriftart \"" + sKind + "\" (möglich: CORE, B2B)";
+            return v;
+        }
+        v.plan.lScheme = *lScheme;
+    }
+
+    const auto dtEntered = DateOf(facts.vAusfuehrungsdatum);
+    if (!dtEntered) {
+        v.sRefusal = "Fälligkeitstag fehlt";
+        return v;
+    }
+
+    if (bDebit) {
+        const auto dtSigned = DateOf(facts.vUnterschrift);
+        if (!dtSigned) {
+            v.sRefusal = "Datum der Mandatsunterschrift fehlt";
+            return v;
+        }
+        if (DayOf(*dtSigned) > dtToday) {
+            v.sRefusal =
+                "Mandat erst am " + DayText(*dtSigned) + " unterschrieben, nach dem heutigen Tag";
+            return v;
+        }
+    }
+
+    const host::Date dtDay = DayOf(*dtEntered);
+    const host::Date dtPossible = due.Possible(dtDay);
+    v.dtDue = *dtEntered;
+    if (dtPossible != dtDay) {
+        if (policy == DueDatePolicy::Refuse) {
+            v.sRefusal = DueDateProblem(dtDay, dtToday, dtPossible);
+            return v;
+        }
+        v.plan.dtRequested = *dtEntered;
+        v.dtDue = dtPossible;
+    }
+    // A debit's due date is now a business day after today, so a mandate signed by today was
+    // signed before it.
+    return v;
+}
+
 bool PlanEntries(std::int32_t eZahlInst, DueDatePolicy policy) {
     try {
         const bool bDebit = eZahlInst == 0;
         const host::Date dtToday = DayOf(host::Date::Today());
         const long lRows = arLs.Rows();
 
-        std::vector<Verdict> verdicts;
+        std::vector<DueVerdict> verdicts;
         verdicts.reserve(static_cast<std::size_t>(lRows));
         std::vector<PlanRefusal> refusals;
         std::vector<long> order;
         PossibleDueDates due(dtToday, bDebit);
         for (long lRow = 0; lRow < lRows; ++lRow) {
-            verdicts.push_back(Judge(lRow, bDebit, policy, dtToday, due));
+            verdicts.push_back(JudgeDueDate(FactsOf(lRow, bDebit), bDebit, policy, dtToday, due));
             if (verdicts.back().sRefusal.empty())
                 order.push_back(lRow);
             else

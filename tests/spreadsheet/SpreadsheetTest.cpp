@@ -1,6 +1,7 @@
 // The spreadsheet engine: templates, rows, printing, and the registry the add-on uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -194,3 +195,28 @@ TEST(DefaultTemplates, AreValidTemplates) {
 }
 
 }  // namespace
+
+// The letters of the pre-notifications: a shipped template found by its bare name, sheets
+// added from a template (written on the new one), and a workbook exported under a name of
+// the caller's that nothing may occupy yet.
+TEST_F(SpreadsheetTest, AddedSheetsAreExportedToANewFileOnly) {
+    auto app = spreadsheet::CreateEngine(options_);
+    host::Workbook& wb = app->OpenWorkbook("Vorabankuendigung.json");
+    wb.SetCell(3, 1, Variant("Erster Brief"));
+    wb.AddSheets("Vorabankuendigung.json");
+    wb.SetCell(3, 1, Variant("Zweiter Brief"));
+    const std::string pdf = File("Briefe.pdf");
+    wb.ExportAsFixedFormat(pdf);
+    const std::string text = testpdf::Text(pdf);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2) << text;
+    EXPECT_LT(text.find("Erster Brief"), text.find("Zweiter Brief")) << text;
+    EXPECT_TRUE(Printouts().empty());  // not a printout
+
+    // A file or a link at the name is never written over.
+    const auto size = fs::file_size(pdf);
+    EXPECT_THROW(wb.ExportAsFixedFormat(pdf), host::AutomationError);
+    EXPECT_EQ(fs::file_size(pdf), size);
+    fs::create_symlink(File("elsewhere.pdf"), File("Link.pdf"));
+    EXPECT_THROW(wb.ExportAsFixedFormat(File("Link.pdf")), host::AutomationError);
+    EXPECT_FALSE(fs::exists(File("elsewhere.pdf")));
+}

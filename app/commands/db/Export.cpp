@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "commands/db/DbCommands.h"
+#include "host/CsvText.h"
 #include "hostimport/Csv.h"
 
 namespace kmdta::app::db {
@@ -43,20 +44,11 @@ std::string Plain(const Variant& v) {
     }
 }
 
-// A text cell a spreadsheet would read as a formula (a leading "=", "+", "-", "@", tab or
-// carriage return) goes out with a leading apostrophe and quoted, so that it is shown as
-// text, never run. Numbers, dates and truth values are not texts and stay as they are.
+// Numbers, dates and truth values are not texts and stay as they are; a text a spreadsheet
+// would take for a formula is kept a text (host::csv::TextField).
 std::string CsvCell(const Variant& v) {
-    std::string s = Plain(v);
-    if (v.type() != Variant::Type::Text || s.empty() ||
-        std::string_view("=+-@\t\r").find(s.front()) == std::string_view::npos)
-        return CsvField(s);
-    std::string out = "\"'";
-    for (char c : s) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
+    const std::string s = Plain(v);
+    return v.type() == Variant::Type::Text ? host::csv::TextField(s) : CsvField(s);
 }
 
 nlohmann::ordered_json Json(const Variant& v) {
