@@ -22,9 +22,10 @@
 
 #include "BankDataImport.h"
 #include "CollectDialog.h"
-#include "Display.h"
 #include "CreditorDialog.h"
+#include "Display.h"
 #include "ElidedLabel.h"
+#include "ReturnsDialog.h"
 #include "TableBrowser.h"
 #include "host/AutomationError.h"
 
@@ -304,6 +305,11 @@ void MainWindow::BuildActions() {
     sepaMenu->addActions({actSepaDebits_, actSepaTransfers_});
     sepaMenu->addSeparator();
     sepaMenu->addActions({actRecoverSepa_, actRecoverSepaTransfers_});
+    sepaMenu->addSeparator();
+    sepaMenu->addAction(QStringLiteral("&Rücklastschriften …"), this, [this] {
+        ReturnsDialog dialog(app_.GetDatabase(), this);
+        dialog.exec();
+    });
     auto* dtaus = menuBar()->addMenu(QStringLiteral("D&TAUS"));
     dtaus->addActions({actDtaus_, actRecoverDtaus_});
     auto* extras = menuBar()->addMenu(QStringLiteral("E&xtras"));

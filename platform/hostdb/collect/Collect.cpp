@@ -288,7 +288,8 @@ private:
             try {
                 // A filter on the source record alone comes first, so that the records it
                 // leaves out need no linked record.
-                bool take = !o_.returnedOnly || returned_->Open(source_->Name(), oid);
+                bool take =
+                    !o_.returnedOnly || (!o_.transfers && returned_->Open(source_->Name(), oid));
                 take = take && (filterReadsLinks_ || !filter_ || Filter());
                 if (take) PositionLinks();
                 if (take && filterReadsLinks_) take = Filter();
@@ -369,7 +370,8 @@ private:
         n.datum = date;
         n.mandatOid = mandateTable_ == source_ ? oid : mandateTable_->Oid();
         Store(n, dupCheck);
-        if (const auto* open = returned_->Open(source_->Name(), oid)) {
+        const auto* open = o_.transfers ? nullptr : returned_->Open(source_->Name(), oid);
+        if (open) {
             ++result.recollected;
             if (collectCharges_) result.charges += StoreCharges(n, dupCheck, *open);
             returned_->MarkCollected(source_->Name(), oid, date);
