@@ -74,10 +74,14 @@ private:
                     PrintLine(l);
         }
         std::cout << "Bericht: " << hostreturns::WriteReport(result, File()) << "\n";
-        if (counts[int(Outcome::Recorded)])
+        bool again = false;
+        for (const auto& l : result.lines)
+            again = again || (l.outcome == Outcome::Recorded &&
+                              l.reason.consequence == hostreturns::Consequence::CollectAgain);
+        if (again)
             std::cout << "Nächster Schritt: kmdta collect " << File()
-                      << " --table TABELLE --returned --date TT.MM.JJJJ zieht die übrigen "
-                         "Rückgaben erneut ein.\n";
+                      << " --table TABELLE --returned --date TT.MM.JJJJ zieht die Rückgaben, "
+                         "die erneut eingezogen werden können, noch einmal ein.\n";
         return result.Failed() ? 1 : 0;
     }
 
