@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     cli.Add(RecoverDtausCommand());
     cli.Add(SettingsCommand());
     cli.Add(CollectCommand());
+    cli.Add(ReturnsCommand());
     cli.Add(DbCommands());
     cli.Add(BankDataCommand());
     return cli.Run(argc, argv);

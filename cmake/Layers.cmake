@@ -5,7 +5,8 @@
 #   standards (the rules of IBAN, SEPA countries and creditor identifier) needs nothing;
 #   common and platform/paylib both use it
 #   platform/hostimport -> hostdb
-#   platform/hostapp (the host's window) -> entry, debitlist, hostdb, hostimport, paylib
+#   platform/hostreturns (returned debits from the bank) -> hostdb, paylib (its escaping)
+#   platform/hostapp (the host's window) -> entry, debitlist, hostdb, hostimport, hostreturns, paylib
 #
 # Headers are included by their folder, "common/CConfig.h" or "hostdb/HostDb.h", but nothing
 # puts the whole of src/ or platform/ on the include path. Each library exports an include

@@ -34,6 +34,12 @@ void PrintSummary(const std::string& file, const std::string& table, bool transf
     const char* word = transfers ? "Überweisungen" : "Lastschriften";
     std::cout << "Aus der Tabelle '" << table
               << "' in die Lastschriftliste übernommen: " << r.collected << " " << word << "\n";
+    if (r.recollected)
+        std::cout << "Davon zurückgegebene Lastschriften erneut übernommen: " << r.recollected
+                  << (r.charges
+                          ? ", mit " + std::to_string(r.charges) + " Einträgen für die Bankgebühren"
+                          : std::string())
+                  << "\n";
     if (r.alreadyListed)
         std::cout << "Schon in der Lastschriftliste (nicht noch einmal übernommen): "
                   << r.alreadyListed << "\n";
@@ -89,6 +95,9 @@ private:
             "nur Datensätze, für die dieser Ausdruck wahr ist, z. B. 'Mitglieder->Beitrag > 0'");
         cli.add_option("--date", date_,
                        "Ausführungsdatum TT.MM.JJJJ statt des 'Ausführungsdatum' der Einstellung");
+        cli.add_flag("--returned", options_.returnedOnly,
+                     "nur Datensätze, deren Lastschrift zurückgegeben und noch nicht erneut "
+                     "übernommen wurde (kmdta returns)");
         AddInstrumentOption(cli, eZahlInst_);
         cli.add_option("--link", links_,
                        "TABELLE=FELD: die Ausdrücke lesen TABELLE; FELD der Quelltabelle hält die "

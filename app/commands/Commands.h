@@ -18,6 +18,7 @@ std::unique_ptr<Command> DtausCommand();
 std::unique_ptr<Command> RecoverDtausCommand();
 std::unique_ptr<Command> SettingsCommand();
 std::unique_ptr<Command> CollectCommand();
+std::unique_ptr<Command> ReturnsCommand();
 std::unique_ptr<Command> BankDataCommand();
 // "kmdta db ...": the host's own administration, one subcommand per file in commands/db/.
 CommandGroup DbCommands();

@@ -25,6 +25,7 @@
 #include "CreditorDialog.h"
 #include "Display.h"
 #include "ElidedLabel.h"
+#include "ReturnsDialog.h"
 #include "TableBrowser.h"
 #include "host/AutomationError.h"
 
@@ -305,6 +306,11 @@ void MainWindow::BuildActions() {
     sepaMenu->addSeparator();
     sepaMenu->addActions({actRecoverSepa_, actRecoverSepaTransfers_});
     BuildPrenotifyAction(sepaMenu);
+    sepaMenu->addSeparator();
+    sepaMenu->addAction(QStringLiteral("&Rücklastschriften…"), this, [this] {
+        ReturnsDialog dialog(app_.GetDatabase(), this);
+        dialog.exec();
+    });
     auto* dtaus = menuBar()->addMenu(QStringLiteral("D&TAUS"));
     dtaus->addActions({actDtaus_, actRecoverDtaus_});
     auto* extras = menuBar()->addMenu(QStringLiteral("E&xtras"));

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "hostdb/ReturnsTable.h"
+
 namespace hostdb {
 namespace {
 
@@ -32,6 +34,9 @@ const std::vector<StandardIndex>& StandardIndexes() {
          "Ausgabe",
          {"ZahlungsinstrumenteKz", "Ausfuehrungsdatum", "Lastschriftfolge"}},
         {"KMDTA_LastschriftenArchiv", "DupCheck", {"DupCheck"}},
+        // A bank's return names the entry by its end-to-end id: a statement of thousands of
+        // lines finds each one without reading the archive.
+        {"KMDTA_LastschriftenArchiv", "EndToEndId", {"EndToEndId"}},
     };
     return indexes;
 }
@@ -82,6 +87,50 @@ std::vector<FieldDef> DebitFields() {
     return out;
 }
 
+// The returns: what came back, what it means and what was done about it.
+std::vector<FieldDef> ReturnFields() {
+    static constexpr std::pair<const char*, FieldType> kFields[] = {
+        {"Datum", FieldType::Date},          // booked by the bank
+        {"BETRAG", FieldType::Currency},     // the returned amount
+        {"Gebuehren", FieldType::Currency},  // the bank's charges
+        {"Grund", FieldType::Text},          // ISO reason code
+        {"GrundText", FieldType::Text},      // its German text
+        {"Folge", FieldType::Text},          // kMandateEnded or kCollectAgain
+        {"EndToEndId", FieldType::Text},
+        {"Mandat", FieldType::Text},
+        {"ZAHLER", FieldType::Text},
+        {"Ausfuehrungsdatum", FieldType::Date},  // the due date of the returned debit
+        {"ArchivOid", FieldType::Text},          // the archived entry
+        {"HerkunftsTabelle", FieldType::Text},   // its source record
+        {"HerkunftsOid", FieldType::Text},
+        {"MandatTabelle", FieldType::Text},  // its mandate record
+        {"MandatOid", FieldType::Text},
+        {"Datei", FieldType::Text},  // the bank's file
+        {"BankReferenz", FieldType::Text},
+        {"Vermerk", FieldType::Text},            // what was done
+        {"ErneutUebernommen", FieldType::Date},  // collected again for this due date
+    };
+    std::vector<FieldDef> out;
+    for (const auto& [name, type] : kFields) {
+        FieldDef d;
+        d.name = name;
+        d.type = type;
+        d.defaultValue =
+            type == FieldType::Currency ? host::Variant(host::Currency{0}) : host::Variant();
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+// The returns table belongs with the archive: a database without one gets none.
+bool NeedsReturnsTable(const Catalogue& cat) {
+    return cat.Find("KMDTA_LastschriftenArchiv") && !cat.Find(returns::kTable);
+}
+
+void CreateReturnsTable(Core& core) {
+    core.Cat().CreateTable(core.Conn(), returns::kTable, "Rücklastschriften", ReturnFields());
+}
+
 }  // namespace
 
 void CreateStandardTables(Core& core) {
@@ -89,10 +138,12 @@ void CreateStandardTables(Core& core) {
     auto& conn = core.Conn();
     for (const auto& [name, display] : kDebitTables)
         cat.CreateTable(conn, name, display, DebitFields());
+    CreateReturnsTable(core);
     for (const auto& ix : StandardIndexes()) cat.AddIndex(conn, ix.table, ix.name, ix.fields);
 }
 
 bool StandardTablesCurrent(const Catalogue& cat) {
+    if (NeedsReturnsTable(cat)) return false;
     for (const auto& [name, display] : kDebitTables) {
         auto def = cat.Find(name);
         if (!def) continue;
@@ -112,6 +163,10 @@ bool UpgradeStandardTables(Core& core) {
     // Another program may have upgraded the file since the catalogue was read.
     cat.Load(conn);
     bool changed = false;
+    if (NeedsReturnsTable(cat)) {
+        CreateReturnsTable(core);
+        changed = true;
+    }
     for (const auto& [name, display] : kDebitTables) {
         auto def = cat.Find(name);
         if (!def) continue;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/ReadmeSection.h"
 #include "support/Clock.h"
 #include "support/Program.h"
 #include "support/ScratchFolder.h"
@@ -19,43 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using kmdta::test::ProgramResult;
-
-std::string Trim(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    return b == std::string::npos ? std::string() : s.substr(b);
-}
-
-// The walk-through section of the README: its commands and the members file it shows.
-struct Walkthrough {
-    std::vector<std::string> commands;
-    std::vector<std::string> membersFile;
-};
-
-Walkthrough ReadWalkthrough() {
-    std::ifstream in(std::string(KMDTA_SOURCE_DIR) + "/README.md");
-    Walkthrough w;
-    bool inSection = false, inCsv = false;
-    std::string pending;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("## ", 0) == 0) inSection = line.find("walk-through") != std::string::npos;
-        if (!inSection) continue;
-        if (line.find("`mitglieder.csv`") != std::string::npos) inCsv = true;
-        const std::string text = Trim(line);
-        if (inCsv && line.rfind("    ", 0) == 0 && !text.empty()) {
-            w.membersFile.push_back(text);
-            continue;
-        }
-        if (inCsv && !w.membersFile.empty() && text.empty()) inCsv = false;
-        if (pending.empty() && text.rfind("build/kmdta ", 0) != 0) continue;
-        const bool continued = !text.empty() && text.back() == '\\';
-        pending += continued ? text.substr(0, text.size() - 1) : text;
-        if (!continued) {
-            w.commands.push_back(pending);
-            pending.clear();
-        }
-    }
-    return w;
-}
 
 // UTF-8 to Windows-1252 for the characters of the file (Latin-1 range).
 std::string ToWindows1252(const std::string& utf8) {
@@ -72,15 +36,15 @@ std::string ToWindows1252(const std::string& utf8) {
 }
 
 TEST(Walkthrough, ANewClubGetsAValidDirectDebitFileFromTheReadmeAlone) {
-    const Walkthrough w = ReadWalkthrough();
+    const auto w = kmdta::test::ReadReadmeSection("walk-through", "mitglieder.csv");
     ASSERT_GE(w.commands.size(), 10u);
-    ASSERT_EQ(w.membersFile.size(), 4u);
+    ASSERT_EQ(w.file.size(), 4u);
 
     const kmdta::test::FixedClock clock;
     const kmdta::test::ScratchFolder dir("walkthrough");
     {
         std::ofstream csv(dir / "mitglieder.csv", std::ios::binary);
-        for (const auto& line : w.membersFile) csv << ToWindows1252(line) << "\r\n";
+        for (const auto& line : w.file) csv << ToWindows1252(line) << "\r\n";
     }
     // The commands run as written, by a shell, in the folder, where build/kmdta is this
     // build's program.

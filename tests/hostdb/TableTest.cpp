@@ -19,7 +19,7 @@ class TableTest : public HostFixture {};
 
 TEST_F(TableTest, StandardTablesHaveTheirFieldsAndIndexes) {
     auto& tables = Db().GetTables();
-    ASSERT_EQ(tables.Count(), 3);
+    ASSERT_EQ(tables.Count(), 4);  // the three of the debit list and the returns
     for (const char* name :
          {"KMDTA_Lastschriften", "KMDTA_LastschriftenSicherung", "KMDTA_LastschriftenArchiv"}) {
         auto t = tables.Item(name);
@@ -31,7 +31,9 @@ TEST_F(TableTest, StandardTablesHaveTheirFieldsAndIndexes) {
     }
     EXPECT_EQ(FieldTypes(*app_, "KMDTA_Lastschriften")[5], "currency");
     EXPECT_EQ(IndexNames(*app_, "KMDTA_Lastschriften"), std::vector<std::string>{"Ausgabe"});
-    EXPECT_EQ(IndexNames(*app_, "KMDTA_LastschriftenArchiv"), std::vector<std::string>{"DupCheck"});
+    EXPECT_EQ(IndexNames(*app_, "KMDTA_LastschriftenArchiv"),
+              (std::vector<std::string>{"DupCheck", "EndToEndId"}));
+    EXPECT_TRUE(tables.Exists("KMDTA_Ruecklastschriften"));
 }
 
 TEST_F(TableTest, NamesMatchWithoutRegardToCaseAndGiveTheSameObject) {
@@ -75,7 +77,7 @@ TEST_F(TableTest, CraftedNamesAreRefusedWhenTablesAreCreated) {
     EXPECT_THROW(AddTable(*app_, "Good", {{"F", "text", ""}, {"f", "number", ""}}),
                  host::AutomationError);
     EXPECT_THROW(AddTable(*app_, "Good", {{"F", "blob", ""}}), host::AutomationError);
-    EXPECT_EQ(Db().GetTables().Count(), 3);
+    EXPECT_EQ(Db().GetTables().Count(), 4);
 }
 
 TEST_F(TableTest, DefaultRecordInsertAndObjectIds) {

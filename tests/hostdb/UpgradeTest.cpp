@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <vector>
 
 #include "HostFixture.h"
 
@@ -30,10 +31,36 @@ void MakeFirstVersion(const std::string& file) {
         ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
         const std::string id = std::to_string(sqlite3_column_int64(st, 0));
         sqlite3_finalize(st);
+        // The index on the end-to-end id came with its field.
+        ASSERT_EQ(sqlite3_prepare_v2(db,
+                                     "SELECT id FROM _kal_indexes WHERE table_id = ? AND "
+                                     "name = 'EndToEndId'",
+                                     -1, &st, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_int64(st, 1, std::stoll(id));
+        std::vector<std::string> indexes;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            indexes.push_back(std::to_string(sqlite3_column_int64(st, 0)));
+        sqlite3_finalize(st);
+        for (const auto& ix : indexes) {
+            Exec(db, "DROP INDEX \"t" + id + "_x" + ix + "\"");
+            Exec(db, "DELETE FROM _kal_indexes WHERE id = " + ix);
+        }
         Exec(db, "DELETE FROM _kal_fields WHERE table_id = " + id + " AND pos >= 20");
         Exec(db, "ALTER TABLE \"t" + id + "\" DROP COLUMN c21");
         Exec(db, "ALTER TABLE \"t" + id + "\" DROP COLUMN c20");
     }
+    // No returns table either.
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "SELECT id FROM _kal_tables WHERE name = 'KMDTA_Ruecklastschriften'",
+                           -1, &st, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const std::string returns = std::to_string(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    Exec(db, "DROP TABLE \"t" + returns + "\"");
+    Exec(db, "DELETE FROM _kal_fields WHERE table_id = " + returns);
+    Exec(db, "DELETE FROM _kal_tables WHERE id = " + returns);
     Exec(db, "COMMIT");
     sqlite3_close(db);
 }
@@ -52,6 +79,11 @@ TEST_F(UpgradeTest, FirstVersionGetsTheNewFieldsAndKeepsItsRecords) {
         const auto fields = FieldTypes(*app_, table);
         ASSERT_EQ(fields.size(), 22u);
     }
+    // The archive is found by end-to-end id again, and returns have their table.
+    auto archive = Table("KMDTA_LastschriftenArchiv");
+    archive->SetIndex("EndToEndId");
+    EXPECT_FALSE(archive->Seek(host::Variant("ABC")));
+    EXPECT_TRUE(Db().GetTables().Exists("KMDTA_Ruecklastschriften"));
 
     auto list = Table("KMDTA_Lastschriften");
     ASSERT_TRUE(list->FindOid(oid, 0));

@@ -5,6 +5,7 @@
 #include "host/AutomationError.h"
 #include "host/BusinessDays.h"
 #include "hostdb/Names.h"
+#include "hostdb/collect/Returned.h"
 #include "hostdb/expr/Lexer.h"
 
 namespace hostdb::collect {
@@ -162,6 +163,8 @@ public:
         try {
             ReadKnown(db_, kList, false, known_);
             ReadKnown(db_, kArchive, true, known_);
+            returned_.emplace(db_);
+            collectCharges_ = !o_.transfers && CollectCharges(db_);
             Walk(result);
         } catch (...) {
             db_.RollbackTransaction();
@@ -285,7 +288,9 @@ private:
             try {
                 // A filter on the source record alone comes first, so that the records it
                 // leaves out need no linked record.
-                bool take = filterReadsLinks_ || !filter_ || Filter();
+                bool take =
+                    !o_.returnedOnly || (!o_.transfers && returned_->Open(source_->Name(), oid));
+                take = take && (filterReadsLinks_ || !filter_ || Filter());
                 if (take) PositionLinks();
                 if (take && filterReadsLinks_) take = Filter();
                 if (take) {
@@ -360,10 +365,17 @@ private:
                 throw RecordProblem{"Das Mandat ist erst am " + n.unterschrift.ToText() +
                                     " unterschrieben, nach dem Ausführungsdatum " +
                                     Variant(date).ToText()};
+            if (auto ended = returned_->MandateEnded(n.mandat)) throw RecordProblem{*ended};
         }
         n.datum = date;
         n.mandatOid = mandateTable_ == source_ ? oid : mandateTable_->Oid();
         Store(n, dupCheck);
+        const auto* open = o_.transfers ? nullptr : returned_->Open(source_->Name(), oid);
+        if (open) {
+            ++result.recollected;
+            if (collectCharges_) result.charges += StoreCharges(n, dupCheck, *open);
+            returned_->MarkCollected(source_->Name(), oid, date);
+        }
         if (date != asked) result.moved.push_back({oid, payer, asked, date});
         const Existing stored{payer, Variant(n.betrag).ToText(), false};
         known_.try_emplace(n.key, stored);
@@ -378,6 +390,24 @@ private:
         host::Date datum;
         Variant unterschrift;
     };
+
+    // The bank's charges of the returns of a payment collected again, each an entry of its
+    // own beside it: same payer, mandate and due date, the reason in its purpose.
+    long StoreCharges(const Entry& n, const std::string& dupCheck,
+                      const std::vector<OpenReturn>& returns) {
+        long stored = 0;
+        for (const auto& r : returns) {
+            if (r.charges.scaled <= 0) continue;
+            Entry c = n;
+            c.betrag = r.charges;
+            c.zweitZeile = c.ersteZeile;
+            c.ersteZeile = "Gebühr Rücklastschrift " + r.grund;
+            c.key = n.key + "|R|" + r.oid;
+            Store(c, dupCheck + "/R/" + r.oid);
+            ++stored;
+        }
+        return stored;
+    }
 
     void Store(const Entry& n, const std::string& key) {
         if (!list_) list_ = db_.GetTables().Item(kList);
@@ -418,6 +448,8 @@ private:
     host::RequestPtr filter_;
     bool filterReadsLinks_ = false;
     Known known_;
+    std::optional<Returned> returned_;
+    bool collectCharges_ = false;
     const host::Date today_ = host::Date::Today();
 };
 

@@ -6,8 +6,10 @@
 // see PaymentKey, or its source record's duplicate-check key is in the list or the archive)
 // is not collected again, whatever became of the source record's object id; a record whose
 // expressions fail, or whose mandate may not be used (yet), is skipped with its reason. An
-// execution date banks would not accept is moved to the next possible one. One call stores
-// all its entries or none, and checks for duplicates inside the same write transaction, so
+// execution date banks would not accept is moved to the next possible one. A debit under a
+// mandate that ended with a return is skipped; a returned one collected again brings the
+// bank's charges along as an entry of its own when the database says so (Returned.h). One call
+// stores all its entries or none, and checks for duplicates inside the same write transaction, so
 // two collections, or a collection beside a payment run, never both store one payment.
 #pragma once
 
@@ -43,6 +45,7 @@ struct Options {
     std::optional<host::Date> date;  // replaces the execution-date expression
     bool transfers = false;          // credit transfers ("G") instead of direct debits ("L")
     std::vector<Link> links;
+    bool returnedOnly = false;  // only records whose debit came back and is not collected again
     std::function<void(long done, long total)> progress;  // every few hundred records
 };
 
@@ -72,6 +75,8 @@ struct Result {
     long collected = 0;
     long alreadyListed = 0;             // the payment was in the debit list
     long alreadyTransmitted = 0;        // the payment was in the archive
+    long recollected = 0;               // of the collected: returned debits collected again
+    long charges = 0;                   // entries of their own for the bank's return charges
     std::vector<Duplicate> duplicates;  // one per record counted in the two above
     std::vector<Moved> moved;
     std::vector<Skipped> skipped;
