@@ -57,6 +57,8 @@ CreditorDialog::CreditorDialog(host::Application& app, QWidget* parent)
         if (Save()) accept();
     });
     Check();
+    // The fields scroll only when the screen is too small for all of them.
+    kmdta::ui::GrowToWish(this);
     kmdta::ui::LimitToScreen(this);
 }
 
@@ -77,6 +79,7 @@ void CreditorDialog::Check() {
         ok = ok && problem.empty();
     }
     ui_->cmdOK->setEnabled(ok);
+    if (isVisible()) kmdta::ui::GrowToWish(this);  // room for the problems shown
 }
 
 bool CreditorDialog::CanSave() const { return ui_->cmdOK->isEnabled(); }

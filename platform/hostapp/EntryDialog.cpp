@@ -107,6 +107,8 @@ EntryDialog::EntryDialog(const DebitEntry& entry, const QString& refusal, QWidge
         if (CanSave()) accept();
     });
     Check();
+    // The fields scroll only when the screen is too small for all of them.
+    kmdta::ui::GrowToWish(this);
     kmdta::ui::LimitToScreen(this);
 }
 
@@ -132,6 +134,7 @@ void EntryDialog::Check() {
         ok = ok && problem.empty();
     }
     ui_->cmdOK->setEnabled(ok);
+    if (isVisible()) kmdta::ui::GrowToWish(this);  // room for the problems shown
 }
 
 bool EntryDialog::CanSave() const { return ui_->cmdOK->isEnabled(); }

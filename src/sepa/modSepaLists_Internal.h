@@ -24,12 +24,9 @@ enum LsColumn : int {
     colHerkunftsTabelle = 3,
     colMandatTabelle = 4,
     colMandatOid = 5,
-    // Read with the others so that the checks before the walk and the run's report need no
-    // record of their own.
+    // Read with the others so that the checks before the walk need no record of their own.
     colUnterschrift = 6,
-    colZahler = 7,
-    colBetrag = 8,
-    kLsColumns = 9,
+    kLsColumns = 7,
 };
 
 // One source table's confirmation settings.

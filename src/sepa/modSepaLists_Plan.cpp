@@ -74,19 +74,31 @@ struct PlanRefusal {
     std::string sReason;
 };
 
+// Payer and amount are read from the record here: the bulk read leaves them out, as only
+// refused entries need them before the walk.
 void WriteRefusals(const std::vector<PlanRefusal>& refusals) {
     if (refusals.empty()) return;
+    struct Reported {
+        std::string sZahler;
+        host::Variant vBetrag;
+        const std::string* sReason;
+    };
+    std::vector<Reported> reports;
     gDB->BeginTransaction();
     try {
         for (const auto& r : refusals) {
-            if (!mtblLs->FindOid(arLs.Oid(r.lRow), 0)) continue;
+            if (!mtblLs->FindOid(arLs.Oid(r.lRow), 0)) continue;  // deleted meanwhile
             MarkRefused(r.sReason);
+            host::Fields& fields = mtblLs->GetFields();
+            reports.push_back({fields.Item("ZAHLER").Value().ToText(),
+                               fields.Item("BETRAG").Value(), &r.sReason});
         }
     } catch (...) {
         gDB->RollbackTransaction();
         throw;
     }
     gDB->CommitTransaction();
+    for (const auto& r : reports) ReportRefused(r.sZahler, r.vBetrag, *r.sReason);
 }
 
 std::string GroupSequence(long lRow) {
@@ -213,9 +225,6 @@ bool PlanEntries(std::int32_t eZahlInst, DueDatePolicy policy) {
         }
 
         WriteRefusals(refusals);
-        for (const auto& r : refusals)
-            ReportRefused(arLs.Get(colZahler, r.lRow).ToText(), arLs.Get(colBetrag, r.lRow),
-                          r.sReason);
 
         // The index "Ausgabe" delivers the rows by due date and sequence type; a moved date
         // and the scheme are sorted in here. The sort is stable, so a group keeps the order

@@ -22,8 +22,7 @@ constexpr const char* kLsColumnRequests[kLsColumns] = {
     "KMDTA_Lastschriften->Lastschriftart",   "KMDTA_Lastschriften->Ausfuehrungsdatum",
     "KMDTA_Lastschriften->Lastschriftfolge", "KMDTA_Lastschriften->HerkunftsTabelle",
     "KMDTA_Lastschriften->MandatTabelle",    "KMDTA_Lastschriften->MandatOid",
-    "KMDTA_Lastschriften->Unterschrift",     "KMDTA_Lastschriften->ZAHLER",
-    "KMDTA_Lastschriften->BETRAG",
+    "KMDTA_Lastschriften->Unterschrift",
 };
 
 // Progress on screen: how often while records are added.

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
@@ -57,6 +58,13 @@ void FitToScreen(QWidget* widget, QSize wanted, QRect area) {
 void LimitToScreen(QWidget* widget) {
     const QSize fitted = FittedSize(widget->size(), AvailableArea(widget));
     if (fitted != widget->size()) widget->resize(fitted.expandedTo(widget->minimumSizeHint()));
+}
+
+void GrowToWish(QWidget* widget) {
+    if (widget->layout()) widget->layout()->activate();
+    const QSize fitted = FittedSize(WishedSize(widget), AvailableArea(widget));
+    const QSize grown = widget->size().expandedTo(fitted);
+    if (grown != widget->size()) widget->resize(grown);
 }
 
 void LimitMessageBox(QMessageBox* box) {

@@ -35,6 +35,11 @@ void FitToScreen(QWidget* widget, QSize wanted = {}, QRect area = {});
 // then places it over its parent as usual.
 void LimitToScreen(QWidget* widget);
 
+// Grows `widget` towards its wished size (WishedSize) as far as its screen allows; never
+// shrinks it. A dialog whose fields scroll calls it when it is made and whenever its content
+// grows, so that the fields scroll only when the screen has no more room.
+void GrowToWish(QWidget* widget);
+
 // A message box whose text is longer than a screen can show keeps the beginning in its text
 // and the whole text in its details, which scroll; lines wrap at a width that fits the screen.
 void LimitMessageBox(QMessageBox* box);

@@ -105,6 +105,14 @@ protected:
                 const QRect r(button->mapTo(widget, QPoint(0, 0)), button->size());
                 EXPECT_TRUE(widget->rect().contains(r)) << button->text().toStdString();
             }
+            // Every wrapped text whole: a label is as high as its lines need at its width
+            // (inside a scroll area it may reach beyond what is seen; it scrolls).
+            for (auto* label : widget->findChildren<QLabel*>()) {
+                if (!label->isVisibleTo(widget) || !label->wordWrap() || label->text().isEmpty())
+                    continue;
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                    << "cut: " << label->text().left(60).toStdString();
+            }
             Picture(QString::fromStdString(name), widget, s);
         }
     }
