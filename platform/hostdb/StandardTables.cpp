@@ -25,18 +25,16 @@ struct StandardIndex {
 // instrument, then date, then sequence type (text keys compare without regard to case)
 // makes every such pair one contiguous run within its instrument; entries of one group
 // keep the order in which they were added (the row id breaks ties).
-// The payment key (Zahlungsschluessel) has no index: the collection step reads the keys of
-// list and archive once, inside its write transaction, and an index would only cost every
-// run the upkeep of the archive's entries.
+// Neither the payment key (Zahlungsschluessel) nor the end-to-end id has an index: the
+// collection step reads the keys of list and archive once, inside its write transaction, as
+// the reading of the bank's returns reads the archive's ids once; an index would cost every
+// run the upkeep of the archive's entries (4 % of a run for the end-to-end id).
 const std::vector<StandardIndex>& StandardIndexes() {
     static const std::vector<StandardIndex> indexes = {
         {"KMDTA_Lastschriften",
          "Ausgabe",
          {"ZahlungsinstrumenteKz", "Ausfuehrungsdatum", "Lastschriftfolge"}},
         {"KMDTA_LastschriftenArchiv", "DupCheck", {"DupCheck"}},
-        // A bank's return names the entry by its end-to-end id: a statement of thousands of
-        // lines finds each one without reading the archive.
-        {"KMDTA_LastschriftenArchiv", "EndToEndId", {"EndToEndId"}},
     };
     return indexes;
 }

@@ -46,18 +46,28 @@ std::vector<std::string> SettingOf(host::Database& db, const std::string& source
     return {};
 }
 
-// The archive: positioned on an entry by its end-to-end id through the index, or by its
-// mandate, amount and due date from the entries read once.
+// The archive: positioned on an entry by its end-to-end id, or by its mandate, amount and
+// due date, both found among the entries read once (the archive has no index on either: it
+// would cost every run).
 class Archive {
 public:
     explicit Archive(host::Database& db) : db_(db), table_(db.GetTables().Item(kArchive)) {}
 
     host::Table& Table() { return *table_; }
 
+    // False when no direct debit, or more than one, carries the id.
     bool SeekEndToEndId(const std::string& id) {
-        table_->SetIndex("EndToEndId");
-        return table_->Seek(Variant(id)) && IsDebit() &&
-               hostdb::Fold(Text("EndToEndId")) == hostdb::Fold(id);
+        Load();
+        const Row* found = nullptr;
+        const std::string key = hostdb::Fold(id);
+        for (const auto& r : rows_) {
+            if (!r.debit || r.endToEnd != key) continue;
+            if (found) return false;
+            found = &r;
+        }
+        if (!found) return false;
+        table_->SetIndex("DupCheck");
+        return table_->Seek(Variant(found->dupCheck));
     }
 
     // The number of direct debits that fit; positioned on the one when it is one.
@@ -91,7 +101,7 @@ public:
 
 private:
     struct Row {
-        std::string dupCheck, mandate;
+        std::string dupCheck, mandate, endToEnd;
         std::int64_t amount = 0;
         std::optional<host::Date> due;
         bool debit = false;
@@ -102,8 +112,9 @@ private:
     void Load() {
         if (loaded_) return;
         loaded_ = true;
-        static const char* const kFields[] = {"DupCheck", "Mandat", "BETRAG", "Ausfuehrungsdatum",
-                                              "ZahlungsinstrumenteKz"};
+        static const char* const kFields[] = {
+            "DupCheck",  "Mandat", "BETRAG", "Ausfuehrungsdatum", "ZahlungsinstrumenteKz",
+            "EndToEndId"};
         std::vector<host::RequestPtr> requests;
         for (const char* f : kFields)
             requests.push_back(db_.GetParser().CreateRequest(std::string(kArchive) + "->" + f));
@@ -115,6 +126,7 @@ private:
             row.amount = grid.Get(2, r).ToCurrency().scaled;
             if (grid.Get(3, r).type() == Variant::Type::Date) row.due = grid.Get(3, r).ToDate();
             row.debit = hostdb::Fold(grid.Get(4, r).ToText()) == "l";
+            row.endToEnd = hostdb::Fold(grid.Get(5, r).ToText());
             rows_.push_back(std::move(row));
         }
     }

@@ -32,7 +32,7 @@ TEST_F(TableTest, StandardTablesHaveTheirFieldsAndIndexes) {
     EXPECT_EQ(FieldTypes(*app_, "KMDTA_Lastschriften")[5], "currency");
     EXPECT_EQ(IndexNames(*app_, "KMDTA_Lastschriften"), std::vector<std::string>{"Ausgabe"});
     EXPECT_EQ(IndexNames(*app_, "KMDTA_LastschriftenArchiv"),
-              (std::vector<std::string>{"DupCheck", "EndToEndId"}));
+              std::vector<std::string>{"DupCheck"});
     EXPECT_TRUE(tables.Exists("KMDTA_Ruecklastschriften"));
 }
 

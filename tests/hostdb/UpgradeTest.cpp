@@ -31,21 +31,6 @@ void MakeFirstVersion(const std::string& file) {
         ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
         const std::string id = std::to_string(sqlite3_column_int64(st, 0));
         sqlite3_finalize(st);
-        // The index on the end-to-end id came with its field.
-        ASSERT_EQ(sqlite3_prepare_v2(db,
-                                     "SELECT id FROM _kal_indexes WHERE table_id = ? AND "
-                                     "name = 'EndToEndId'",
-                                     -1, &st, nullptr),
-                  SQLITE_OK);
-        sqlite3_bind_int64(st, 1, std::stoll(id));
-        std::vector<std::string> indexes;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            indexes.push_back(std::to_string(sqlite3_column_int64(st, 0)));
-        sqlite3_finalize(st);
-        for (const auto& ix : indexes) {
-            Exec(db, "DROP INDEX \"t" + id + "_x" + ix + "\"");
-            Exec(db, "DELETE FROM _kal_indexes WHERE id = " + ix);
-        }
         Exec(db, "DELETE FROM _kal_fields WHERE table_id = " + id + " AND pos >= 20");
         Exec(db, "ALTER TABLE \"t" + id + "\" DROP COLUMN c21");
         Exec(db, "ALTER TABLE \"t" + id + "\" DROP COLUMN c20");
@@ -79,10 +64,7 @@ TEST_F(UpgradeTest, FirstVersionGetsTheNewFieldsAndKeepsItsRecords) {
         const auto fields = FieldTypes(*app_, table);
         ASSERT_EQ(fields.size(), 22u);
     }
-    // The archive is found by end-to-end id again, and returns have their table.
-    auto archive = Table("KMDTA_LastschriftenArchiv");
-    archive->SetIndex("EndToEndId");
-    EXPECT_FALSE(archive->Seek(host::Variant("ABC")));
+    // Returns have their table.
     EXPECT_TRUE(Db().GetTables().Exists("KMDTA_Ruecklastschriften"));
 
     auto list = Table("KMDTA_Lastschriften");
