@@ -11,17 +11,31 @@ namespace hostdb {
 
 using host::Variant;
 
-// The plan for copying `names` from `from`: each field of this table either takes a column
-// of the source or is bound to its default. Nullopt when a named field has another type in
-// the two tables (the value would need converting, which the record buffer does).
+namespace {
+
+bool SameNames(const std::vector<std::string>& names, const host::Table::FieldValues& values) {
+    return std::equal(names.begin(), names.end(), values.begin(), values.end(),
+                      [](const std::string& n, const auto& v) { return n == v.first; });
+}
+
+}  // namespace
+
+// The plan for copying `names` from `from` with `values` given: each field of this table
+// takes a column of the source, a value given or its default. Nullopt when a field copied
+// has another type in the two tables (the value would need converting, which the record
+// buffer does).
 std::optional<TableImpl::CopyPlan> TableImpl::PlanCopy(TableImpl& from,
-                                                       const std::vector<std::string>& names) {
+                                                       const std::vector<std::string>& names,
+                                                       const FieldValues& values) {
     CopyPlan plan;
     plan.sourceId = from.def_->id;
     plan.sourceFields = from.def_->fields.size();
     plan.targetFields = def_->fields.size();
     plan.names = names;
-    plan.from.assign(def_->fields.size(), -1);
+    for (const auto& v : values) plan.givenNames.push_back(v.first);
+    constexpr int kDefault = -1, kGiven = -2;
+    std::vector<int> source(def_->fields.size(), kDefault);  // per field of this table
+    std::vector<int> given(def_->fields.size(), -1);
     for (const auto& name : names) {
         const int s = from.def_->FieldIndex(name);
         if (s < 0) from.fields_.Item(name);  // raises err::ItemNotFound
@@ -30,20 +44,26 @@ std::optional<TableImpl::CopyPlan> TableImpl::PlanCopy(TableImpl& from,
         if (from.def_->fields[static_cast<size_t>(s)].type !=
             def_->fields[static_cast<size_t>(t)].type)
             return std::nullopt;
-        plan.from[static_cast<size_t>(t)] = s;
+        source[static_cast<size_t>(t)] = s;
+    }
+    for (size_t v = 0; v < values.size(); ++v) {
+        const int t = def_->FieldIndex(values[v].first);
+        if (t < 0) fields_.Item(values[v].first);
+        source[static_cast<size_t>(t)] = kGiven;  // a value given wins over a copy
+        given[static_cast<size_t>(t)] = static_cast<int>(v);
     }
     std::string select;
     for (size_t i = 0; i < def_->fields.size(); ++i) {
         const auto& field = def_->fields[i];
-        if (plan.from[i] >= 0) {
-            select += "," + Column(plan.from[i]);
+        if (source[i] >= 0) {
+            select += "," + Column(source[i]);
             continue;
         }
         select += ",?";
-        plan.defaults.push_back(HoldsFieldType(field.type, field.defaultValue)
-                                    ? field.defaultValue
-                                    : ConvertToField(field.type, field.defaultValue));
-        plan.defaultTypes.push_back(field.type);
+        plan.bound.push_back({field.type, given[i],
+                              HoldsFieldType(field.type, field.defaultValue)
+                                  ? field.defaultValue
+                                  : ConvertToField(field.type, field.defaultValue)});
     }
     // At most one row is copied, so a failing constraint has nothing of this statement to
     // undo: OR FAIL spares SQLite the statement journal it keeps for INSERT ... SELECT.
@@ -53,28 +73,29 @@ std::optional<TableImpl::CopyPlan> TableImpl::PlanCopy(TableImpl& from,
     return plan;
 }
 
-void TableImpl::InsertCopy(host::Table& source, const std::vector<std::string>& names) {
+void TableImpl::InsertCopy(host::Table& source, const std::vector<std::string>& names,
+                           const FieldValues& values) {
     auto* from = dynamic_cast<TableImpl*>(&source);
     if (!from || &from->core_ != &core_) {
-        host::Table::InsertCopy(source, names);
+        host::Table::InsertCopy(source, names, values);
         return;
     }
     from->RequireRow();
     // Values set but not written are only in the buffer: copied from there.
     if (from->isNew_ ||
         std::any_of(from->dirty_.begin(), from->dirty_.end(), [](char d) { return d != 0; })) {
-        host::Table::InsertCopy(source, names);
+        host::Table::InsertCopy(source, names, values);
         return;
     }
     const bool planned = copyPlan_ && copyPlan_->sourceId == from->def_->id &&
                          copyPlan_->sourceFields == from->def_->fields.size() &&
                          copyPlan_->targetFields == def_->fields.size() &&
-                         copyPlan_->names == names;
+                         copyPlan_->names == names && SameNames(copyPlan_->givenNames, values);
     if (!planned) {
         copyPlan_.reset();
-        copyPlan_ = PlanCopy(*from, names);
+        copyPlan_ = PlanCopy(*from, names, values);
         if (!copyPlan_) {
-            host::Table::InsertCopy(source, names);
+            host::Table::InsertCopy(source, names, values);
             return;
         }
     }
@@ -83,13 +104,22 @@ void TableImpl::InsertCopy(host::Table& source, const std::vector<std::string>& 
     std::string oid = NewOid();
     int pos = 1;
     st.BindRef(pos++, oid);
-    for (size_t i = 0; i < copyPlan_->defaults.size(); ++i)
-        BindField(st, pos++, copyPlan_->defaultTypes[i], copyPlan_->defaults[i]);
+    for (const auto& b : copyPlan_->bound) {
+        if (b.given < 0) {
+            BindField(st, pos++, b.type, b.defaultValue);
+            continue;
+        }
+        // Converted as SetValue converts it; one that cannot be stops before anything is.
+        const Variant& v = values[static_cast<size_t>(b.given)].second;
+        if (HoldsFieldType(b.type, v))
+            BindField(st, pos++, b.type, v);
+        else
+            BindField(st, pos++, b.type, ConvertToField(b.type, v));
+    }
     st.Bind(pos, from->rid_).BindRef(pos + 1, from->oid_);
     st.Run();
     if (core_.Conn().Changes() == 0) from->Gone();
     // The new record becomes current; its values are read when first asked for.
-    isNew_ = false;
     Position(core_.Conn().LastInsertRowid(), oid);
 }
 

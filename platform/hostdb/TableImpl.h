@@ -83,7 +83,8 @@ public:
     void Write(int flags = 0) override;
     void Delete(int count = 1) override;
     void DeleteRecords(host::Request& filter, int flags = 0) override;
-    void InsertCopy(host::Table& source, const std::vector<std::string>& names) override;
+    void InsertCopy(host::Table& source, const std::vector<std::string>& names,
+                    const FieldValues& values) override;
 
     host::ValueGrid GetValues(const std::vector<host::RequestPtr>& requests, int maxRows, int flags,
                               host::Request* filter) override;
@@ -106,13 +107,18 @@ private:
     struct CopyPlan {
         std::int64_t sourceId = 0;
         size_t sourceFields = 0, targetFields = 0;  // the definitions it was made for
-        std::vector<std::string> names;
-        std::vector<int> from;                // per field of this table: the source field, or -1
-        std::vector<host::Variant> defaults;  // bound to the fields not copied, in order
-        std::vector<FieldType> defaultTypes;
+        std::vector<std::string> names, givenNames;
+        // The parameters after the new id, in field order: a default, or a value given.
+        struct Bound {
+            FieldType type;
+            int given;                   // index into the values given; -1: the default
+            host::Variant defaultValue;  // converted to the field's type
+        };
+        std::vector<Bound> bound;
         Statement* statement = nullptr;
     };
-    std::optional<CopyPlan> PlanCopy(TableImpl& from, const std::vector<std::string>& names);
+    std::optional<CopyPlan> PlanCopy(TableImpl& from, const std::vector<std::string>& names,
+                                     const FieldValues& values);
     std::optional<CopyPlan> copyPlan_;
 
     using enum TableQueries::Q;

@@ -161,7 +161,7 @@ void CInkasso::WriteEntries(dtaus::DtausFile& fEuro, dtaus::DtausFile& fSik) {
 void CInkasso::ArchiveEntry() {
     auto& from = mtblLs->GetFields();
     if (mtblArchiv->Seek(from.Item("DupCheck").Value())) return;
-    mtblArchiv->InsertCopy(*mtblLs, debitlist::DtausArchiveFields());
+    mtblArchiv->InsertCopy(*mtblLs, debitlist::DtausArchiveFields(), {});
     mtblArchiv->GoTop(0);
 }
 

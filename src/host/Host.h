@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/AutomationError.h"
@@ -153,17 +154,23 @@ public:
     virtual void Delete(int count = 1) = 0;
     virtual void DeleteRecords(Request& filter, int flags = 0) = 0;
     // Appends a new record holding, in each field named, the value of the same-named field
-    // of `source`'s current record, and the defaults elsewhere; it becomes current. What
-    // SetRecord(DefaultRecord()), a SetValue per name and Insert do, which a host may do in
-    // one step. A name either table lacks is err::ItemNotFound, and nothing is appended.
-    virtual void InsertCopy(Table& source, const std::vector<std::string>& names) {
+    // of `source`'s current record, in each field of `values` its value, and the defaults
+    // elsewhere; it becomes current. What SetRecord(DefaultRecord()), a SetValue per field
+    // and Insert do, which a host may do in one step. A name either table lacks is
+    // err::ItemNotFound, and nothing is appended.
+    using FieldValues = std::vector<std::pair<std::string, Variant>>;
+    virtual void InsertCopy(Table& source, const std::vector<std::string>& names,
+                            const FieldValues& values) {
         Fields& from = source.GetFields();
         Fields& to = GetFields();
         std::vector<std::pair<const Field*, Field*>> pairs;
         pairs.reserve(names.size());
         for (const auto& name : names) pairs.emplace_back(&from.Item(name), &to.Item(name));
+        std::vector<Field*> given;
+        for (const auto& [name, value] : values) given.push_back(&to.Item(name));
         SetRecord(DefaultRecord(0));
         for (auto& [f, t] : pairs) t->SetValue(f->Value());
+        for (size_t i = 0; i < values.size(); ++i) given[i]->SetValue(values[i].second);
         Insert(0);
     }
 

@@ -36,6 +36,14 @@ bool ClearBackupOf(std::int32_t eZahlInst) {
     }
 }
 
+// The end-to-end id an entry's backup and archive rows get; made once, its value replaced
+// for every entry.
+host::Table::FieldValues& EndToEndIdValue(const std::string& sEndToEndId) {
+    static host::Table::FieldValues values{{"EndToEndId", host::Variant()}};
+    values.front().second = host::Variant(sEndToEndId);
+    return values;
+}
+
 std::string LastRunFilesKey(std::int32_t eZahlInst) {
     return std::string(kJournalLastRunFiles) + ZahlInstKz(eZahlInst);
 }
@@ -77,7 +85,7 @@ std::vector<std::string> FilesOfLastRun(std::int32_t eZahlInst) {
     return names;
 }
 
-void LastschriftInSicherung(const std::string& sZahler) {
+void LastschriftInSicherung(const std::string& sZahler, const std::string& sEndToEndId) {
     // The backup of the last run of this instrument is replaced only by a run that
     // transmits something: it is cleared in the unit of the first entry accepted, so the
     // clearing commits with that unit or is undone with it.
@@ -100,7 +108,7 @@ void LastschriftInSicherung(const std::string& sZahler) {
     try {
         // The new row is the list record as written, the fields of SepaBackupFields() copied.
         sStep = ".Insert";
-        mtblSik->InsertCopy(*mtblLs, debitlist::SepaBackupFields());
+        mtblSik->InsertCopy(*mtblLs, debitlist::SepaBackupFields(), EndToEndIdValue(sEndToEndId));
         sStep = ".GoTop";
         mtblSik->GoTop(0);
     } catch (const host::AutomationError& e) {
@@ -118,12 +126,13 @@ void LastschriftInSicherung(const std::string& sZahler) {
     }
 }
 
-void LastschriftInsArchiv() {
+void LastschriftInsArchiv(const std::string& sEndToEndId) {
     try {
         const std::string sDupCheck = mtblLs->GetFields().Item("DupCheck").Value().ToText();
         mtblArchiv->SetIndex("DupCheck");
         if (mtblArchiv->Seek(host::Variant(sDupCheck))) return;
-        mtblArchiv->InsertCopy(*mtblLs, debitlist::SepaArchiveFields());
+        mtblArchiv->InsertCopy(*mtblLs, debitlist::SepaArchiveFields(),
+                               EndToEndIdValue(sEndToEndId));
         mtblArchiv->GoTop(0);
     } catch (...) {
         ShowError("LastschriftInsArchiv");

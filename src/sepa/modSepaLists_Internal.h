@@ -156,8 +156,11 @@ void RecordFileOfRun(const std::string& sXmlFile);
 std::vector<std::string> FilesOfLastRun(std::int32_t eZahlInst);
 // The journal entry (followed by the instrument's code) that records them.
 inline constexpr const char* kJournalLastRunFiles = "KMDTA_LastRunFiles_";
-void LastschriftInSicherung(const std::string& sZahler);
-void LastschriftInsArchiv();
+// Each copies the current list record, with the end-to-end id it was sent under: the list
+// record itself does not carry it (it leaves the list once transmitted, and writing the id
+// into it made every record of the list grow in the middle of the run).
+void LastschriftInSicherung(const std::string& sZahler, const std::string& sEndToEndId);
+void LastschriftInsArchiv(const std::string& sEndToEndId);
 // False, after its error was shown, when the copy cannot be made.
 bool CopyXmlToSik(const std::string& sSource, const std::string& sDestination);
 // Deletes every list entry marked "OK"; false after its error was shown.

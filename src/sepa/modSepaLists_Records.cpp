@@ -191,16 +191,15 @@ bool AddRec(long lRow, std::int32_t eZahlInst) {
             mtblLs->ReadRecord();
             fields.Item("BLZ").SetValue(host::Variant("OK"));
             fields.Item("BANK").SetValue(host::Variant(""));
-            fields.Item("EndToEndId").SetValue(host::Variant(sEndToEndId));
             // The date the file carries; the backup and the archive copy it from here.
             if (plan.dtRequested)
                 fields.Item("Ausfuehrungsdatum").SetValue(arLs.Get(colAusfuehrungsdatum, lRow));
             mtblLs->Write(0);
             mtblLs->FindOid(sSuchOid, 0);
             mtblLs->ReadRecord();
-            LastschriftInSicherung(sZahler);
+            LastschriftInSicherung(sZahler, sEndToEndId);
             mtblLs->ReadRecord();
-            LastschriftInsArchiv();
+            LastschriftInsArchiv(sEndToEndId);
             SetLastExecutionDate(lRow);
             SetConfirmationField(lRow);
             if (plan.dtRequested)

@@ -1,4 +1,4 @@
-// InsertCopy must store exactly what SetRecord(DefaultRecord()), a SetValue per name and
+// InsertCopy must store exactly what SetRecord(DefaultRecord()), a SetValue per field and
 // Insert store, whichever way the host takes: the generic path of host::Table is the
 // oracle for the embedded host's single statement.
 #include "hostdb/HostFixture.h"
@@ -50,14 +50,18 @@ TEST_F(InsertCopyTest, StoresWhatTheFieldByFieldCopyStores) {
     struct Case {
         const char* name;
         std::vector<std::string> fields;
+        host::Table::FieldValues values;
         bool unsavedChange;
     };
     const Case cases[] = {
-        {"same types", {"A", "B", "C"}, false},
-        {"a date into a text field", {"A", "D"}, false},
-        {"no field", {}, false},
-        {"an unsaved change of the source", {"A", "B"}, true},
-        {"letter case of the names", {"a", "b"}, false},
+        {"same types", {"A", "B", "C"}, {}, false},
+        {"a date into a text field", {"A", "D"}, {}, false},
+        {"no field", {}, {}, false},
+        {"an unsaved change of the source", {"A", "B"}, {}, true},
+        {"letter case of the names", {"a", "b"}, {}, false},
+        {"a value given for a field not copied", {"A", "B"}, {{"D", host::Variant("Id 7")}}, false},
+        {"a value given wins over the copy", {"A", "B"}, {{"B", host::Variant("12,50")}}, false},
+        {"a value converted to its field", {"A"}, {{"N", host::Variant("3")}}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,12 +70,12 @@ TEST_F(InsertCopyTest, StoresWhatTheFieldByFieldCopyStores) {
         if (c.unsavedChange) source->GetFields().Item("A").SetValue(host::Variant("geändert"));
         auto fast = Table("Ziel");
         auto oracle = Table("Vergleich");
-        fast->InsertCopy(*source, c.fields);
+        fast->InsertCopy(*source, c.fields, c.values);
         EXPECT_FALSE(fast->Oid().empty());
         EXPECT_EQ(fast->GetFields().Item("A").Value().ToText(),
                   c.fields.empty() ? "" : (c.unsavedChange ? "geändert" : "Müller & Söhne"))
             << "the new record is current";
-        oracle->host::Table::InsertCopy(*source, c.fields);
+        oracle->host::Table::InsertCopy(*source, c.fields, c.values);
         EXPECT_EQ(Rows("Ziel").back(), Rows("Vergleich").back());
         source->ReadRecord();  // drops the unsaved change
     }
@@ -84,14 +88,20 @@ TEST_F(InsertCopyTest, FailsWithoutAppending) {
     source->GoTop();
     auto narrow = Table("Schmal");
     try {
-        narrow->InsertCopy(*source, {"A", "B"});
+        narrow->InsertCopy(*source, {"A", "B"}, {});
         ADD_FAILURE() << "a field the target lacks was copied";
     } catch (const host::AutomationError& e) {
         EXPECT_EQ(e.number(), host::err::ItemNotFound);
     }
     try {
-        Table("Ziel")->InsertCopy(*source, {"A", "X"});
+        Table("Ziel")->InsertCopy(*source, {"A", "N"}, {});
         ADD_FAILURE() << "a field the source lacks was copied";
+    } catch (const host::AutomationError& e) {
+        EXPECT_EQ(e.number(), host::err::ItemNotFound);
+    }
+    try {
+        Table("Ziel")->InsertCopy(*source, {"A"}, {{"X", host::Variant(1)}});
+        ADD_FAILURE() << "a value was given for a field the target lacks";
     } catch (const host::AutomationError& e) {
         EXPECT_EQ(e.number(), host::err::ItemNotFound);
     }
@@ -102,7 +112,7 @@ TEST_F(InsertCopyTest, FailsWithoutAppending) {
         other->Delete();
     }
     try {
-        Table("Ziel")->InsertCopy(*source, {"A", "B"});
+        Table("Ziel")->InsertCopy(*source, {"A", "B"}, {});
         ADD_FAILURE() << "a deleted record was copied";
     } catch (const host::AutomationError& e) {
         EXPECT_EQ(e.number(), host::err::RecordGone);
