@@ -20,6 +20,8 @@ public:
     void RowFields(const TableDef& table, std::vector<char>& used) const {
         root_->RowFields(table, used);
     }
+    // See expr::Node::DirectField.
+    int DirectField(const TableDef& table) const { return root_->DirectField(table); }
 
 private:
     std::string text_;

@@ -18,6 +18,18 @@ host::ValueGrid TableImpl::GetValues(const std::vector<host::RequestPtr>& reques
     if (where) all.push_back(where);
     RowSelect select = SelectFor(*def_, all);
     auto& st = core_.Conn().Cached(select.sql + " ORDER BY " + queries_.OrderBy(false));
+    // A request that is just a field of this table is read straight from the statement.
+    struct Direct {
+        int column;  // of the statement; -1: the request is evaluated
+        FieldType type;
+    };
+    std::vector<Direct> direct;
+    for (const auto* c : columns) {
+        const int field = c->DirectField(*def_);
+        direct.push_back(field < 0 ? Direct{-1, FieldType::Text}
+                                   : Direct{select.columnOf[static_cast<size_t>(field)],
+                                            def_->fields[static_cast<size_t>(field)].type});
+    }
     StatementRow row(st, *def_, std::move(select.columnOf));
     const expr::EvalContext ctx{def_.get(), &row};
     try {
@@ -26,7 +38,10 @@ host::ValueGrid TableImpl::GetValues(const std::vector<host::RequestPtr>& reques
             if (where && !where->Eval(ctx).ToBool()) continue;
             std::vector<Variant> values;
             values.reserve(columns.size());
-            for (const auto* c : columns) values.push_back(c->Eval(ctx));
+            for (size_t c = 0; c < columns.size(); ++c)
+                values.push_back(direct[c].column >= 0
+                                     ? ReadField(st, direct[c].column, direct[c].type)
+                                     : columns[c]->Eval(ctx));
             grid.AddRow(st.Text(1), std::move(values));
         }
     } catch (...) {

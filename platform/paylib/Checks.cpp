@@ -1,6 +1,7 @@
 #include "paylib/Checks.h"
 
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 
@@ -59,23 +60,58 @@ std::optional<std::int64_t> AmountInCents(std::string_view text) {
     return cents;
 }
 
-std::string CentsAsDecimal(std::int64_t cents) {
-    char buf[32];
+// Amounts are formatted for every record of a file: without printf, which costs more than
+// the rest of a record's checks. A negative amount (never sent) keeps the printf form.
+namespace {
+
+void AppendTwoDigits(std::string& out, std::int64_t n) {
+    out.push_back(static_cast<char>('0' + n / 10));
+    out.push_back(static_cast<char>('0' + n % 10));
+}
+
+std::string NegativeCents(std::int64_t cents) {
+    char buf[48];
     std::snprintf(buf, sizeof buf, "%lld.%02lld", static_cast<long long>(cents / 100),
                   static_cast<long long>(cents % 100));
     return buf;
 }
 
+}  // namespace
+
+std::string CentsAsDecimal(std::int64_t cents) {
+    if (cents < 0) return NegativeCents(cents);
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf, cents / 100).ptr;
+    std::string out(buf, end);
+    out.push_back('.');
+    AppendTwoDigits(out, cents % 100);
+    return out;
+}
+
 std::string CentsAsGerman(std::int64_t cents) {
-    std::string whole = std::to_string(cents / 100);
-    std::string grouped;
-    for (std::size_t i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0) grouped.push_back('.');
-        grouped.push_back(whole[i]);
+    if (cents < 0) {  // as it always was written
+        std::string whole = std::to_string(cents / 100);
+        std::string grouped;
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            if (i > 0 && (whole.size() - i) % 3 == 0) grouped.push_back('.');
+            grouped.push_back(whole[i]);
+        }
+        char frac[4];
+        std::snprintf(frac, sizeof frac, "%02lld", static_cast<long long>(cents % 100));
+        return grouped + "," + frac;
     }
-    char frac[4];
-    std::snprintf(frac, sizeof frac, "%02lld", static_cast<long long>(cents % 100));
-    return grouped + "," + frac;
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf, cents / 100).ptr;
+    const std::size_t digits = static_cast<std::size_t>(end - buf);
+    std::string out;
+    out.reserve(digits + digits / 3 + 3);
+    for (std::size_t i = 0; i < digits; ++i) {
+        if (i > 0 && (digits - i) % 3 == 0) out.push_back('.');
+        out.push_back(buf[i]);
+    }
+    out.push_back(',');
+    AppendTwoDigits(out, cents % 100);
+    return out;
 }
 
 std::optional<std::string> IsoDate(std::string_view d) {

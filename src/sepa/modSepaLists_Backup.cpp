@@ -161,23 +161,25 @@ constexpr const char* kForeignMark =
 // the keys and the archive only when there are any, which at the start of a run is rare.
 std::vector<std::string> ForeignMarks(bool& bAnyMarked) {
     auto& parser = gDB->GetParser();
-    const auto read = [&](const char* table, const char* field) {
+    const auto read = [&](const char* table, const char* field, host::Request* filter) {
         return gDB->GetTables().Item(table)->GetValues(
-            {parser.CreateRequest(std::string(table) + "->" + field)}, -1, 0, nullptr);
+            {parser.CreateRequest(std::string(table) + "->" + field)}, -1, 0, filter);
     };
     std::unordered_set<std::string> marked;
     {
-        const host::ValueGrid listed = read(kLs, "BLZ");
+        // Most entries have no BLZ at all: only the others are looked at.
+        const auto filled = parser.CreateRequest(std::string(kLs) + "->BLZ <> \"\"");
+        const host::ValueGrid listed = read(kLs, "BLZ", filled.get());
         for (int r = 0; r < listed.Rows(); ++r)
             if (host::IsTransmittedMark(listed.Get(0, r).ToText())) marked.insert(listed.Oid(r));
     }
     bAnyMarked = !marked.empty();
     if (marked.empty()) return {};
     std::unordered_set<std::string> archived;
-    const host::ValueGrid archive = read(kArchiv, "DupCheck");
+    const host::ValueGrid archive = read(kArchiv, "DupCheck", nullptr);
     for (int r = 0; r < archive.Rows(); ++r) archived.insert(archive.Get(0, r).ToText());
     std::vector<std::string> foreign;
-    const host::ValueGrid keys = read(kLs, "DupCheck");
+    const host::ValueGrid keys = read(kLs, "DupCheck", nullptr);
     for (int r = 0; r < keys.Rows(); ++r)
         if (marked.count(keys.Oid(r)) && !archived.count(keys.Get(0, r).ToText()))
             foreign.push_back(keys.Oid(r));

@@ -1,7 +1,9 @@
-// Conversion to the basic Latin set of SEPA, and the split of a foreign address line.
+// Conversion to the basic Latin set of SEPA, the split of a foreign address line, and the
+// two written forms of an amount.
 #include <gtest/gtest.h>
 
 #include "paylib/Charset.h"
+#include "paylib/Checks.h"
 #include "paylib/Records.h"
 
 namespace {
@@ -112,6 +114,29 @@ TEST(Address, PostCodeAndTown) {
         paylib::SplitPostCodeAndTown(c.line, postCode, town);
         EXPECT_EQ(postCode, c.postCode) << c.line;
         EXPECT_EQ(town, c.town) << c.line;
+    }
+}
+
+// The file's form (a point, no grouping) and the note's (thousands points, a comma).
+TEST(Amount, WrittenForms) {
+    struct Form {
+        std::int64_t cents;
+        const char* file;
+        const char* note;
+    };
+    const Form kForms[] = {
+        {0, "0.00", "0,00"},
+        {5, "0.05", "0,05"},
+        {99, "0.99", "0,99"},
+        {100, "1.00", "1,00"},
+        {123456, "1234.56", "1.234,56"},
+        {99999999, "999999.99", "999.999,99"},
+        {100000000, "1000000.00", "1.000.000,00"},
+        {99999999999, "999999999.99", "999.999.999,99"},
+    };
+    for (const auto& f : kForms) {
+        EXPECT_EQ(paylib::CentsAsDecimal(f.cents), f.file) << f.cents;
+        EXPECT_EQ(paylib::CentsAsGerman(f.cents), f.note) << f.cents;
     }
 }
 

@@ -37,6 +37,9 @@ public:
     // a row of `table` during a bulk read (EvalContext::row), so that a bulk read can fetch
     // just those.
     virtual void RowFields(const TableDef& table, std::vector<char>& used) const = 0;
+    // The field of a row of `table` that Eval returns unchanged, -1 when it computes
+    // anything: a bulk read takes such a value straight from its statement.
+    virtual int DirectField(const TableDef&) const { return -1; }
 };
 using NodePtr = std::unique_ptr<Node>;
 

@@ -24,8 +24,11 @@ host::Variant FieldRef::Eval(const EvalContext& ctx) const {
 
 // The same choice of field as Eval makes for a row of `table`.
 void FieldRef::RowFields(const TableDef& table, std::vector<char>& used) const {
-    const int field = &table == def_ ? field_ : table.FieldIndex(name_);
-    if (field >= 0) used[static_cast<size_t>(field)] = 1;
+    if (const int field = DirectField(table); field >= 0) used[static_cast<size_t>(field)] = 1;
+}
+
+int FieldRef::DirectField(const TableDef& table) const {
+    return &table == def_ ? field_ : table.FieldIndex(name_);
 }
 
 host::Variant Unary::Eval(const EvalContext& ctx) const {

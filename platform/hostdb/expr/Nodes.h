@@ -34,6 +34,7 @@ public:
     FieldRef(std::shared_ptr<TableImpl> table, int field);
     host::Variant Eval(const EvalContext& ctx) const override;
     void RowFields(const TableDef& table, std::vector<char>& used) const override;
+    int DirectField(const TableDef& table) const override;
 
 private:
     std::shared_ptr<TableImpl> table_;
