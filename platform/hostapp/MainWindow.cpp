@@ -309,6 +309,9 @@ void MainWindow::BuildActions() {
     sepaMenu->addSeparator();
     sepaMenu->addAction(QStringLiteral("&Rücklastschriften…"), this, [this] {
         ReturnsDialog dialog(app_.GetDatabase(), this);
+        dialog.openReport = [this](const QString& file) {
+            OpenPaths({file}, QStringLiteral("Rücklastschriften"));
+        };
         dialog.exec();
     });
     auto* dtaus = menuBar()->addMenu(QStringLiteral("D&TAUS"));

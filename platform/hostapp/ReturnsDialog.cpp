@@ -16,6 +16,7 @@
 #include "host/AutomationError.h"
 #include "hostreturns/Report.h"
 #include "hostreturns/Returns.h"
+#include "ui/ScreenFit.h"
 
 namespace hostapp {
 namespace {
@@ -45,8 +46,9 @@ ReturnsDialog::ReturnsDialog(host::Database& db, QWidget* parent) : QDialog(pare
     lines_->verticalHeader()->hide();
     layout->addWidget(lines_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    layout->addWidget(buttons);
     auto* choose =
-        buttons->addButton(QStringLiteral("Dateien &wählen …"), QDialogButtonBox::ActionRole);
+        buttons->addButton(QStringLiteral("Dateien &wählen…"), QDialogButtonBox::ActionRole);
     report_ = buttons->addButton(QStringLiteral("&Bericht öffnen"), QDialogButtonBox::ActionRole);
     report_->setEnabled(false);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -56,9 +58,14 @@ ReturnsDialog::ReturnsDialog(host::Database& db, QWidget* parent) : QDialog(pare
             QStringLiteral("camt-Dateien (*.xml *.XML);;Alle Dateien (*)"));
         if (!files.isEmpty()) Read(files);
     });
-    connect(report_, &QPushButton::clicked, this,
-            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(reportFile_)); });
+    connect(report_, &QPushButton::clicked, this, [this] {
+        if (openReport)
+            openReport(reportFile_);
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(reportFile_));
+    });
     resize(900, 420);
+    kmdta::ui::LimitToScreen(this);
 }
 
 void ReturnsDialog::Read(const QStringList& files) {

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 
 #include "host/Host.h"
 
@@ -20,6 +21,10 @@ public:
 
     // Reads the files as `kmdta returns` does and shows the result.
     void Read(const QStringList& files);
+
+    // Opens the returns report; the window sets it so that a path is named where no
+    // program can open it.
+    std::function<void(const QString&)> openReport;
 
     QTableWidget* Lines() const { return lines_; }
     QString Summary() const;

@@ -39,6 +39,7 @@
 #include "hostapp/EntryDialog.h"
 #include "hostapp/ImportDialog.h"
 #include "hostapp/RecordForm.h"
+#include "hostapp/ReturnsDialog.h"
 #include "hostapp/TableBrowser.h"
 #include "hostapp/TableDialog.h"
 #include "hostapp/WriteBackQuestion.h"
@@ -321,6 +322,15 @@ TEST_F(ScreenTest, EveryDialogFitsSmallAndLargeScreens) {
              Window().AboutAction()->trigger();
              EXPECT_NE(Window().AboutBox(), nullptr);
              return Borrow(Window().AboutBox());
+         }},
+        {"ruecklastschriften",
+         [&] {
+             // A statement of another kind read: the refusal with the file's path.
+             const auto file = dir_ / "ein_Kontoauszug_mit_einem_sehr_langen_Dateinamen.xml";
+             std::ofstream(file) << "<Document><Kein>Kontoauszug</Kein></Document>";
+             auto dialog = std::make_unique<hostapp::ReturnsDialog>(db, &Window());
+             dialog->Read({QString::fromStdString(file.string())});
+             return Own(std::move(dialog));
          }},
         {"dtaus_nachlauf",
          [&] {
