@@ -115,20 +115,25 @@ bool GetInitiatorData() {
     }
 }
 
+const SequenceCode* SequenceCodeOf(std::string_view sSequence) {
+    for (const auto& c : kSequenceCodes)
+        if (text::EqualsIgnoreCase(sSequence, c.sCode)) return &c;
+    return nullptr;
+}
+
 bool AddNewGroup(host::Date dtExecution, const std::string& sSequence, std::int32_t eZahlInst,
                  std::int32_t lScheme) {
     try {
         const std::string sDate = dtExecution.Format("dd.MM.yyyy");
-        std::int32_t lSequence;
-        if (text::EqualsIgnoreCase(sSequence, "E")) {
-            lSequence = 0;
-        } else if (text::EqualsIgnoreCase(sSequence, "F")) {
-            lSequence = 1;
-        } else {
-            Log("AddNewGroup: Lastschriftfolge ist nicht E oder F");
-            msGroupRefusal = "Die Lastschriftfolge \"" + sSequence + "\" ist weder E noch F.";
+        const SequenceCode* sequence = SequenceCodeOf(sSequence);
+        if (!sequence) {
+            Log("AddNewGroup: Lastschriftfolge ist nicht E, F, O oder L");
+            msGroupRefusal = "Die Lastschriftfolge \"" + sSequence +
+                             "\" ist keine von E (erste), F (folgende), O (einmalige) und L "
+                             "(letzte Lastschrift).";
             return false;
         }
+        const std::int32_t lSequence = sequence->lLibrary;
         const bool bDebit = eZahlInst == 0;
         const std::int32_t lResult = modDTA30::sevSEPA_FileInit(
             mlFileHandle, bDebit ? "L" : "G", msAbsenderName, msAbsenderKontoinhaber,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -40,6 +41,7 @@ protected:
                   {"Status", "text", "aktiv"},
                   {"Unterschrift", "date", ""},
                   {"LetzterEinzug", "date", ""},
+                  {"Typ", "text", "RCUR"},
                   {"AdresseOid", "text", ""}});
     }
 
@@ -75,7 +77,7 @@ protected:
         e.bic = "Mitglieder->BIC";
         e.mandat = "Mitglieder->Mandat";
         e.art = "\"CORE\"";
-        e.typ = "\"RCUR\"";
+        e.typ = "Mitglieder->Typ";
         e.status = "Mitglieder->Status";
         e.unterschrift = "Mitglieder->Unterschrift";
         e.startdatum = "Mitglieder->Unterschrift";
@@ -137,11 +139,79 @@ TEST_F(Collect, EveryFieldOfTheEntryComesFromTheSettingAndTheSourceRecord) {
                                    t->GetFields().Item("Ausfuehrungsdatum").Value().ToDate()));
 }
 
-TEST_F(Collect, FirstDebitWhenTheMandateWasNeverUsedFollowUpOtherwise) {
-    Member("Neu", "10");
-    Member("Alt", "10", "02.01.2024");
-    Run();
-    EXPECT_EQ(ListColumn("Lastschriftfolge"), (std::vector<std::string>{"E", "F"}));
+TEST_F(Collect, TheSequenceFollowsTheMandatesTypeAndWhetherItWasUsed) {
+    struct Case {
+        const char* typ;
+        const char* lastUse;
+        const char* folge;   // empty: skipped
+        const char* reason;  // of a skipped record
+    };
+    const Case cases[] = {
+        {"RCUR", "", "E", ""},
+        {"RCUR", "02.01.2024", "F", ""},
+        {"", "02.01.2024", "F", ""},
+        {" ooff ", "", "O", ""},
+        {"OOFF", "02.01.2024", "", "Einmalmandat M-4 wurde am 02.01.2024 schon genutzt"},
+        {"FNAL", "02.01.2024", "L", ""},
+        // The final debit of a mandate never used is its only one.
+        {"fnal", "", "O", ""},
+    };
+    auto t = Table("Mitglieder");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Member(std::to_string(i), "10", cases[i].lastUse);
+        t->GetFields().Item("Typ").SetValue(cases[i].typ);
+        t->Write();
+    }
+    const auto r = Run();
+    std::vector<std::string> folgen;
+    std::vector<std::string> reasons;
+    for (const auto& c : cases)
+        (*c.folge ? folgen : reasons).push_back(*c.folge ? c.folge : c.reason);
+    EXPECT_EQ(ListColumn("Lastschriftfolge"), folgen);
+    ASSERT_EQ(r.skipped.size(), reasons.size());
+    for (size_t i = 0; i < reasons.size(); ++i)
+        EXPECT_NE(r.skipped[i].reason.find(reasons[i]), std::string::npos) << r.skipped[i].reason;
+}
+
+// A mandate unused for 36 months has lapsed, counted from its last debit or, never used, from
+// its signature, up to the due date the debit is collected for.
+TEST_F(Collect, AMandateUnusedForThirtySixMonthsHasLapsed) {
+    struct Case {
+        const char* lastUse;
+        const char* signedOn;
+        const char* reason;  // empty: collected
+    };
+    const Case cases[] = {
+        {"15.03.2021", "01.01.2020", ""},
+        {"14.03.2021", "01.01.2020",
+         "Mandat M-1 seit dem 14.03.2021 nicht genutzt: nach 36 Monaten erloschen "
+         "(Fälligkeit 15.03.2024)"},
+        {"", "15.03.2021", ""},
+        {"", "14.03.2021", "Mandat M-3 seit der Unterschrift am 14.03.2021 nicht genutzt"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        Member(std::to_string(i), "10", cases[i].lastUse, "aktiv", "1", "M-" + std::to_string(i),
+               cases[i].signedOn);
+    const auto r = Run();
+    EXPECT_EQ(r.collected, 2);
+    ASSERT_EQ(r.skipped.size(), 2u);
+    EXPECT_NE(r.skipped[0].reason.find(cases[1].reason), std::string::npos) << r.skipped[0].reason;
+    EXPECT_NE(r.skipped[1].reason.find(cases[3].reason), std::string::npos) << r.skipped[1].reason;
+    EXPECT_EQ(ListColumn("ZAHLER"), (std::vector<std::string>{"0", "2"}));
+
+    // A due date moved to the next business day is the one that counts: Saturday 16 March
+    // 2024 becomes Monday the 18th, one day too late for a mandate last used on 17 March 2021.
+    Member("Verschoben", "10", "17.03.2021", "aktiv", "1", "", "01.01.2020");
+    collect::Options saturday;
+    saturday.date = host::Date::FromParts(2024, 3, 16);
+    const auto moved = Run(saturday);
+    const auto it = std::find_if(moved.skipped.begin(), moved.skipped.end(),
+                                 [](const auto& k) { return k.payer == "Verschoben"; });
+    ASSERT_NE(it, moved.skipped.end());
+    EXPECT_NE(it->reason.find("seit dem 17.03.2021 nicht genutzt: nach 36 Monaten erloschen "
+                              "(Fälligkeit 18.03.2024)"),
+              std::string::npos)
+        << it->reason;
 }
 
 TEST_F(Collect, TheMandateRecordOfALinkedTableGivesMandateDataAndItsId) {

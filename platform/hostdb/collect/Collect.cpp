@@ -142,6 +142,18 @@ void ReadKnown(host::Database& db, const std::string& table, bool transmitted, K
     }
 }
 
+// The sequence of a direct debit, by the mandate's type (letter case and blanks ignored) and
+// whether the mandate was used before: a one-off mandate ("OOFF") gives "O", the final debit
+// of a recurrent one ("FNAL") "L"; any other type (usually "RCUR") the first debit "E" while
+// the mandate was never used, else the following debit "F". A final debit under a mandate never
+// used is its only one: a one-off debit.
+std::string SequenceOf(const std::string& typ, bool used) {
+    const std::string t = Fold(Trimmed(typ));
+    if (t == "ooff" || (t == "fnal" && !used)) return "O";
+    if (t == "fnal") return "L";
+    return used ? "F" : "E";
+}
+
 // A text as a key part: without blanks, letters folded.
 std::string KeyPart(std::string_view text) {
     std::string out;
@@ -343,11 +355,12 @@ private:
         n.bic = Eval(sBic).ToText();
         Eval(sBeschreibung);
         n.art = Eval(sArt).ToText();
-        Eval(sTyp);
+        const std::string typ = Eval(sTyp).ToText();
         const Variant status = Eval(sStatus);
         n.unterschrift = OptionalDate(sUnterschrift);
         const Variant start = OptionalDate(sStartdatum);
-        n.folge = IsBlank(Eval(sLetzteVerwendung)) ? "E" : "F";
+        const Variant lastUse = Eval(sLetzteVerwendung);
+        n.folge = SequenceOf(typ, !IsBlank(lastUse));
         // A day banks accept: a closing day, or one too close to today, moves on.
         const host::Date date = host::calendar::PossibleDueDate(asked, today_, !o_.transfers);
         if (!o_.transfers) {
@@ -366,6 +379,10 @@ private:
                                     " unterschrieben, nach dem Ausführungsdatum " +
                                     Variant(date).ToText()};
             if (auto ended = returned_->MandateEnded(n.mandat)) throw RecordProblem{*ended};
+            if (n.folge == "O" && !IsBlank(lastUse))
+                throw RecordProblem{"Das Einmalmandat " + n.mandat + " wurde am " +
+                                    lastUse.ToText() + " schon genutzt"};
+            CheckNotLapsed(n, lastUse, date);
         }
         n.datum = date;
         n.mandatOid = mandateTable_ == source_ ? oid : mandateTable_->Oid();
@@ -390,6 +407,28 @@ private:
         host::Date datum;
         Variant unterschrift;
     };
+
+    // A mandate unused for 36 months has lapsed: counted from its last use, or from its
+    // signature when it was never used. A last use that is no date cannot be judged.
+    static void CheckNotLapsed(const Entry& n, const Variant& lastUse, const host::Date& due) {
+        std::optional<host::Date> since;
+        std::string what;
+        if (!IsBlank(lastUse)) {
+            try {
+                since = lastUse.ToDate();
+            } catch (const AutomationError&) {
+                return;
+            }
+            what = "seit dem ";
+        } else if (!n.unterschrift.IsEmpty()) {
+            since = n.unterschrift.ToDate();
+            what = "seit der Unterschrift am ";
+        }
+        if (!since || !host::calendar::MandateLapsed(*since, due)) return;
+        throw RecordProblem{"Mandat " + n.mandat + " " + what + since->Format("dd.MM.yyyy") +
+                            " nicht genutzt: nach 36 Monaten erloschen (Fälligkeit " +
+                            due.Format("dd.MM.yyyy") + ")"};
+    }
 
     // The bank's charges of the returns of a payment collected again, each an entry of its
     // own beside it: same payer, mandate and due date, the reason in its purpose.
