@@ -59,6 +59,26 @@ void SetPostalAddress(const std::string& sMandatOid, const std::string& sIBAN) {
     modDTA30::sevSEPA_SetProperty("PostalAdrTown", sOrt);
 }
 
+// The amendment of the entry's mandate, for the library's next record: the list fields of what
+// changed since the mandate's last debit, each with the library property it fills.
+struct AmendmentField {
+    const char* sField;
+    const char* sProperty;
+};
+constexpr AmendmentField kAmendmentFields[] = {
+    {"MandatBisher", "AmdmntOrgnlMndtId"},
+    {"GlaeubigerIDBisher", "AmdmntOrgnlCdtrSchmeId"},
+    {"IBANBisher", "AmdmntOrgnlDbtrAcct"},
+    {"Bankwechsel", "AmdmntOrgnlDbtrAgt"},
+};
+
+void SetAmendment(host::Fields& fields) {
+    for (const auto& a : kAmendmentFields) {
+        const std::string sValue = FieldText(fields, a.sField);
+        if (!TrimBlanks(sValue).empty()) modDTA30::sevSEPA_SetProperty(a.sProperty, sValue);
+    }
+}
+
 }  // namespace
 
 std::string JoinPurpose(std::string_view sFirst, std::string_view sSecond) {
@@ -184,6 +204,7 @@ bool AddRec(long lRow, std::int32_t eZahlInst) {
         }
 
         SetPostalAddress(sMandatOid, sIBAN);
+        if (bDebit) SetAmendment(fields);
 
         const std::int32_t lResult =
             modDTA30::sevSEPA_FileAddRec(mlFileHandle, sEndToEndId, sBetrag, sZahler, sIBAN, sBIC,

@@ -4,10 +4,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 
 #include "HostFixture.h"
+#include "host/CreditorIds.h"
 #include "hostdb/collect/Collect.h"
 #include "support/Clock.h"
 
@@ -469,6 +471,91 @@ TEST_F(Collect, AMandateSignedAfterTodayOrAfterTheDueDateIsSkipped) {
         EXPECT_NE(r.skipped[i].reason.find(cases[i + 1].reason), std::string::npos)
             << r.skipped[i].reason;
     EXPECT_EQ(ListColumn("ZAHLER"), std::vector<std::string>{"05.03.2024"});
+}
+
+// What changed of a mandate since its last debit in the archive goes with the next debit:
+// the mandate record's last debit counts (by reference for an entry archived without it),
+// and the creditor identifier it went out under is compared with the present one.
+TEST_F(Collect, ADebitCarriesWhatChangedOfItsMandateSinceItsLastDebit) {
+    struct Case {
+        const char* name;
+        const char* archivedMandat;  // nullptr: no debit archived
+        const char* archivedIban;
+        const char* archivedBic;
+        const char* archivedOn;  // its due date
+        bool byRecord;
+        std::array<const char*, 4> bisher;  // MandatBisher, GlaeubigerIDBisher, IBANBisher,
+                                            // Bankwechsel
+        const char* folge;
+    };
+    constexpr const char* kIban = "DE02120300000000202051";
+    constexpr const char* kSame = "DE72120300000000202052";  // at the bank of kIban
+    constexpr const char* kOldId = "DE79ZZZ01234567890";
+    constexpr const char* kFeb = "15.02.2024";
+    const Case cases[] = {
+        {"Gleich", "M-Gleich", kIban, "BYLADEM1001", kFeb, true, {"", "", "", ""}, "F"},
+        {"Referenz", "ALT-1", kIban, "BYLADEM1001", kFeb, true, {"ALT-1", "", "", ""}, "F"},
+        {"Konto",
+         "M-Konto",
+         "DE72 1203 0000 0000 2020 52",
+         "",
+         kFeb,
+         true,
+         {"", "", kSame, ""},
+         "F"},
+        {"Bank",
+         "M-Bank",
+         "DE89370400440532013000",
+         "COBADEFFXXX",
+         kFeb,
+         true,
+         {"", "", "", "SMNDA"},
+         "E"},
+        {"Alt", "m-alt", kSame, "", kFeb, false, {"", "", kSame, ""}, "F"},
+        // Its last debit went out before the creditor identifier changed on 1 February.
+        {"Vorher", "M-Vorher", kIban, "", "31.01.2024", true, {"", kOldId, "", ""}, "F"},
+        {"Neu", nullptr, "", "", "", false, {"", "", "", ""}, "F"},
+    };
+    hostdb::SetCompanyData(*app_, "GlaeubigerID", "DE98ZZZ09999999999");
+    // The present identifier as the run wrote it, in other letters and blanks.
+    Db().WriteJournal(host::kCreditorIdsJournal, std::string("2023-01-01\t") + kOldId +
+                                                     "\n2024-02-01\tde98 zzz 09999999999\n");
+    auto archive = Table("KMDTA_LastschriftenArchiv");
+    const auto archiveDebit = [&](const std::string& oid, const char* mandat, const char* iban,
+                                  const char* bic, const char* date, const char* kz = "L") {
+        archive->SetRecord(archive->DefaultRecord());
+        auto& f = archive->GetFields();
+        f.Item("ZahlungsinstrumenteKz").SetValue(kz);
+        f.Item("MandatTabelle").SetValue(oid.empty() ? "" : "Mitglieder");
+        f.Item("MandatOid").SetValue(oid);
+        f.Item("Mandat").SetValue(mandat);
+        f.Item("IBAN").SetValue(iban);
+        f.Item("SWIFTBIC").SetValue(bic);
+        f.Item("Ausfuehrungsdatum").SetValue(date);
+        archive->Insert();
+    };
+    for (const auto& c : cases) {
+        const std::string oid = Member(c.name, "10", "15.02.2024");
+        if (!c.archivedMandat) continue;
+        archiveDebit(c.byRecord ? oid : "", c.archivedMandat, c.archivedIban, c.archivedBic,
+                     c.archivedOn);
+        // An older debit of the mandate does not count.
+        archiveDebit(c.byRecord ? oid : "", "AELTER", "DE89370400440532013000", "", "15.01.2023");
+    }
+    // A credit transfer to the same account is no debit under the mandate.
+    archiveDebit("", "M-Neu", "DE89370400440532013000", "", "20.02.2024", "G");
+
+    EXPECT_EQ(Run().collected, static_cast<long>(std::size(cases)));
+    const char* const fields[] = {"MandatBisher", "GlaeubigerIDBisher", "IBANBisher",
+                                  "Bankwechsel"};
+    for (size_t f = 0; f < std::size(fields); ++f) {
+        std::vector<std::string> expected;
+        for (const auto& c : cases) expected.push_back(c.bisher[f]);
+        EXPECT_EQ(ListColumn(fields[f]), expected) << fields[f];
+    }
+    std::vector<std::string> folgen;
+    for (const auto& c : cases) folgen.push_back(c.folge);
+    EXPECT_EQ(ListColumn("Lastschriftfolge"), folgen);
 }
 
 TEST_F(Collect, ADueDateBanksDoNotAcceptMovesToTheNextPossibleOneAndIsListed) {

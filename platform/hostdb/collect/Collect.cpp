@@ -5,6 +5,7 @@
 #include "host/AutomationError.h"
 #include "host/BusinessDays.h"
 #include "hostdb/Names.h"
+#include "hostdb/collect/LastDebits.h"
 #include "hostdb/collect/Returned.h"
 #include "hostdb/expr/Lexer.h"
 
@@ -176,6 +177,7 @@ public:
             ReadKnown(db_, kList, false, known_);
             ReadKnown(db_, kArchive, true, known_);
             returned_.emplace(db_);
+            if (!o_.transfers) lastDebits_.emplace(db_);
             collectCharges_ = !o_.transfers && CollectCharges(db_);
             Walk(result);
         } catch (...) {
@@ -386,6 +388,14 @@ private:
         }
         n.datum = date;
         n.mandatOid = mandateTable_ == source_ ? oid : mandateTable_->Oid();
+        // What changed of the mandate since its last debit goes with this one; a one-off
+        // mandate has no earlier debit to amend. After a change of bank the rulebook asks
+        // for a first debit.
+        if (!o_.transfers && n.folge != "O") {
+            n.change =
+                lastDebits_->Changes({mandateTable_->Name(), n.mandatOid, n.mandat, n.iban, n.bic});
+            if (!n.change.bankwechsel.empty()) n.folge = "E";
+        }
         Store(n, dupCheck);
         const auto* open = o_.transfers ? nullptr : returned_->Open(source_->Name(), oid);
         if (open) {
@@ -406,6 +416,7 @@ private:
         host::Currency betrag;
         host::Date datum;
         Variant unterschrift;
+        MandateChange change;
     };
 
     // A mandate unused for 36 months has lapsed: counted from its last use, or from its
@@ -471,6 +482,10 @@ private:
             {"MandatOid", Variant(n.mandatOid)},
             {"ZahlungsinstrumenteKz", Variant(o_.transfers ? "G" : "L")},
             {"Zahlungsschluessel", Variant(n.key)},
+            {"MandatBisher", Variant(n.change.mandatBisher)},
+            {"GlaeubigerIDBisher", Variant(n.change.glaeubigerIdBisher)},
+            {"IBANBisher", Variant(n.change.ibanBisher)},
+            {"Bankwechsel", Variant(n.change.bankwechsel)},
         };
         for (const auto& [name, value] : values) f.Item(name).SetValue(value);
         list_->Insert();
@@ -488,6 +503,7 @@ private:
     bool filterReadsLinks_ = false;
     Known known_;
     std::optional<Returned> returned_;
+    std::optional<LastDebits> lastDebits_;  // direct debits only
     bool collectCharges_ = false;
     const host::Date today_ = host::Date::Today();
 };
