@@ -92,6 +92,24 @@ protected:
         return collect::Collect(Db(), MemberSetting(), o);
     }
 
+    // A direct debit (or with kz "G" a transfer) of a member's mandate record in the archive;
+    // an empty oid: archived without it.
+    void ArchiveDebit(const std::string& oid, const char* mandat, const char* iban, const char* bic,
+                      const char* date, const char* kz = "L", const char* folge = "F") {
+        auto archive = Table("KMDTA_LastschriftenArchiv");
+        archive->SetRecord(archive->DefaultRecord());
+        auto& f = archive->GetFields();
+        f.Item("ZahlungsinstrumenteKz").SetValue(kz);
+        f.Item("MandatTabelle").SetValue(oid.empty() ? "" : "Mitglieder");
+        f.Item("MandatOid").SetValue(oid);
+        f.Item("Mandat").SetValue(mandat);
+        f.Item("IBAN").SetValue(iban);
+        f.Item("SWIFTBIC").SetValue(bic);
+        f.Item("Ausfuehrungsdatum").SetValue(date);
+        f.Item("Lastschriftfolge").SetValue(folge);
+        archive->Insert();
+    }
+
     // The list's field values of its entries, in insertion order.
     std::vector<std::string> ListColumn(const std::string& field) {
         auto t = Table("KMDTA_Lastschriften");
@@ -520,30 +538,16 @@ TEST_F(Collect, ADebitCarriesWhatChangedOfItsMandateSinceItsLastDebit) {
     // The present identifier as the run wrote it, in other letters and blanks.
     Db().WriteJournal(host::kCreditorIdsJournal, std::string("2023-01-01\t") + kOldId +
                                                      "\n2024-02-01\tde98 zzz 09999999999\n");
-    auto archive = Table("KMDTA_LastschriftenArchiv");
-    const auto archiveDebit = [&](const std::string& oid, const char* mandat, const char* iban,
-                                  const char* bic, const char* date, const char* kz = "L") {
-        archive->SetRecord(archive->DefaultRecord());
-        auto& f = archive->GetFields();
-        f.Item("ZahlungsinstrumenteKz").SetValue(kz);
-        f.Item("MandatTabelle").SetValue(oid.empty() ? "" : "Mitglieder");
-        f.Item("MandatOid").SetValue(oid);
-        f.Item("Mandat").SetValue(mandat);
-        f.Item("IBAN").SetValue(iban);
-        f.Item("SWIFTBIC").SetValue(bic);
-        f.Item("Ausfuehrungsdatum").SetValue(date);
-        archive->Insert();
-    };
     for (const auto& c : cases) {
         const std::string oid = Member(c.name, "10", "15.02.2024");
         if (!c.archivedMandat) continue;
-        archiveDebit(c.byRecord ? oid : "", c.archivedMandat, c.archivedIban, c.archivedBic,
+        ArchiveDebit(c.byRecord ? oid : "", c.archivedMandat, c.archivedIban, c.archivedBic,
                      c.archivedOn);
         // An older debit of the mandate does not count.
-        archiveDebit(c.byRecord ? oid : "", "AELTER", "DE89370400440532013000", "", "15.01.2023");
+        ArchiveDebit(c.byRecord ? oid : "", "AELTER", "DE89370400440532013000", "", "15.01.2023");
     }
     // A credit transfer to the same account is no debit under the mandate.
-    archiveDebit("", "M-Neu", "DE89370400440532013000", "", "20.02.2024", "G");
+    ArchiveDebit("", "M-Neu", "DE89370400440532013000", "", "20.02.2024", "G");
 
     EXPECT_EQ(Run().collected, static_cast<long>(std::size(cases)));
     const char* const fields[] = {"MandatBisher", "GlaeubigerIDBisher", "IBANBisher",
@@ -556,6 +560,25 @@ TEST_F(Collect, ADebitCarriesWhatChangedOfItsMandateSinceItsLastDebit) {
     std::vector<std::string> folgen;
     for (const auto& c : cases) folgen.push_back(c.folge);
     EXPECT_EQ(ListColumn("Lastschriftfolge"), folgen);
+}
+
+// A final debit ends its mandate: no debit follows under its reference, while a new mandate
+// of the same record (another reference) starts with a first debit, no amendment.
+TEST_F(Collect, NoDebitFollowsTheFinalOneOfAMandate) {
+    constexpr const char* kIban = "DE02120300000000202051";
+    const std::string ended = Member("Beendet", "10", "15.02.2024");
+    ArchiveDebit(ended, "M-Beendet", kIban, "", "15.01.2024");
+    ArchiveDebit(ended, "m-beendet", kIban, "", "15.02.2024", "L", "L");
+    const std::string renewed = Member("Erneuert", "10", "15.02.2024");
+    ArchiveDebit(renewed, "ALT-7", kIban, "", "15.02.2024", "L", "L");
+
+    const auto r = Run();
+    EXPECT_EQ(ListColumn("ZAHLER"), std::vector<std::string>{"Erneuert"});
+    EXPECT_EQ(ListColumn("MandatBisher"), std::vector<std::string>{""});
+    EXPECT_EQ(ListColumn("Lastschriftfolge"), std::vector<std::string>{"E"});
+    ASSERT_EQ(r.skipped.size(), 1u);
+    EXPECT_EQ(r.skipped[0].reason,
+              "Das Mandat M-Beendet gilt nicht mehr: letzte Lastschrift (FNAL) zum 15.02.2024");
 }
 
 TEST_F(Collect, ADueDateBanksDoNotAcceptMovesToTheNextPossibleOneAndIsListed) {

@@ -245,6 +245,7 @@ private:
             Refuse("'LetzteVerwendung' muss ein Feld als Tabelle->Feld nennen, nicht '" + lastUse +
                    "'.");
         mandateTable_ = tables.Item(Trimmed(lastUse.substr(0, arrow)));
+        mandateTableName_ = mandateTable_->Name();
         if (mandateTable_ != source_) {
             bool linked = false;
             for (const auto& l : links_) linked = linked || l.table == mandateTable_;
@@ -360,6 +361,7 @@ private:
         const std::string typ = Eval(sTyp).ToText();
         const Variant status = Eval(sStatus);
         n.unterschrift = OptionalDate(sUnterschrift);
+        n.mandatOid = mandateTable_ == source_ ? oid : mandateTable_->Oid();
         const Variant start = OptionalDate(sStartdatum);
         const Variant lastUse = Eval(sLetzteVerwendung);
         n.folge = SequenceOf(typ, !IsBlank(lastUse));
@@ -381,20 +383,19 @@ private:
                                     " unterschrieben, nach dem Ausführungsdatum " +
                                     Variant(date).ToText()};
             if (auto ended = returned_->MandateEnded(n.mandat)) throw RecordProblem{*ended};
+            if (auto ended = lastDebits_->Ended(MandateOf(n))) throw RecordProblem{*ended};
             if (n.folge == "O" && !IsBlank(lastUse))
                 throw RecordProblem{"Das Einmalmandat " + n.mandat + " wurde am " +
                                     lastUse.ToText() + " schon genutzt"};
             CheckNotLapsed(n, lastUse, date);
         }
         n.datum = date;
-        n.mandatOid = mandateTable_ == source_ ? oid : mandateTable_->Oid();
         // What changed of the mandate since its last debit goes with this one; a one-off
         // mandate has no earlier debit to amend. After a change of bank the rulebook asks
-        // for a first debit.
+        // for a first debit, as under a new mandate after a final one.
         if (!o_.transfers && n.folge != "O") {
-            n.change =
-                lastDebits_->Changes({mandateTable_->Name(), n.mandatOid, n.mandat, n.iban, n.bic});
-            if (!n.change.bankwechsel.empty()) n.folge = "E";
+            n.change = lastDebits_->Changes(MandateOf(n));
+            if (n.change.first) n.folge = "E";
         }
         Store(n, dupCheck);
         const auto* open = o_.transfers ? nullptr : returned_->Open(source_->Name(), oid);
@@ -439,6 +440,10 @@ private:
         throw RecordProblem{"Mandat " + n.mandat + " " + what + since->Format("dd.MM.yyyy") +
                             " nicht genutzt: nach 36 Monaten erloschen (Fälligkeit " +
                             due.Format("dd.MM.yyyy") + ")"};
+    }
+
+    MandateNow MandateOf(const Entry& n) const {
+        return {mandateTableName_, n.mandatOid, n.mandat, n.iban, n.bic};
     }
 
     // The bank's charges of the returns of a payment collected again, each an entry of its
@@ -496,6 +501,7 @@ private:
     const Options& o_;
     host::TablePtr source_;
     host::TablePtr mandateTable_;
+    std::string mandateTableName_;
     host::TablePtr list_;
     std::vector<LinkedTable> links_;
     host::RequestPtr requests_[kSlotCount];

@@ -54,8 +54,8 @@ LastDebits::LastDebits(host::Database& db) {
     }
     if (!db.GetTables().Exists(kArchive)) return;
     static const char* const kFields[] = {
-        "ZahlungsinstrumenteKz", "MandatTabelle", "MandatOid", "Mandat", "IBAN", "SWIFTBIC",
-        "Ausfuehrungsdatum"};
+        "ZahlungsinstrumenteKz", "MandatTabelle",   "MandatOid", "Mandat", "IBAN", "SWIFTBIC",
+        "Ausfuehrungsdatum",     "Lastschriftfolge"};
     auto t = db.GetTables().Item(kArchive);
     std::vector<host::RequestPtr> requests;
     for (const char* f : kFields)
@@ -63,7 +63,11 @@ LastDebits::LastDebits(host::Database& db) {
     const host::ValueGrid grid = t->GetValues(requests, -1, 0, nullptr);
     for (int r = 0; r < grid.Rows(); ++r) {
         if (Compact(grid.Get(0, r).ToText()) != "L") continue;
-        Debit d{grid.Get(3, r).ToText(), grid.Get(4, r).ToText(), grid.Get(5, r).ToText(), {}};
+        Debit d{grid.Get(3, r).ToText(),
+                grid.Get(4, r).ToText(),
+                grid.Get(5, r).ToText(),
+                {},
+                Compact(grid.Get(7, r).ToText()) == "L"};
         try {
             d.date = grid.Get(6, r).ToDate();
         } catch (const host::AutomationError&) {
@@ -82,24 +86,39 @@ LastDebits::LastDebits(host::Database& db) {
     }
 }
 
-MandateChange LastDebits::Changes(const MandateNow& now) const {
-    MandateChange c;
-    const Debit* last = nullptr;
+const LastDebits::Debit* LastDebits::Last(const MandateNow& now) const {
     if (!now.oid.empty()) {
         const auto it = byRecord_.find(RecordKey(now.table, now.oid));
-        if (it != byRecord_.end()) last = &it->second;
+        if (it != byRecord_.end()) return &it->second;
     }
-    if (!last) {
-        const auto it = byReference_.find(MandateKey(now.reference));
-        if (it != byReference_.end()) last = &it->second;
-    }
+    const auto it = byReference_.find(MandateKey(now.reference));
+    return it == byReference_.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string> LastDebits::Ended(const MandateNow& now) const {
+    const Debit* last = Last(now);
+    if (!last || !last->final || MandateKey(last->mandat) != MandateKey(now.reference))
+        return std::nullopt;
+    return "Das Mandat " + std::string(now.reference) +
+           " gilt nicht mehr: letzte Lastschrift (FNAL) zum " + last->date.Format("dd.MM.yyyy");
+}
+
+MandateChange LastDebits::Changes(const MandateNow& now) const {
+    MandateChange c;
+    const Debit* last = Last(now);
     if (!last) return c;
+    if (last->final) {
+        c.first = true;  // Ended() refuses the same reference
+        return c;
+    }
     if (MandateKey(last->mandat) != MandateKey(now.reference)) c.mandatBisher = last->mandat;
     if (Compact(last->iban) != Compact(now.iban)) {
         if (SameBank(last->iban, last->bic, now.iban, now.bic))
             c.ibanBisher = Compact(last->iban);
-        else
+        else {
             c.bankwechsel = "SMNDA";
+            c.first = true;
+        }
     }
     if (!creditorIds_.empty() && CreditorIdOn(last->date) != creditorId_)
         c.glaeubigerIdBisher = CreditorIdOn(last->date);

@@ -1,9 +1,11 @@
 // What the collection step takes from the archive for the amendment of a mandate: the last
-// direct debit sent under each mandate, by its mandate record (MandatTabelle, MandatOid) or,
-// for an entry archived without it, by its reference; and the creditor identifiers files of
-// direct debits went out under (host/CreditorIds.h). Read once per collection.
+// direct debit sent under each mandate (which also tells a mandate ended by a final debit), by its
+// mandate record (MandatTabelle, MandatOid) or, for an entry archived without it, by its reference;
+// and the creditor identifiers files of direct debits went out under (host/CreditorIds.h). Read
+// once per collection.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,6 +20,9 @@ namespace hostdb::collect {
 // another bank (the debit is then a first one again).
 struct MandateChange {
     std::string mandatBisher, glaeubigerIdBisher, ibanBisher, bankwechsel;
+    // The debit is a first one again: after a change of bank, or under a new mandate (another
+    // reference) after the final debit of the old one, which is no amendment.
+    bool first = false;
     bool Any() const {
         return !mandatBisher.empty() || !glaeubigerIdBisher.empty() || !ibanBisher.empty() ||
                !bankwechsel.empty();
@@ -36,12 +41,18 @@ public:
 
     // Nothing changed for a mandate that has no debit in the archive.
     MandateChange Changes(const MandateNow& now) const;
+    // Why no debit may follow: the mandate's last debit was its final one (FNAL) under the
+    // same reference; none otherwise.
+    std::optional<std::string> Ended(const MandateNow& now) const;
 
 private:
     struct Debit {
         std::string mandat, iban, bic;
         host::Date date;
+        bool final = false;  // sequence "L"
     };
+    // The mandate's last debit, or nullptr.
+    const Debit* Last(const MandateNow& now) const;
     struct CreditorId {
         host::Date since;
         std::string id;  // blanks removed, capitals
