@@ -132,9 +132,9 @@ std::string AddAddress(host::Table& adressen, const Person& p, const std::string
         {"BIC", Variant(p.bic)},
         {"Mandat", Variant(mandat)},
         {"Lastschriftart", Variant(p.art)},
-        {"Unterschrift", Variant(host::Date::FromParts(2021, 3, 1))},
-        {"LetzteVerwendung",
-         p.usedBefore ? Variant(host::Date::FromParts(2024, 1, 15)) : Variant()}};
+        // Dated from today, so that no mandate of the demo has lapsed (36 months unused).
+        {"Unterschrift", Variant(Days(-400))},
+        {"LetzteVerwendung", p.usedBefore ? Variant(Days(-50)) : Variant()}};
     return Insert(adressen, values);
 }
 
@@ -213,9 +213,8 @@ void AddSampleRecords(host::Database& db) {
                 {"IBAN", Variant(iban)},
                 {"BIC", Variant(bic)},
                 {"Mandat", Variant(m.mandat)},
-                {"Unterschrift", Variant(host::Date::FromParts(2023, 1, 10))},
-                {"LetzterEinzug",
-                 m.first ? Variant() : Variant(host::Date::FromParts(2024, 1, 2))}};
+                {"Unterschrift", Variant(Days(-300))},
+                {"LetzterEinzug", m.first ? Variant() : Variant(Days(-60))}};
             Insert(*mitglieder, values);
         }
 
@@ -284,10 +283,10 @@ void AddBulkEntries(host::Database& db, long count) {
                                                               {"AdresseOid", Variant(payer.oid)},
                                                               {"Betrag", Variant(betrag)},
                                                               {"Text", Variant("Abonnement")}});
-            AddEntry(*ls, {payer.holder, betrag, "Rechnung " + nummer, "Abonnement", "Rechnungen",
-                           rechnung, "/" + nummer, payer.iban, payer.bic, datum,
-                           payer.first ? "E" : "F", payer.art, payer.mandat,
-                           host::Date::FromParts(2021, 3, 1), "Adressen", payer.oid, "L"});
+            AddEntry(*ls,
+                     {payer.holder, betrag, "Rechnung " + nummer, "Abonnement", "Rechnungen",
+                      rechnung, "/" + nummer, payer.iban, payer.bic, datum, payer.first ? "E" : "F",
+                      payer.art, payer.mandat, Days(-400), "Adressen", payer.oid, "L"});
         }
     });
 }

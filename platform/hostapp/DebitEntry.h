@@ -15,7 +15,7 @@ namespace hostapp {
 struct DebitEntry {
     std::string oid;  // the list record; empty for an entry not stored yet
     std::string payer, iban, bic, firstLine, secondLine, mandate, art;
-    std::string sequence = "E";    // "E" first, "F" follow-up direct debit
+    std::string sequence = "E";    // "E" first, "F" follow-up, "O" one-off, "L" final debit
     std::string instrument = "L";  // "L" direct debit, "G" credit transfer
     std::string currency = "EUR";
     std::int64_t cents = 0;

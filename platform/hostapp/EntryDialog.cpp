@@ -1,6 +1,7 @@
 #include "EntryDialog.h"
 
 #include <QPushButton>
+#include <algorithm>
 
 #include "common/BankIds.h"
 #include "host/AutomationError.h"
@@ -65,6 +66,19 @@ QDate ProposedDueDate() {
 
 host::Date FromQDate(const QDate& d) { return host::Date::FromParts(d.year(), d.month(), d.day()); }
 
+// The sequence types of a direct debit as the combo box offers them, with the code the list
+// stores.
+struct SequenceChoice {
+    const char* label;
+    const char* code;
+};
+constexpr SequenceChoice kSequences[] = {
+    {"Erstlastschrift (E)", "E"},
+    {"Folgelastschrift (F)", "F"},
+    {"Einmallastschrift (O)", "O"},
+    {"Letzte Lastschrift (L)", "L"},
+};
+
 }  // namespace
 
 bool ParseAmount(const QString& text, std::int64_t& cents) {
@@ -89,9 +103,11 @@ EntryDialog::EntryDialog(const DebitEntry& entry, const QString& refusal, QWidge
     ui_->cboArt->addItem(QStringLiteral("Lastschrift"), QStringLiteral("L"));
     ui_->cboArt->addItem(QStringLiteral("Überweisung"), QStringLiteral("G"));
     ui_->cboArt->setCurrentIndex(entry.instrument == "G" ? 1 : 0);
-    ui_->cboFolge->addItem(QStringLiteral("Erstlastschrift (E)"), QStringLiteral("E"));
-    ui_->cboFolge->addItem(QStringLiteral("Folgelastschrift (F)"), QStringLiteral("F"));
-    ui_->cboFolge->setCurrentIndex(entry.sequence == "F" || entry.sequence == "f" ? 1 : 0);
+    for (const auto& [label, code] : kSequences)
+        ui_->cboFolge->addItem(QString::fromUtf8(label), QString::fromUtf8(code));
+    // An unknown code shows the first debit, as before.
+    ui_->cboFolge->setCurrentIndex(
+        std::max(0, ui_->cboFolge->findData(QString::fromStdString(entry.sequence).toUpper())));
     for (const auto& f : kFields) {
         QLineEdit* edit = (*ui_).*f.edit;
         edit->setText(QString::fromStdString(f.member          ? entry.*f.member

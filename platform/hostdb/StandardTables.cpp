@@ -70,6 +70,10 @@ std::vector<FieldDef> DebitFields() {
         {"ZahlungsinstrumenteKz", FieldType::Text},
         {"Zahlungsschluessel", FieldType::Text},
         {"EndToEndId", FieldType::Text},
+        {"MandatBisher", FieldType::Text},
+        {"GlaeubigerIDBisher", FieldType::Text},
+        {"IBANBisher", FieldType::Text},
+        {"Bankwechsel", FieldType::Text},
     };
     std::vector<FieldDef> out;
     for (const auto& f : kFields) {

@@ -39,6 +39,7 @@ struct State {
     Formats formats;
     BankData banks;
     PendingAddress address;
+    PendingAmendment amendment;
     NoteExtras note;
     std::string lastRefusal;
     std::map<std::int32_t, std::unique_ptr<OpenFile>> files;
@@ -116,6 +117,7 @@ int32_t sevDTA_Init(const char* init) {
         if (!formats) return SEV_NOT_INITIALISED;
         s.formats = *formats;
         s.address = {};
+        s.amendment = {};
         if (!s.initialised) {
             s.initialised = true;
             s.initValue = s.initValue % 1000000 + 1;
@@ -188,12 +190,31 @@ int32_t sevSEPA_SetProperty(const char* name, const char* value) {
             {"PostalAdrPostCode", &PendingAddress::postCode},
             {"PostalAdrTown", &PendingAddress::town},
         };
+        struct AmendmentProperty {
+            const char* name;
+            std::string PendingAmendment::*field;
+        };
+        static constexpr AmendmentProperty kAmendmentProperties[] = {
+            {"AmdmntOrgnlMndtId", &PendingAmendment::mandateId},
+            {"AmdmntOrgnlCdtrSchmeId", &PendingAmendment::creditorId},
+            {"AmdmntOrgnlDbtrAcct", &PendingAmendment::iban},
+            {"AmdmntOrgnlDbtrAgt", &PendingAmendment::debtorAgent},
+        };
         const std::string_view n = Arg(name);
+        const auto is = [&](const char* known) {
+            return std::equal(n.begin(), n.end(), known, known + std::strlen(known),
+                              [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+        };
         if (s.note.Set(n, Arg(value))) return SEV_OK;
         for (const auto& p : kProperties) {
-            if (std::equal(n.begin(), n.end(), p.name, p.name + std::strlen(p.name),
-                           [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+            if (is(p.name)) {
                 s.address.*(p.field) = Arg(value);
+                return SEV_OK;
+            }
+        }
+        for (const auto& p : kAmendmentProperties) {
+            if (is(p.name)) {
+                s.amendment.*(p.field) = Arg(value);
                 return SEV_OK;
             }
         }
@@ -207,6 +228,7 @@ int32_t sevSEPA_FileAddRec(int32_t handle, const char* endToEndId, const char* a
     return Guarded(SEV_WRITE_FAILED, [&](State& s) -> std::int32_t {
         // The address properties hold for this one record, whatever becomes of it.
         const PendingAddress address = std::exchange(s.address, {});
+        const PendingAmendment amendment = std::exchange(s.amendment, {});
         s.lastRefusal.clear();
         OpenFile* f = nullptr;
         if (auto rc = Find(s, handle, f)) return rc;
@@ -219,6 +241,7 @@ int32_t sevSEPA_FileAddRec(int32_t handle, const char* endToEndId, const char* a
                                   s.lastRefusal))
             return rc;
         Group& g = f->data.groups.back();
+        if (auto rc = BuildAmendment(amendment, g, r, s.lastRefusal)) return rc;
         g.cents += r.cents;
         g.records.push_back(std::move(r));
         return SEV_OK;
@@ -276,6 +299,7 @@ int32_t sevDTA_Close(int32_t initValue) {
         if (initValue != s.initValue) return SEV_INVALID_HANDLE;
         s.files.clear();  // files not ended are discarded
         s.address = {};
+        s.amendment = {};
         s.note = {};
         s.lastRefusal.clear();
         s.banks.Clear();

@@ -44,6 +44,21 @@ std::string_view LocalInstrumentShown(std::string_view code) {
     return "\u2013";
 }
 
+// What changed of a mandate, as the note says it.
+std::string AmendmentShown(const Amendment& a) {
+    std::string out;
+    const auto add = [&](std::string_view what, std::string_view before) {
+        if (!out.empty()) out += "; ";
+        out += what;
+        if (!before.empty()) out += std::string(" bisher ") + std::string(before);
+    };
+    if (!a.mandateId.empty()) add("Mandatsreferenz", a.mandateId);
+    if (!a.creditorId.empty()) add("Gl\u00e4ubiger-ID", a.creditorId);
+    if (!a.iban.empty()) add("IBAN", a.iban);
+    if (a.otherBank) add("Bankwechsel (SMNDA)", "");
+    return out;
+}
+
 std::string_view OrDash(std::string_view text) { return text.empty() ? "\u2013" : text; }
 
 std::string_view BaseName(std::string_view path) {
@@ -224,6 +239,26 @@ bool WriteHtmlNote(const SepaFile& file, const NoteExtras& extras, const TextSin
         }
     }
     h << "</table>\n";
+
+    // The mandates whose debits carry an amendment: the bank checks them more closely.
+    bool amended = false;
+    for (const Group* g : groups)
+        for (const Record& r : g->records) amended = amended || r.amendment;
+    if (amended) {
+        h << "<h2>Ge\u00e4nderte Mandate</h2>\n<table>\n<tr><th>" << party
+          << "</th><th>Mandat</th><th>\u00c4nderung</th></tr>\n";
+        for (const Group* g : groups)
+            for (const Record& r : g->records) {
+                if (!r.amendment) continue;
+                h << "<tr>";
+                h.Cell(r.name);
+                h.Cell(r.mandateId);
+                h.Cell(AmendmentShown(*r.amendment));
+                h << "</tr>\n";
+                h.Spill();
+            }
+        h << "</table>\n";
+    }
 
     if (!extras.refused.empty()) {
         h << "<h2>Nicht \u00fcbernommene Eintr\u00e4ge</h2>\n<table>\n<tr><th>" << party

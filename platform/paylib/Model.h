@@ -22,6 +22,15 @@ struct PostalAddress {
     std::string town;
 };
 
+// What changed of a direct debit's mandate since its last debit: the original values the
+// debit carries as the amendment of its mandate. Empty texts did not change.
+struct Amendment {
+    std::string mandateId;   // the original mandate id
+    std::string creditorId;  // the original creditor identifier
+    std::string iban;        // the original account of the payer at the same bank
+    bool otherBank = false;  // the payer moved to another bank ("SMNDA")
+};
+
 struct Record {
     std::string endToEndId;
     std::int64_t cents = 0;
@@ -34,6 +43,7 @@ struct Record {
     std::string mandateDate;  // yyyy-MM-dd
     // Only some parties have one: a pointer keeps the records of a large file small.
     std::unique_ptr<PostalAddress> address;
+    std::unique_ptr<Amendment> amendment;  // rare, as the address
 };
 
 struct Group {

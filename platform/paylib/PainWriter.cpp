@@ -96,6 +96,41 @@ void Account(Xml& x, std::string_view tag, const std::string& iban) {
     x.Close(tag);
 }
 
+// A creditor identifier: the identification of a person under the scheme "SEPA".
+void CreditorSchemeId(Xml& x, std::string_view tag, const std::string& creditorId) {
+    x.Open(tag);
+    x.Open("Id");
+    x.Open("PrvtId");
+    x.Open("Othr");
+    x.Leaf("Id", creditorId);
+    x.Open("SchmeNm");
+    x.Leaf("Prtry", "SEPA");
+    x.Close("SchmeNm");
+    x.Close("Othr");
+    x.Close("PrvtId");
+    x.Close("Id");
+    x.Close(tag);
+}
+
+// The amendment of a mandate, the same in every format: what was changed, as it was before.
+void WriteAmendment(Xml& x, const Amendment& a) {
+    x.Leaf("AmdmntInd", "true");
+    x.Open("AmdmntInfDtls");
+    if (!a.mandateId.empty()) x.Leaf("OrgnlMndtId", a.mandateId);
+    if (!a.creditorId.empty()) CreditorSchemeId(x, "OrgnlCdtrSchmeId", a.creditorId);
+    if (!a.iban.empty()) Account(x, "OrgnlDbtrAcct", a.iban);
+    if (a.otherBank) {
+        x.Open("OrgnlDbtrAgt");
+        x.Open("FinInstnId");
+        x.Open("Othr");
+        x.Leaf("Id", "SMNDA");
+        x.Close("Othr");
+        x.Close("FinInstnId");
+        x.Close("OrgnlDbtrAgt");
+    }
+    x.Close("AmdmntInfDtls");
+}
+
 // Structured in every format (the older ones know the same elements): town and country
 // are always there, street and post code when known.
 void Address(Xml& x, const PostalAddress& a) {
@@ -131,6 +166,7 @@ void Debit(Xml& x, const Layout& l, const Record& r) {
     x.Open("MndtRltdInf");
     x.Leaf("MndtId", r.mandateId);
     x.Leaf("DtOfSgntr", r.mandateDate);
+    if (r.amendment) WriteAmendment(x, *r.amendment);
     x.Close("MndtRltdInf");
     x.Close("DrctDbtTx");
     Agent(x, l, "DbtrAgt", r.bic, true);
@@ -178,18 +214,7 @@ void PaymentInformation(Xml& x, const Layout& l, const Group& g) {
         Account(x, "CdtrAcct", g.iban);
         Agent(x, l, "CdtrAgt", g.bic, true);
         x.Leaf("ChrgBr", "SLEV");
-        x.Open("CdtrSchmeId");
-        x.Open("Id");
-        x.Open("PrvtId");
-        x.Open("Othr");
-        x.Leaf("Id", g.creditorId);
-        x.Open("SchmeNm");
-        x.Leaf("Prtry", "SEPA");
-        x.Close("SchmeNm");
-        x.Close("Othr");
-        x.Close("PrvtId");
-        x.Close("Id");
-        x.Close("CdtrSchmeId");
+        CreditorSchemeId(x, "CdtrSchmeId", g.creditorId);
         for (const auto& r : g.records) Debit(x, l, r);
     } else {
         if (l.dateChoice) {

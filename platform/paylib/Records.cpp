@@ -309,4 +309,52 @@ std::int32_t BuildRecord(const RecordInput& in, Instrument instrument, PainForma
     return SEV_OK;
 }
 
+std::int32_t BuildAmendment(const PendingAmendment& in, const Group& group, Record& r,
+                            std::string& why) {
+    r.amendment.reset();
+    if (in.Empty()) return SEV_OK;
+    if (group.sequenceType.empty()) {
+        why = "eine \u00dcberweisung hat kein Mandat";
+        return SEV_REC_AMENDMENT;
+    }
+    Amendment a;
+    const std::string_view mandateId = Trim(in.mandateId);
+    if (!mandateId.empty() && mandateId != r.mandateId) {
+        if (!IsValidSepaId(mandateId)) {
+            why = "die fr\u00fchere Mandatsreferenz ist ung\u00fcltig";
+            return SEV_REC_AMENDMENT;
+        }
+        a.mandateId = mandateId;
+    }
+    if (!Trim(in.creditorId).empty()) {
+        const std::string creditorId = NormalisedCreditorId(in.creditorId);
+        if (!IsValidCreditorId(creditorId)) {
+            why = "die fr\u00fchere Gl\u00e4ubiger-ID ist ung\u00fcltig";
+            return SEV_REC_AMENDMENT;
+        }
+        if (creditorId != group.creditorId) a.creditorId = creditorId;
+    }
+    const std::string agent = Upper(in.debtorAgent);
+    if (!agent.empty() && agent != "SMNDA") {
+        why = "als fr\u00fchere Bank des Zahlungspflichtigen ist nur SMNDA m\u00f6glich";
+        return SEV_REC_AMENDMENT;
+    }
+    a.otherBank = !agent.empty();
+    if (a.otherBank && group.sequenceType != "FRST") {
+        why = "nach einem Bankwechsel (SMNDA) ist die Lastschrift eine Erstlastschrift (FRST)";
+        return SEV_REC_AMENDMENT;
+    }
+    if (!Trim(in.iban).empty()) {
+        const std::string iban = NormalisedIban(in.iban);
+        if (standards::CheckIban(iban) != standards::IbanFault::None) {
+            why = "die fr\u00fchere IBAN ist ung\u00fcltig";
+            return SEV_REC_AMENDMENT;
+        }
+        if (iban != r.iban && !a.otherBank) a.iban = iban;
+    }
+    if (!a.mandateId.empty() || !a.creditorId.empty() || !a.iban.empty() || a.otherBank)
+        r.amendment = std::make_unique<Amendment>(std::move(a));
+    return SEV_OK;
+}
+
 }  // namespace paylib

@@ -17,6 +17,14 @@ struct PendingAddress {
     std::string country, line1, line2, postCode, town;
 };
 
+// The amendment properties set for the next record (sevSEPA_SetProperty "AmdmntOrgnl...").
+struct PendingAmendment {
+    std::string mandateId, creditorId, iban, debtorAgent;
+    bool Empty() const {
+        return mandateId.empty() && creditorId.empty() && iban.empty() && debtorAgent.empty();
+    }
+};
+
 struct GroupInput {
     std::string_view type, initiatorName, accountHolder, iban, bic, reference, executionDate;
     std::int32_t instrument = 0, sequence = 0;
@@ -45,5 +53,14 @@ void SplitPostCodeAndTown(std::string_view line, std::string& postCode, std::str
 std::int32_t BuildRecord(const RecordInput& in, Instrument instrument, PainFormat format,
                          const PendingAddress& address, const BankData& banks, Record& record,
                          std::string& why);
+
+// Fills the amendment of a record built for group from the pending properties, or returns
+// SEV_REC_AMENDMENT with why: an original value that is no mandate id, creditor identifier
+// or IBAN, a debtor agent other than "SMNDA", an amendment of a credit transfer, or a change
+// of bank under any sequence but FRST (the rulebook asks for a first debit then). An
+// original value equal to the present one is no change; the account of a payer who changed
+// bank is not given, SMNDA says it all.
+std::int32_t BuildAmendment(const PendingAmendment& in, const Group& group, Record& record,
+                            std::string& why);
 
 }  // namespace paylib

@@ -54,11 +54,12 @@ enum {
     SEV_REC_PURPOSE = 308,
     SEV_REC_MANDATE = 309,  // mandate id or mandate date (direct debits)
     SEV_REC_END_TO_END_ID = 310,
-    SEV_REC_ADDRESS = 311,      // party outside the EEA without town and country
-    SEV_REC_COUNTRY = 312,      // address country given that is no two-letter code
-    SEV_REC_NOT_SEPA = 313,     // IBAN of a country outside the SEPA schemes
-    SEV_REC_BIC_REQUIRED = 314  // no BIC for a party whose account or address lies in a
-                                // SEPA country outside the EEA
+    SEV_REC_ADDRESS = 311,       // party outside the EEA without town and country
+    SEV_REC_COUNTRY = 312,       // address country given that is no two-letter code
+    SEV_REC_NOT_SEPA = 313,      // IBAN of a country outside the SEPA schemes
+    SEV_REC_BIC_REQUIRED = 314,  // no BIC for a party whose account or address lies in a
+                                 // SEPA country outside the EEA
+    SEV_REC_AMENDMENT = 315      // an amendment of the mandate the record cannot carry
 };
 
 // init: empty for the current formats (pain.008.001.08, pain.001.001.09); see README,
@@ -95,6 +96,15 @@ SEVDTA_API int32_t sevSEPA_FileInit(int32_t handle, const char* type, const char
 // An address is written, structured (street, post code, town, country), only when it has a
 // town and a country. A party whose address country or IBAN country lies outside the EEA
 // must have one (else SEV_REC_ADDRESS); inside the EEA an incomplete address is left out.
+//
+// The amendment of the next record's mandate (direct debits only), cleared the same way:
+// "AmdmntOrgnlMndtId" the mandate id of the last debit when the reference changed,
+// "AmdmntOrgnlCdtrSchmeId" the creditor identifier of the last debit when it changed,
+// "AmdmntOrgnlDbtrAcct" the payer's IBAN of the last debit when the account changed at the
+// same bank, "AmdmntOrgnlDbtrAgt" "SMNDA" when the payer changed bank (the group must then be
+// FRST). A value equal to the record's own is no change; what cannot be carried refuses the
+// record (SEV_REC_AMENDMENT). The record is written with AmdmntInd true and the details, and
+// the note lists it under "Geänderte Mandate".
 //
 // Note properties, for the next sevSEPA_ExportHTML; sevSEPA_FileAddRec leaves them alone,
 // sevSEPA_ExportHTML (whatever its result) and sevDTA_Close clear them:

@@ -16,18 +16,19 @@ std::vector<std::string> Select(std::initializer_list<FieldUse> uses) {
 }  // namespace
 
 const std::vector<std::string>& AllDebitFields() {
-    static const auto names =
-        Select({FieldUse::Common, FieldUse::Legacy, FieldUse::Sepa, FieldUse::MandateLink});
+    static const auto names = Select({FieldUse::Common, FieldUse::Legacy, FieldUse::Sepa,
+                                      FieldUse::MandateLink, FieldUse::Amendment});
     return names;
 }
 
 const std::vector<std::string>& SepaBackupFields() {
-    static const auto names = Select({FieldUse::Common, FieldUse::Sepa, FieldUse::MandateLink});
+    static const auto names =
+        Select({FieldUse::Common, FieldUse::Sepa, FieldUse::MandateLink, FieldUse::Amendment});
     return names;
 }
 
 const std::vector<std::string>& SepaArchiveFields() {
-    static const auto names = Select({FieldUse::Common, FieldUse::Sepa});
+    static const auto names = Select({FieldUse::Common, FieldUse::Sepa, FieldUse::MandateLink});
     return names;
 }
 

@@ -12,7 +12,9 @@ enum class FieldUse {
     Common,       // every path
     Legacy,       // account number, bank code and bank name of the DTAUS path
     Sepa,         // fields of the SEPA path
-    MandateLink,  // where the mandate record is; backed up, never archived
+    MandateLink,  // where the mandate record is; archived, so that the collection knows
+                  // the last debit of each mandate
+    Amendment,    // what changed of the mandate since its last debit; backed up, not archived
 };
 
 struct DebitField {
@@ -47,13 +49,19 @@ inline constexpr DebitField kDebitFields[] = {
     // The transaction's end-to-end id in the exchange file, kept so that a returned debit
     // can be matched to its entry.
     {"EndToEndId", FieldUse::Sepa},
+    // The values of the mandate's last debit that changed since, carried by the exchange file
+    // as the amendment of the mandate; "SMNDA" in Bankwechsel when the payer changed bank.
+    {"MandatBisher", FieldUse::Amendment},
+    {"GlaeubigerIDBisher", FieldUse::Amendment},
+    {"IBANBisher", FieldUse::Amendment},
+    {"Bankwechsel", FieldUse::Amendment},
 };
 
 // All of them: the DTAUS recovery restores every field.
 const std::vector<std::string>& AllDebitFields();
 // The SEPA backup row and the SEPA recovery: all but the legacy account fields.
 const std::vector<std::string>& SepaBackupFields();
-// The SEPA archive row: the backup fields without the mandate link.
+// The SEPA archive row: the backup fields without the amendment.
 const std::vector<std::string>& SepaArchiveFields();
 // The DTAUS archive row: the fields that are not the SEPA path's own.
 const std::vector<std::string>& DtausArchiveFields();

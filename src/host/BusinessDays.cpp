@@ -81,4 +81,21 @@ Date PossibleDueDate(Date due, Date today, bool bDirectDebit) {
     return candidate < earliest ? earliest : candidate;
 }
 
+Date MandateLastValidDay(Date lastUseOrSigned) {
+    const Date::Parts p = lastUseOrSigned.Split();
+    const int months = p.year * 12 + (p.month - 1) + kMandateLapseMonths;
+    const int year = months / 12;
+    const int month = months % 12 + 1;
+    // The first of the next month less one day: the month's last day.
+    const Date monthEnd =
+        Date{Date::FromParts(month == 12 ? year + 1 : year, month == 12 ? 1 : month + 1, 1).serial -
+             1.0};
+    const int lastDay = monthEnd.Split().day;
+    return Date::FromParts(year, month, p.day < lastDay ? p.day : lastDay);
+}
+
+bool MandateLapsed(Date lastUseOrSigned, Date due) {
+    return DaySerial(due) > MandateLastValidDay(lastUseOrSigned).serial;
+}
+
 }  // namespace host::calendar

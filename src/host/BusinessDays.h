@@ -32,4 +32,14 @@ Date EarliestDueDate(Date today, bool bDirectDebit);
 // due date of a submission on `today`, else the first business day that is both.
 Date PossibleDueDate(Date due, Date today, bool bDirectDebit);
 
+// A direct debit mandate lapses when no debit was presented under it for 36 months: counted
+// from its last debit, or from its signature when it was never used. The last day a debit
+// may still fall due (the same day 36 months later; the month's last day when that month is
+// shorter).
+inline constexpr int kMandateLapseMonths = 36;
+Date MandateLastValidDay(Date lastUseOrSigned);
+// Whether a debit due on `due` comes too late for a mandate last used (or signed) on
+// `lastUseOrSigned`.
+bool MandateLapsed(Date lastUseOrSigned, Date due);
+
 }  // namespace host::calendar

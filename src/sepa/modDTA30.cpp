@@ -37,6 +37,7 @@ constexpr Result kResults[] = {
     {SEV_REC_COUNTRY, "Land der Anschrift unbekannt"},
     {SEV_REC_NOT_SEPA, "IBAN außerhalb des SEPA-Raums"},
     {SEV_REC_BIC_REQUIRED, "BIC fehlt (außerhalb des EWR Pflicht)"},
+    {SEV_REC_AMENDMENT, "Ungültige Mandatsänderung"},
     // Why sevSEPA_FileInit did not open a group.
     {SEV_INIT_TYPE, "Ungültige Zahlungsart"},
     {SEV_INIT_NAME, "Ungültiger Name des Auftraggebers"},

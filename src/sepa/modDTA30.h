@@ -65,7 +65,8 @@ enum SevResult : std::int32_t {
     SEV_REC_ADDRESS = 311,
     SEV_REC_COUNTRY = 312,
     SEV_REC_NOT_SEPA = 313,
-    SEV_REC_BIC_REQUIRED = 314
+    SEV_REC_BIC_REQUIRED = 314,
+    SEV_REC_AMENDMENT = 315
 };
 
 // Error numbers raised when the library file cannot be loaded or lacks a function.

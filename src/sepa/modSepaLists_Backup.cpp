@@ -5,6 +5,7 @@
 #include "common/CFiles.h"
 #include "common/Globals.h"
 #include "debitlist/DebitRecord.h"
+#include "host/CreditorIds.h"
 #include "host/TransmittedMark.h"
 #include "host/UserInteraction.h"
 #include "sepa/modSepaLists_Internal.h"
@@ -70,6 +71,14 @@ void RecordFileOfRun(const std::string& sXmlFile) {
     CFiles files;
     const std::string sKey = LastRunFilesKey(mlBackupInstrument);
     gDB->WriteJournal(sKey, gDB->ReadJournal(sKey) + files.GetFileBaseName(sXmlFile) + ".xml\n");
+    // The creditor identifier of the file, for the next collection: a mandate whose last debit
+    // went out under another one carries the change.
+    if (mlBackupInstrument == 0) {
+        const std::string sIds = gDB->ReadJournal(host::kCreditorIdsJournal);
+        const std::string sNew = host::WithCreditorId(
+            sIds, host::Date::Today().Format("yyyy-MM-dd"), msAbsenderGlaeubigerID);
+        if (sNew != sIds) gDB->WriteJournal(host::kCreditorIdsJournal, sNew);
+    }
 }
 
 std::vector<std::string> FilesOfLastRun(std::int32_t eZahlInst) {

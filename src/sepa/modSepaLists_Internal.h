@@ -103,6 +103,22 @@ std::string CreateHtmFilename(host::Date dtStart, host::Date dtExecution,
                               bool bB2B = false);
 std::string CreateSikFilename(const std::string& sXmlFile);
 
+// The sequence types of a direct debit, by the code of the field Lastschriftfolge (letter case
+// ignored): the library's value and the ending of the file name of a group.
+struct SequenceCode {
+    const char* sCode;
+    std::int32_t lLibrary;
+    const char* sFileSuffix;
+};
+inline constexpr SequenceCode kSequenceCodes[] = {
+    {"E", 0, "_Erst"},    // first debit (FRST)
+    {"F", 1, "_Folge"},   // following debit (RCUR)
+    {"O", 2, "_Einmal"},  // one-off debit (OOFF)
+    {"L", 3, "_Letzte"},  // final debit (FNAL)
+};
+// Nullptr for a code that is none of them.
+const SequenceCode* SequenceCodeOf(std::string_view sSequence);
+
 // Groups and records; lScheme is the RowPlan's.
 bool GetInitiatorData();
 bool AddNewGroup(host::Date dtExecution, const std::string& sSequence, std::int32_t eZahlInst,

@@ -59,6 +59,26 @@ void SetPostalAddress(const std::string& sMandatOid, const std::string& sIBAN) {
     modDTA30::sevSEPA_SetProperty("PostalAdrTown", sOrt);
 }
 
+// The amendment of the entry's mandate, for the library's next record: the list fields of what
+// changed since the mandate's last debit, each with the library property it fills.
+struct AmendmentField {
+    const char* sField;
+    const char* sProperty;
+};
+constexpr AmendmentField kAmendmentFields[] = {
+    {"MandatBisher", "AmdmntOrgnlMndtId"},
+    {"GlaeubigerIDBisher", "AmdmntOrgnlCdtrSchmeId"},
+    {"IBANBisher", "AmdmntOrgnlDbtrAcct"},
+    {"Bankwechsel", "AmdmntOrgnlDbtrAgt"},
+};
+
+void SetAmendment(host::Fields& fields) {
+    for (const auto& a : kAmendmentFields) {
+        const std::string sValue = FieldText(fields, a.sField);
+        if (!TrimBlanks(sValue).empty()) modDTA30::sevSEPA_SetProperty(a.sProperty, sValue);
+    }
+}
+
 }  // namespace
 
 std::string JoinPurpose(std::string_view sFirst, std::string_view sSecond) {
@@ -115,20 +135,25 @@ bool GetInitiatorData() {
     }
 }
 
+const SequenceCode* SequenceCodeOf(std::string_view sSequence) {
+    for (const auto& c : kSequenceCodes)
+        if (text::EqualsIgnoreCase(sSequence, c.sCode)) return &c;
+    return nullptr;
+}
+
 bool AddNewGroup(host::Date dtExecution, const std::string& sSequence, std::int32_t eZahlInst,
                  std::int32_t lScheme) {
     try {
         const std::string sDate = dtExecution.Format("dd.MM.yyyy");
-        std::int32_t lSequence;
-        if (text::EqualsIgnoreCase(sSequence, "E")) {
-            lSequence = 0;
-        } else if (text::EqualsIgnoreCase(sSequence, "F")) {
-            lSequence = 1;
-        } else {
-            Log("AddNewGroup: Lastschriftfolge ist nicht E oder F");
-            msGroupRefusal = "Die Lastschriftfolge \"" + sSequence + "\" ist weder E noch F.";
+        const SequenceCode* sequence = SequenceCodeOf(sSequence);
+        if (!sequence) {
+            Log("AddNewGroup: Lastschriftfolge ist nicht E, F, O oder L");
+            msGroupRefusal = "Die Lastschriftfolge \"" + sSequence +
+                             "\" ist keine von E (erste), F (folgende), O (einmalige) und L "
+                             "(letzte Lastschrift).";
             return false;
         }
+        const std::int32_t lSequence = sequence->lLibrary;
         const bool bDebit = eZahlInst == 0;
         const std::int32_t lResult = modDTA30::sevSEPA_FileInit(
             mlFileHandle, bDebit ? "L" : "G", msAbsenderName, msAbsenderKontoinhaber,
@@ -179,6 +204,7 @@ bool AddRec(long lRow, std::int32_t eZahlInst) {
         }
 
         SetPostalAddress(sMandatOid, sIBAN);
+        if (bDebit) SetAmendment(fields);
 
         const std::int32_t lResult =
             modDTA30::sevSEPA_FileAddRec(mlFileHandle, sEndToEndId, sBetrag, sZahler, sIBAN, sBIC,

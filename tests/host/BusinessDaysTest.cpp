@@ -99,4 +99,25 @@ TEST(BusinessDays, CountsOverClosingDays) {
     EXPECT_EQ(cal::AddBusinessDays(D(2026, 12, 19), 0), D(2026, 12, 21));
 }
 
+TEST(BusinessDays, AMandateLapsesThirtySixMonthsAfterItsLastUse) {
+    struct Case {
+        Date lastUse, lastValid;
+    };
+    const Case cases[] = {
+        {D(2021, 3, 15), D(2024, 3, 15)},
+        {D(2021, 12, 31), D(2024, 12, 31)},
+        {D(2021, 2, 28), D(2024, 2, 28)},
+        // 29 February has no twin three years on: the month's last day.
+        {D(2020, 2, 29), D(2023, 2, 28)},
+        {Date{D(2021, 5, 31).serial + 0.75}, D(2024, 5, 31)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastUse.Format("yyyy-MM-dd"));
+        EXPECT_EQ(cal::MandateLastValidDay(c.lastUse), c.lastValid);
+        EXPECT_FALSE(cal::MandateLapsed(c.lastUse, c.lastValid));
+        EXPECT_FALSE(cal::MandateLapsed(c.lastUse, Date{c.lastValid.serial + 0.5}));
+        EXPECT_TRUE(cal::MandateLapsed(c.lastUse, Date{c.lastValid.serial + 1}));
+    }
+}
+
 }  // namespace

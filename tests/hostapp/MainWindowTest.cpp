@@ -301,6 +301,23 @@ TEST_F(MainWindowTest, EntryDialogChecksAsTyped) {
     EXPECT_EQ(dialog.Entry().cents, 123450);
 }
 
+// Each sequence type an entry can have is offered and kept as its code; a code the dialog does
+// not know shows the first debit.
+TEST_F(MainWindowTest, EntryDialogKeepsEverySequenceType) {
+    const struct {
+        const char* stored;
+        const char* kept;
+    } kCases[] = {{"E", "E"}, {"f", "F"}, {"O", "O"}, {"l", "L"}, {"X", "E"}};
+    for (const auto& c : kCases) {
+        hostapp::DebitEntry entry;
+        entry.sequence = c.stored;
+        hostapp::EntryDialog dialog(entry, QString(), window_.get());
+        EXPECT_EQ(dialog.Entry().sequence, c.kept) << c.stored;
+    }
+    hostapp::EntryDialog dialog(hostapp::DebitEntry{}, QString(), window_.get());
+    EXPECT_EQ(dialog.SequenceBox()->count(), 4);
+}
+
 // A new entry is proposed the first day a debit entered today can be due on; an entry that
 // has a due date keeps it.
 TEST_F(MainWindowTest, EntryDialogProposesTheNextPossibleDueDate) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 
 #include "HostFixture.h"
+#include "host/CreditorIds.h"
 #include "hostdb/collect/Collect.h"
 #include "support/Clock.h"
 
@@ -40,6 +43,7 @@ protected:
                   {"Status", "text", "aktiv"},
                   {"Unterschrift", "date", ""},
                   {"LetzterEinzug", "date", ""},
+                  {"Typ", "text", "RCUR"},
                   {"AdresseOid", "text", ""}});
     }
 
@@ -75,7 +79,7 @@ protected:
         e.bic = "Mitglieder->BIC";
         e.mandat = "Mitglieder->Mandat";
         e.art = "\"CORE\"";
-        e.typ = "\"RCUR\"";
+        e.typ = "Mitglieder->Typ";
         e.status = "Mitglieder->Status";
         e.unterschrift = "Mitglieder->Unterschrift";
         e.startdatum = "Mitglieder->Unterschrift";
@@ -86,6 +90,24 @@ protected:
 
     collect::Result Run(const collect::Options& o = {}) {
         return collect::Collect(Db(), MemberSetting(), o);
+    }
+
+    // A direct debit (or with kz "G" a transfer) of a member's mandate record in the archive;
+    // an empty oid: archived without it.
+    void ArchiveDebit(const std::string& oid, const char* mandat, const char* iban, const char* bic,
+                      const char* date, const char* kz = "L", const char* folge = "F") {
+        auto archive = Table("KMDTA_LastschriftenArchiv");
+        archive->SetRecord(archive->DefaultRecord());
+        auto& f = archive->GetFields();
+        f.Item("ZahlungsinstrumenteKz").SetValue(kz);
+        f.Item("MandatTabelle").SetValue(oid.empty() ? "" : "Mitglieder");
+        f.Item("MandatOid").SetValue(oid);
+        f.Item("Mandat").SetValue(mandat);
+        f.Item("IBAN").SetValue(iban);
+        f.Item("SWIFTBIC").SetValue(bic);
+        f.Item("Ausfuehrungsdatum").SetValue(date);
+        f.Item("Lastschriftfolge").SetValue(folge);
+        archive->Insert();
     }
 
     // The list's field values of its entries, in insertion order.
@@ -137,11 +159,79 @@ TEST_F(Collect, EveryFieldOfTheEntryComesFromTheSettingAndTheSourceRecord) {
                                    t->GetFields().Item("Ausfuehrungsdatum").Value().ToDate()));
 }
 
-TEST_F(Collect, FirstDebitWhenTheMandateWasNeverUsedFollowUpOtherwise) {
-    Member("Neu", "10");
-    Member("Alt", "10", "02.01.2024");
-    Run();
-    EXPECT_EQ(ListColumn("Lastschriftfolge"), (std::vector<std::string>{"E", "F"}));
+TEST_F(Collect, TheSequenceFollowsTheMandatesTypeAndWhetherItWasUsed) {
+    struct Case {
+        const char* typ;
+        const char* lastUse;
+        const char* folge;   // empty: skipped
+        const char* reason;  // of a skipped record
+    };
+    const Case cases[] = {
+        {"RCUR", "", "E", ""},
+        {"RCUR", "02.01.2024", "F", ""},
+        {"", "02.01.2024", "F", ""},
+        {" ooff ", "", "O", ""},
+        {"OOFF", "02.01.2024", "", "Einmalmandat M-4 wurde am 02.01.2024 schon genutzt"},
+        {"FNAL", "02.01.2024", "L", ""},
+        // The final debit of a mandate never used is its only one.
+        {"fnal", "", "O", ""},
+    };
+    auto t = Table("Mitglieder");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Member(std::to_string(i), "10", cases[i].lastUse);
+        t->GetFields().Item("Typ").SetValue(cases[i].typ);
+        t->Write();
+    }
+    const auto r = Run();
+    std::vector<std::string> folgen;
+    std::vector<std::string> reasons;
+    for (const auto& c : cases)
+        (*c.folge ? folgen : reasons).push_back(*c.folge ? c.folge : c.reason);
+    EXPECT_EQ(ListColumn("Lastschriftfolge"), folgen);
+    ASSERT_EQ(r.skipped.size(), reasons.size());
+    for (size_t i = 0; i < reasons.size(); ++i)
+        EXPECT_NE(r.skipped[i].reason.find(reasons[i]), std::string::npos) << r.skipped[i].reason;
+}
+
+// A mandate unused for 36 months has lapsed, counted from its last debit or, never used, from
+// its signature, up to the due date the debit is collected for.
+TEST_F(Collect, AMandateUnusedForThirtySixMonthsHasLapsed) {
+    struct Case {
+        const char* lastUse;
+        const char* signedOn;
+        const char* reason;  // empty: collected
+    };
+    const Case cases[] = {
+        {"15.03.2021", "01.01.2020", ""},
+        {"14.03.2021", "01.01.2020",
+         "Mandat M-1 seit dem 14.03.2021 nicht genutzt: nach 36 Monaten erloschen "
+         "(Fälligkeit 15.03.2024)"},
+        {"", "15.03.2021", ""},
+        {"", "14.03.2021", "Mandat M-3 seit der Unterschrift am 14.03.2021 nicht genutzt"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        Member(std::to_string(i), "10", cases[i].lastUse, "aktiv", "1", "M-" + std::to_string(i),
+               cases[i].signedOn);
+    const auto r = Run();
+    EXPECT_EQ(r.collected, 2);
+    ASSERT_EQ(r.skipped.size(), 2u);
+    EXPECT_NE(r.skipped[0].reason.find(cases[1].reason), std::string::npos) << r.skipped[0].reason;
+    EXPECT_NE(r.skipped[1].reason.find(cases[3].reason), std::string::npos) << r.skipped[1].reason;
+    EXPECT_EQ(ListColumn("ZAHLER"), (std::vector<std::string>{"0", "2"}));
+
+    // A due date moved to the next business day is the one that counts: Saturday 16 March
+    // 2024 becomes Monday the 18th, one day too late for a mandate last used on 17 March 2021.
+    Member("Verschoben", "10", "17.03.2021", "aktiv", "1", "", "01.01.2020");
+    collect::Options saturday;
+    saturday.date = host::Date::FromParts(2024, 3, 16);
+    const auto moved = Run(saturday);
+    const auto it = std::find_if(moved.skipped.begin(), moved.skipped.end(),
+                                 [](const auto& k) { return k.payer == "Verschoben"; });
+    ASSERT_NE(it, moved.skipped.end());
+    EXPECT_NE(it->reason.find("seit dem 17.03.2021 nicht genutzt: nach 36 Monaten erloschen "
+                              "(Fälligkeit 18.03.2024)"),
+              std::string::npos)
+        << it->reason;
 }
 
 TEST_F(Collect, TheMandateRecordOfALinkedTableGivesMandateDataAndItsId) {
@@ -399,6 +489,96 @@ TEST_F(Collect, AMandateSignedAfterTodayOrAfterTheDueDateIsSkipped) {
         EXPECT_NE(r.skipped[i].reason.find(cases[i + 1].reason), std::string::npos)
             << r.skipped[i].reason;
     EXPECT_EQ(ListColumn("ZAHLER"), std::vector<std::string>{"05.03.2024"});
+}
+
+// What changed of a mandate since its last debit in the archive goes with the next debit:
+// the mandate record's last debit counts (by reference for an entry archived without it),
+// and the creditor identifier it went out under is compared with the present one.
+TEST_F(Collect, ADebitCarriesWhatChangedOfItsMandateSinceItsLastDebit) {
+    struct Case {
+        const char* name;
+        const char* archivedMandat;  // nullptr: no debit archived
+        const char* archivedIban;
+        const char* archivedBic;
+        const char* archivedOn;  // its due date
+        bool byRecord;
+        std::array<const char*, 4> bisher;  // MandatBisher, GlaeubigerIDBisher, IBANBisher,
+                                            // Bankwechsel
+        const char* folge;
+    };
+    constexpr const char* kIban = "DE02120300000000202051";
+    constexpr const char* kSame = "DE72120300000000202052";  // at the bank of kIban
+    constexpr const char* kOldId = "DE79ZZZ01234567890";
+    constexpr const char* kFeb = "15.02.2024";
+    const Case cases[] = {
+        {"Gleich", "M-Gleich", kIban, "BYLADEM1001", kFeb, true, {"", "", "", ""}, "F"},
+        {"Referenz", "ALT-1", kIban, "BYLADEM1001", kFeb, true, {"ALT-1", "", "", ""}, "F"},
+        {"Konto",
+         "M-Konto",
+         "DE72 1203 0000 0000 2020 52",
+         "",
+         kFeb,
+         true,
+         {"", "", kSame, ""},
+         "F"},
+        {"Bank",
+         "M-Bank",
+         "DE89370400440532013000",
+         "COBADEFFXXX",
+         kFeb,
+         true,
+         {"", "", "", "SMNDA"},
+         "E"},
+        {"Alt", "m-alt", kSame, "", kFeb, false, {"", "", kSame, ""}, "F"},
+        // Its last debit went out before the creditor identifier changed on 1 February.
+        {"Vorher", "M-Vorher", kIban, "", "31.01.2024", true, {"", kOldId, "", ""}, "F"},
+        {"Neu", nullptr, "", "", "", false, {"", "", "", ""}, "F"},
+    };
+    hostdb::SetCompanyData(*app_, "GlaeubigerID", "DE98ZZZ09999999999");
+    // The present identifier as the run wrote it, in other letters and blanks.
+    Db().WriteJournal(host::kCreditorIdsJournal, std::string("2023-01-01\t") + kOldId +
+                                                     "\n2024-02-01\tde98 zzz 09999999999\n");
+    for (const auto& c : cases) {
+        const std::string oid = Member(c.name, "10", "15.02.2024");
+        if (!c.archivedMandat) continue;
+        ArchiveDebit(c.byRecord ? oid : "", c.archivedMandat, c.archivedIban, c.archivedBic,
+                     c.archivedOn);
+        // An older debit of the mandate does not count.
+        ArchiveDebit(c.byRecord ? oid : "", "AELTER", "DE89370400440532013000", "", "15.01.2023");
+    }
+    // A credit transfer to the same account is no debit under the mandate.
+    ArchiveDebit("", "M-Neu", "DE89370400440532013000", "", "20.02.2024", "G");
+
+    EXPECT_EQ(Run().collected, static_cast<long>(std::size(cases)));
+    const char* const fields[] = {"MandatBisher", "GlaeubigerIDBisher", "IBANBisher",
+                                  "Bankwechsel"};
+    for (size_t f = 0; f < std::size(fields); ++f) {
+        std::vector<std::string> expected;
+        for (const auto& c : cases) expected.push_back(c.bisher[f]);
+        EXPECT_EQ(ListColumn(fields[f]), expected) << fields[f];
+    }
+    std::vector<std::string> folgen;
+    for (const auto& c : cases) folgen.push_back(c.folge);
+    EXPECT_EQ(ListColumn("Lastschriftfolge"), folgen);
+}
+
+// A final debit ends its mandate: no debit follows under its reference, while a new mandate
+// of the same record (another reference) starts with a first debit, no amendment.
+TEST_F(Collect, NoDebitFollowsTheFinalOneOfAMandate) {
+    constexpr const char* kIban = "DE02120300000000202051";
+    const std::string ended = Member("Beendet", "10", "15.02.2024");
+    ArchiveDebit(ended, "M-Beendet", kIban, "", "15.01.2024");
+    ArchiveDebit(ended, "m-beendet", kIban, "", "15.02.2024", "L", "L");
+    const std::string renewed = Member("Erneuert", "10", "15.02.2024");
+    ArchiveDebit(renewed, "ALT-7", kIban, "", "15.02.2024", "L", "L");
+
+    const auto r = Run();
+    EXPECT_EQ(ListColumn("ZAHLER"), std::vector<std::string>{"Erneuert"});
+    EXPECT_EQ(ListColumn("MandatBisher"), std::vector<std::string>{""});
+    EXPECT_EQ(ListColumn("Lastschriftfolge"), std::vector<std::string>{"E"});
+    ASSERT_EQ(r.skipped.size(), 1u);
+    EXPECT_EQ(r.skipped[0].reason,
+              "Das Mandat M-Beendet gilt nicht mehr: letzte Lastschrift (FNAL) zum 15.02.2024");
 }
 
 TEST_F(Collect, ADueDateBanksDoNotAcceptMovesToTheNextPossibleOneAndIsListed) {

@@ -23,16 +23,18 @@ TEST_F(TableTest, StandardTablesHaveTheirFieldsAndIndexes) {
     for (const char* name :
          {"KMDTA_Lastschriften", "KMDTA_LastschriftenSicherung", "KMDTA_LastschriftenArchiv"}) {
         auto t = tables.Item(name);
-        // The twenty of the first version, then the payment key and the end-to-end id.
-        EXPECT_EQ(t->GetFields().Count(), 22) << name;
-        EXPECT_EQ(t->GetFields().Item(19).Name(), "ZahlungsinstrumenteKz");
-        EXPECT_EQ(t->GetFields().Item(20).Name(), "Zahlungsschluessel");
-        EXPECT_EQ(t->GetFields().Item(21).Name(), "EndToEndId");
+        // The twenty of the first version, then the payment key, the end-to-end id and
+        // what changed of the mandate since its last debit.
+        EXPECT_EQ(t->GetFields().Count(), 26) << name;
+        const char* const added[] = {
+            "ZahlungsinstrumenteKz", "Zahlungsschluessel", "EndToEndId", "MandatBisher",
+            "GlaeubigerIDBisher",    "IBANBisher",         "Bankwechsel"};
+        for (int i = 0; i < static_cast<int>(std::size(added)); ++i)
+            EXPECT_EQ(t->GetFields().Item(19 + i).Name(), added[i]);
     }
     EXPECT_EQ(FieldTypes(*app_, "KMDTA_Lastschriften")[5], "currency");
     EXPECT_EQ(IndexNames(*app_, "KMDTA_Lastschriften"), std::vector<std::string>{"Ausgabe"});
-    EXPECT_EQ(IndexNames(*app_, "KMDTA_LastschriftenArchiv"),
-              std::vector<std::string>{"DupCheck"});
+    EXPECT_EQ(IndexNames(*app_, "KMDTA_LastschriftenArchiv"), std::vector<std::string>{"DupCheck"});
     EXPECT_TRUE(tables.Exists("KMDTA_Ruecklastschriften"));
 }
 

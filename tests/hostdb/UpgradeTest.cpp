@@ -16,6 +16,10 @@ void Exec(sqlite3* db, const std::string& sql) {
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
 }
 
+// The fields of the debit tables now: the twenty of the first version, the payment key, the
+// end-to-end id and the four of a mandate's amendment.
+constexpr int kFieldsNow = 26;
+
 // Turns the fresh database into one of the first version's layout.
 void MakeFirstVersion(const std::string& file) {
     sqlite3* db = nullptr;
@@ -32,8 +36,8 @@ void MakeFirstVersion(const std::string& file) {
         const std::string id = std::to_string(sqlite3_column_int64(st, 0));
         sqlite3_finalize(st);
         Exec(db, "DELETE FROM _kal_fields WHERE table_id = " + id + " AND pos >= 20");
-        Exec(db, "ALTER TABLE \"t" + id + "\" DROP COLUMN c21");
-        Exec(db, "ALTER TABLE \"t" + id + "\" DROP COLUMN c20");
+        for (int column = kFieldsNow - 1; column >= 20; --column)
+            Exec(db, "ALTER TABLE \"t" + id + "\" DROP COLUMN c" + std::to_string(column));
     }
     // No returns table either.
     ASSERT_EQ(
@@ -62,7 +66,7 @@ TEST_F(UpgradeTest, FirstVersionGetsTheNewFieldsAndKeepsItsRecords) {
          {"KMDTA_Lastschriften", "KMDTA_LastschriftenSicherung", "KMDTA_LastschriftenArchiv"}) {
         SCOPED_TRACE(table);
         const auto fields = FieldTypes(*app_, table);
-        ASSERT_EQ(fields.size(), 22u);
+        ASSERT_EQ(fields.size(), static_cast<size_t>(kFieldsNow));
     }
     // Returns have their table.
     EXPECT_TRUE(Db().GetTables().Exists("KMDTA_Ruecklastschriften"));
@@ -82,7 +86,7 @@ TEST_F(UpgradeTest, FirstVersionGetsTheNewFieldsAndKeepsItsRecords) {
     ASSERT_TRUE(list->FindOid(oid, 0));
     list->ReadRecord();
     EXPECT_EQ(list->GetFields().Item("Zahlungsschluessel").Value().ToText(), "M-1|2026-12-15");
-    EXPECT_EQ(FieldTypes(*app_, "KMDTA_Lastschriften").size(), 22u);
+    EXPECT_EQ(FieldTypes(*app_, "KMDTA_Lastschriften").size(), static_cast<size_t>(kFieldsNow));
 }
 
 }  // namespace

@@ -42,8 +42,10 @@ TEST_F(SepaPost, BackupAndArchiveRowsAndTheBackupOfTheOtherInstrument) {
     EXPECT_EQ(archive[0].at("ZAHLER"), "früher");
     EXPECT_EQ(archive[1].at("DupCheck"), entry.at("DupCheck"));
     EXPECT_EQ(archive[1].at("Mandat"), "M-1");
-    EXPECT_EQ(archive[1].at("MandatOid"), "");
-    EXPECT_EQ(archive[1].at("MandatTabelle"), "");
+    // The mandate record is archived, so that the next collection finds the mandate's last
+    // debit; what changed of the mandate stays in the backup.
+    EXPECT_EQ(archive[1].at("MandatOid"), entry.at("MandatOid"));
+    EXPECT_EQ(archive[1].at("MandatTabelle"), entry.at("MandatTabelle"));
     EXPECT_EQ(archive[1].at("BLZ"), "");
 }
 

@@ -283,7 +283,8 @@ TEST_F(SepaRun, GroupThatCannotBeOpenedLeavesTheEntriesOfItsFileInTheList) {
     ASSERT_EQ(ui_->messages.size(), 1u);
     EXPECT_EQ(ui_->messages[0].text,
               "Die Gruppe der Lastschriften zum 05.03.2030 konnte nicht angelegt werden:\r\n"
-              "Die Lastschriftfolge \"x\" ist weder E noch F.\r\n\r\n"
+              "Die Lastschriftfolge \"x\" ist keine von E (erste), F (folgende), O (einmalige) "
+              "und L (letzte Lastschrift).\r\n\r\n"
               "Es wurde keine Datei dafür erstellt.");
     EXPECT_TRUE(Files("Austauschdateien").empty());
     const auto left = Rows("KMDTA_Lastschriften");

@@ -5,6 +5,7 @@
 #include "host/AutomationError.h"
 #include "host/BusinessDays.h"
 #include "hostdb/Names.h"
+#include "hostdb/collect/LastDebits.h"
 #include "hostdb/collect/Returned.h"
 #include "hostdb/expr/Lexer.h"
 
@@ -142,6 +143,18 @@ void ReadKnown(host::Database& db, const std::string& table, bool transmitted, K
     }
 }
 
+// The sequence of a direct debit, by the mandate's type (letter case and blanks ignored) and
+// whether the mandate was used before: a one-off mandate ("OOFF") gives "O", the final debit
+// of a recurrent one ("FNAL") "L"; any other type (usually "RCUR") the first debit "E" while
+// the mandate was never used, else the following debit "F". A final debit under a mandate never
+// used is its only one: a one-off debit.
+std::string SequenceOf(const std::string& typ, bool used) {
+    const std::string t = Fold(Trimmed(typ));
+    if (t == "ooff" || (t == "fnal" && !used)) return "O";
+    if (t == "fnal") return "L";
+    return used ? "F" : "E";
+}
+
 // A text as a key part: without blanks, letters folded.
 std::string KeyPart(std::string_view text) {
     std::string out;
@@ -164,6 +177,7 @@ public:
             ReadKnown(db_, kList, false, known_);
             ReadKnown(db_, kArchive, true, known_);
             returned_.emplace(db_);
+            if (!o_.transfers) lastDebits_.emplace(db_);
             collectCharges_ = !o_.transfers && CollectCharges(db_);
             Walk(result);
         } catch (...) {
@@ -231,6 +245,7 @@ private:
             Refuse("'LetzteVerwendung' muss ein Feld als Tabelle->Feld nennen, nicht '" + lastUse +
                    "'.");
         mandateTable_ = tables.Item(Trimmed(lastUse.substr(0, arrow)));
+        mandateTableName_ = mandateTable_->Name();
         if (mandateTable_ != source_) {
             bool linked = false;
             for (const auto& l : links_) linked = linked || l.table == mandateTable_;
@@ -343,11 +358,13 @@ private:
         n.bic = Eval(sBic).ToText();
         Eval(sBeschreibung);
         n.art = Eval(sArt).ToText();
-        Eval(sTyp);
+        const std::string typ = Eval(sTyp).ToText();
         const Variant status = Eval(sStatus);
         n.unterschrift = OptionalDate(sUnterschrift);
+        n.mandatOid = mandateTable_ == source_ ? oid : mandateTable_->Oid();
         const Variant start = OptionalDate(sStartdatum);
-        n.folge = IsBlank(Eval(sLetzteVerwendung)) ? "E" : "F";
+        const Variant lastUse = Eval(sLetzteVerwendung);
+        n.folge = SequenceOf(typ, !IsBlank(lastUse));
         // A day banks accept: a closing day, or one too close to today, moves on.
         const host::Date date = host::calendar::PossibleDueDate(asked, today_, !o_.transfers);
         if (!o_.transfers) {
@@ -366,9 +383,20 @@ private:
                                     " unterschrieben, nach dem Ausführungsdatum " +
                                     Variant(date).ToText()};
             if (auto ended = returned_->MandateEnded(n.mandat)) throw RecordProblem{*ended};
+            if (auto ended = lastDebits_->Ended(MandateOf(n))) throw RecordProblem{*ended};
+            if (n.folge == "O" && !IsBlank(lastUse))
+                throw RecordProblem{"Das Einmalmandat " + n.mandat + " wurde am " +
+                                    lastUse.ToText() + " schon genutzt"};
+            CheckNotLapsed(n, lastUse, date);
         }
         n.datum = date;
-        n.mandatOid = mandateTable_ == source_ ? oid : mandateTable_->Oid();
+        // What changed of the mandate since its last debit goes with this one; a one-off
+        // mandate has no earlier debit to amend. After a change of bank the rulebook asks
+        // for a first debit, as under a new mandate after a final one.
+        if (!o_.transfers && n.folge != "O") {
+            n.change = lastDebits_->Changes(MandateOf(n));
+            if (n.change.first) n.folge = "E";
+        }
         Store(n, dupCheck);
         const auto* open = o_.transfers ? nullptr : returned_->Open(source_->Name(), oid);
         if (open) {
@@ -389,7 +417,34 @@ private:
         host::Currency betrag;
         host::Date datum;
         Variant unterschrift;
+        MandateChange change;
     };
+
+    // A mandate unused for 36 months has lapsed: counted from its last use, or from its
+    // signature when it was never used. A last use that is no date cannot be judged.
+    static void CheckNotLapsed(const Entry& n, const Variant& lastUse, const host::Date& due) {
+        std::optional<host::Date> since;
+        std::string what;
+        if (!IsBlank(lastUse)) {
+            try {
+                since = lastUse.ToDate();
+            } catch (const AutomationError&) {
+                return;
+            }
+            what = "seit dem ";
+        } else if (!n.unterschrift.IsEmpty()) {
+            since = n.unterschrift.ToDate();
+            what = "seit der Unterschrift am ";
+        }
+        if (!since || !host::calendar::MandateLapsed(*since, due)) return;
+        throw RecordProblem{"Mandat " + n.mandat + " " + what + since->Format("dd.MM.yyyy") +
+                            " nicht genutzt: nach 36 Monaten erloschen (Fälligkeit " +
+                            due.Format("dd.MM.yyyy") + ")"};
+    }
+
+    MandateNow MandateOf(const Entry& n) const {
+        return {mandateTableName_, n.mandatOid, n.mandat, n.iban, n.bic};
+    }
 
     // The bank's charges of the returns of a payment collected again, each an entry of its
     // own beside it: same payer, mandate and due date, the reason in its purpose.
@@ -432,6 +487,10 @@ private:
             {"MandatOid", Variant(n.mandatOid)},
             {"ZahlungsinstrumenteKz", Variant(o_.transfers ? "G" : "L")},
             {"Zahlungsschluessel", Variant(n.key)},
+            {"MandatBisher", Variant(n.change.mandatBisher)},
+            {"GlaeubigerIDBisher", Variant(n.change.glaeubigerIdBisher)},
+            {"IBANBisher", Variant(n.change.ibanBisher)},
+            {"Bankwechsel", Variant(n.change.bankwechsel)},
         };
         for (const auto& [name, value] : values) f.Item(name).SetValue(value);
         list_->Insert();
@@ -442,6 +501,7 @@ private:
     const Options& o_;
     host::TablePtr source_;
     host::TablePtr mandateTable_;
+    std::string mandateTableName_;
     host::TablePtr list_;
     std::vector<LinkedTable> links_;
     host::RequestPtr requests_[kSlotCount];
@@ -449,6 +509,7 @@ private:
     bool filterReadsLinks_ = false;
     Known known_;
     std::optional<Returned> returned_;
+    std::optional<LastDebits> lastDebits_;  // direct debits only
     bool collectCharges_ = false;
     const host::Date today_ = host::Date::Today();
 };
