@@ -10,6 +10,10 @@
 // Each run starts from the same copy of the demo database. On a shared machine the time
 // of one run varies by tens of percent, so the best and the median of the runs are shown.
 //
+// SEPA_BENCH_CORE_ONLY=1 turns the demo's business (B2B) debits into CORE ones first: the
+// input of the program before it kept the two schemes in files of their own, so that both
+// do the same work (the demo's mixed list makes twice the files, each a unit of its own).
+//
 // SEPA_BENCH_BASELINE=PATH/kmdta (an older build, with its payment library beside it): each
 // run of this build is paired with a run of that program on the same demo database, made
 // by this build, so that a change is measured against its predecessor in one sitting on
@@ -168,6 +172,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     const fs::path db = dir / "demo.kdb";
+    if (const char* core = std::getenv("SEPA_BENCH_CORE_ONLY"); core && *core) {
+        auto app = hostdb::OpenApplication(db.string(), {false});
+        host::Database& d = app->GetDatabase();
+        auto list = d.GetTables().Item("KMDTA_Lastschriften");
+        d.BeginTransaction();
+        for (list->GoTop(); !list->Eof(); list->Skip(1)) {
+            auto& kind = list->GetFields().Item("Lastschriftart");
+            if (kind.Value().ToText() != "B2B") continue;
+            kind.SetValue(host::Variant("CORE"));
+            list->Write();
+        }
+        d.CommitTransaction();
+        std::printf("business debits turned into CORE ones (SEPA_BENCH_CORE_ONLY)\n");
+    }
     const fs::path pristine = dir / "pristine.kdb";
     fs::copy_file(db, pristine);
     std::printf("demo database with %s entries: %.2f s\n", entries.c_str(), demo.seconds);
