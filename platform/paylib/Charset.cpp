@@ -117,8 +117,8 @@ constexpr Replacement kLetters[] = {
     {0x1EF4, "Y"},  {0x1EF5, "y"},  {0x1EF6, "Y"},  {0x1EF7, "y"},  {0x1EF8, "Y"},  {0x1EF9, "y"},
 };
 
-// Punctuation and signs with a plain equivalent in the basic set (the table in the
-// README). Whatever is not listed here has none and is refused (^, letters of other
+// Punctuation and signs with a plain equivalent in the basic set (the table in
+// docs/payment-library.md). Whatever is not listed here has none and is refused (^, letters of other
 // scripts, emoji and the like).
 constexpr Replacement kSigns[] = {
     {U'#', "Nr."},    {U'$', "USD"},   {U'%', "Proz."}, {U'*', "."},      {U'=', ":"},

@@ -1,6 +1,6 @@
-// The README's returned debits, run as written after the walk-through for a new club: the
-// bank's notification of two returns, read twice; the collection that skips the ended
-// mandate and collects the other again with its charges; the run that sends them.
+// The returned debits of docs/returns.md, run as written after the README's walk-through for
+// a new club: the bank's notification of two returns, read twice; the collection that skips
+// the ended mandate and collects the other again with its charges; the run that sends them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,7 +35,8 @@ std::string Read(const fs::path& file) {
 
 TEST(ReturnsWalkthrough, TheRevokedMandateIsSkippedAndTheOtherCollectedAgain) {
     const auto first = kmdta::test::ReadReadmeSection("walk-through", "mitglieder.csv");
-    const auto returns = kmdta::test::ReadReadmeSection("Returned debits", "rueckgaben.xml");
+    const auto returns =
+        kmdta::test::ReadReadmeSection("Returned debits", "rueckgaben.xml", "docs/returns.md");
     ASSERT_EQ(returns.commands.size(), 6u);
     ASSERT_FALSE(returns.file.empty());
 

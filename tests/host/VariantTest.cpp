@@ -30,7 +30,7 @@ TEST(Variant, TextOfEachTypeFollowsTheGermanLocale) {
     for (const auto& c : cases) EXPECT_EQ(c.value.ToText(), c.text);
 }
 
-// The one rule for numbers and amounts given as text (the README has the same table).
+// The one rule for numbers and amounts given as text (docs/host-database.md has the same table).
 TEST(Variant, TextReadsAsNumberByOneRule) {
     struct Case {
         const char* text;
