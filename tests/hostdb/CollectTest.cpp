@@ -322,11 +322,16 @@ TEST_F(Collect, RecordsThatCannotBeCollectedAreSkippedWithTheirReason) {
 
 TEST_F(Collect, ACreditTransferNeedsNoUsableMandate) {
     Member("Erstattung", "12,50", "", "widerrufen");
+    // A mandate type means nothing to a transfer: it stays a first one (its file's name).
+    auto t = Table("Mitglieder");
+    t->GetFields().Item("Typ").SetValue(std::string("OOFF"));
+    t->Write();
     EXPECT_EQ(Run().skipped.size(), 1u);  // as a direct debit
     collect::Options transfers;
     transfers.transfers = true;
     EXPECT_EQ(Run(transfers).collected, 1);
     EXPECT_EQ(ListColumn("ZahlungsinstrumenteKz"), std::vector<std::string>{"G"});
+    EXPECT_EQ(ListColumn("Lastschriftfolge"), std::vector<std::string>{"E"});
     EXPECT_NE(ListColumn("DupCheck")[0].find("/G/"), std::string::npos);
 }
 

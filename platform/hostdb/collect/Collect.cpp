@@ -364,7 +364,10 @@ private:
         n.mandatOid = mandateTable_ == source_ ? oid : mandateTable_->Oid();
         const Variant start = OptionalDate(sStartdatum);
         const Variant lastUse = Eval(sLetzteVerwendung);
-        n.folge = SequenceOf(typ, !IsBlank(lastUse));
+        // A credit transfer has no mandate type: it keeps first/following by last use, as the
+        // names of its files always had it.
+        n.folge =
+            o_.transfers ? (IsBlank(lastUse) ? "E" : "F") : SequenceOf(typ, !IsBlank(lastUse));
         // A day banks accept: a closing day, or one too close to today, moves on.
         const host::Date date = host::calendar::PossibleDueDate(asked, today_, !o_.transfers);
         if (!o_.transfers) {
