@@ -74,10 +74,11 @@ std::string CreateFilename(const FileKind& kind, host::Date dtStart, host::Date 
         std::string sSuffix;
         if (mbOnlyOneFile)
             sSuffix = "_etc";
-        else if (const SequenceCode* sequence = SequenceCodeOf(sSequence))
-            sSuffix = std::string(bB2B ? "_B2B" : "") + sequence->sFileSuffix;
-        else
-            sSuffix = std::string(bB2B ? "_B2B" : "") + "_Folge";
+        else {
+            const SequenceCode* sequence = SequenceCodeOf(sSequence);
+            sSuffix =
+                std::string(bB2B ? "_B2B" : "") + (sequence ? sequence->sFileSuffix : "_Folge");
+        }
         const std::string sStem =
             FreeStem(NamePrefix(eZahlInst) + dtStart.Format("yyyy-MM-dd_hh-mm-ss") + " zum " +
                      dtExecution.Format("yyyy-MM-dd") + sSuffix);

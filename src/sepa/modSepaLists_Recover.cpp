@@ -4,7 +4,6 @@
 #include "common/Text.h"
 #include "common/Withdraw.h"
 #include "debitlist/DebitRecord.h"
-#include "debitlist/FieldCopy.h"
 #include "host/UserInteraction.h"
 #include "sepa/modSepaLists_Internal.h"
 
@@ -87,14 +86,10 @@ bool RecoverSepaEntries(std::int32_t& eZahlInst) {
         gDB->BeginTransaction();
         try {
             host::Fields& sikFields = mtblSik->GetFields();
-            debitlist::FieldCopy entry(debitlist::SepaBackupFields());
             while (!mtblSik->Eof()) {
                 if (text::EqualsIgnoreCase(sikFields.Item("ZahlungsinstrumenteKz").Value().ToText(),
-                                           sKz)) {
-                    mtblLs->SetRecord(mtblLs->DefaultRecord(0));
-                    entry.Copy(mtblSik, mtblLs);
-                    mtblLs->Insert(0);
-                }
+                                           sKz))
+                    mtblLs->InsertCopy(*mtblSik, debitlist::SepaBackupFields(), {});
                 mtblSik->Skip(1, host::KALDB_NAV_NOEVENTS);
             }
             gDB->CommitTransaction();

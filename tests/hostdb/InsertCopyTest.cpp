@@ -121,5 +121,48 @@ TEST_F(InsertCopyTest, FailsWithoutAppending) {
     EXPECT_TRUE(Rows("Ziel").empty());
 }
 
+// A copy made once is made again from whatever record the source stands on: after the source
+// moved, after a copy that failed for a missing field, and with the table objects of a
+// database opened again (a restore walks the backup this way).
+TEST_F(InsertCopyTest, EveryCopyTakesTheSourcesCurrentRecord) {
+    {
+        auto t = Table("Quelle");
+        t->SetRecord(t->DefaultRecord());
+        t->GetFields().Item("A").SetValue(host::Variant("zwei"));
+        t->Insert();
+    }
+    const std::vector<std::string> names{"A"};
+    auto column = [&](const char* table) {
+        std::vector<std::string> a;
+        auto t = Table(table);
+        for (t->GoTop(); !t->Eof(); t->Skip(1))
+            a.push_back(t->GetFields().Item("A").Value().ToText());
+        return a;
+    };
+    auto source = Table("Quelle");
+    source->GoTop();
+    Table("Ziel")->InsertCopy(*source, names, {});
+    source->Skip(1);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            Table("Schmal")->InsertCopy(*source, {"A", "B"}, {});  // "Schmal" has no B
+            ADD_FAILURE() << "no error on attempt " << attempt;
+        } catch (const host::AutomationError& e) {
+            EXPECT_EQ(e.number(), host::err::ItemNotFound) << attempt;
+        }
+    }
+    Table("Ziel")->InsertCopy(*source, names, {});
+    EXPECT_EQ(column("Ziel"), (std::vector<std::string>{"Müller & Söhne", "zwei"}));
+    EXPECT_TRUE(column("Schmal").empty());
+
+    source.reset();
+    Reopen(true);
+    source = Table("Quelle");
+    source->GoTop();
+    Table("Ziel")->InsertCopy(*source, names, {});
+    EXPECT_EQ(column("Ziel"),
+              (std::vector<std::string>{"Müller & Söhne", "zwei", "Müller & Söhne"}));
+}
+
 }  // namespace
 }  // namespace hostdb::test
