@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "host/AutomationError.h"
@@ -58,27 +59,24 @@ public:
     // False when no direct debit, or more than one, carries the id.
     bool SeekEndToEndId(const std::string& id) {
         Load();
-        const Row* found = nullptr;
-        const std::string key = hostdb::Fold(id);
-        for (const auto& r : rows_) {
-            if (!r.debit || r.endToEnd != key) continue;
-            if (found) return false;
-            found = &r;
-        }
-        if (!found) return false;
+        const auto it = byEndToEnd_.find(hostdb::Fold(id));
+        if (it == byEndToEnd_.end() || it->second.size() != 1) return false;
         table_->SetIndex("DupCheck");
-        return table_->Seek(Variant(found->dupCheck));
+        return table_->Seek(Variant(rows_[it->second.front()].dupCheck));
     }
 
     // The number of direct debits that fit; positioned on the one when it is one.
     size_t SeekMandate(const ReturnLine& line) {
         Load();
-        const std::string mandate = hostdb::collect::MandateKey(line.mandateId);
         std::vector<const Row*> fits;
-        for (const auto& r : rows_)
-            if (r.debit && r.mandate == mandate && r.amount == line.amount.scaled &&
-                (!line.dueDate || (r.due && *r.due == *line.dueDate)))
-                fits.push_back(&r);
+        if (const auto it = byMandate_.find(hostdb::collect::MandateKey(line.mandateId));
+            it != byMandate_.end())
+            for (size_t i : it->second) {
+                const Row& r = rows_[i];
+                if (r.amount == line.amount.scaled &&
+                    (!line.dueDate || (r.due && *r.due == *line.dueDate)))
+                    fits.push_back(&r);
+            }
         if (fits.size() == 1) {
             table_->SetIndex("DupCheck");
             if (!table_->Seek(Variant(fits[0]->dupCheck))) return 0;
@@ -89,10 +87,10 @@ public:
     // Whether a later debit of the same source record was transmitted after this one.
     bool LaterDebitOf(const std::string& sourceOid, const host::Date& due) {
         Load();
-        for (const auto& r : rows_)
-            if (r.debit && r.dupCheck.compare(0, kOidLength, sourceOid) == 0 && r.due &&
-                *r.due > due)
-                return true;
+        const auto it = bySource_.find(sourceOid);
+        if (it == bySource_.end()) return false;
+        for (size_t i : it->second)
+            if (rows_[i].due && *rows_[i].due > due) return true;
         return false;
     }
 
@@ -106,8 +104,6 @@ private:
         std::optional<host::Date> due;
         bool debit = false;
     };
-
-    bool IsDebit() { return hostdb::Fold(Text("ZahlungsinstrumenteKz")) == "l"; }
 
     void Load() {
         if (loaded_) return;
@@ -127,6 +123,14 @@ private:
             if (grid.Get(3, r).type() == Variant::Type::Date) row.due = grid.Get(3, r).ToDate();
             row.debit = hostdb::Fold(grid.Get(4, r).ToText()) == "l";
             row.endToEnd = hostdb::Fold(grid.Get(5, r).ToText());
+            if (row.debit) {
+                // The direct debits by what a return names them by (the source record: the first
+                // characters of DupCheck), so that a statement of many lines is no scan each.
+                const size_t i = rows_.size();
+                byEndToEnd_[row.endToEnd].push_back(i);
+                byMandate_[row.mandate].push_back(i);
+                bySource_[row.dupCheck.substr(0, kOidLength)].push_back(i);
+            }
             rows_.push_back(std::move(row));
         }
     }
@@ -135,6 +139,7 @@ private:
     host::TablePtr table_;
     bool loaded_ = false;
     std::vector<Row> rows_;
+    std::unordered_map<std::string, std::vector<size_t>> byEndToEnd_, byMandate_, bySource_;
 };
 
 class Processor {
