@@ -6,6 +6,7 @@
 
 #include "demo/Iban.h"
 #include "host/BusinessDays.h"
+#include "host/DebitList.h"
 
 namespace kmdta::demo {
 
@@ -242,7 +243,7 @@ void AddBulkEntries(host::Database& db, long count) {
         host::Tables& tables = db.GetTables();
         auto adressen = tables.Item("Adressen");
         auto rechnungen = tables.Item("Rechnungen");
-        auto ls = tables.Item("KMDTA_Lastschriften");
+        auto ls = tables.Item(host::debits::kList);
         const host::Date d1 = DueInDays(5), d2 = DueInDays(12);
         static const char* const kNames[] = {"Becker", "Schulz",  "Wagner", "Hofmann", "Neumann",
                                              "Krüger", "Schmitt", "Weiß",   "Brandt",  "Vogel"};

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "host/DebitList.h"
 #include "spreadsheet/DefaultTemplates.h"
 
 namespace kmdta::demo {
@@ -62,7 +63,7 @@ void AddDtausDemo(host::Application& app, const std::string& dir) {
     db.BeginTransaction();
     try {
         auto rechnungen = db.GetTables().Item("Rechnungen");
-        auto ls = db.GetTables().Item("KMDTA_Lastschriften");
+        auto ls = db.GetTables().Item(host::debits::kList);
         for (const auto& e : kEntries) {
             const host::Currency betrag = host::Currency::FromCents(e.cents);
             const std::string rechnung =

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "host/AutomationError.h"
+#include "host/DebitList.h"
 #include "hostimport/ImportRows.h"
 #include "hostimport/TextEncoding.h"
 #include "ui/ScreenFit.h"
@@ -18,7 +19,7 @@ namespace {
 namespace db = hostimport;
 
 // The backup and the archive are written by the runs alone.
-constexpr const char* kRunTables[] = {"KMDTA_LastschriftenSicherung", "KMDTA_LastschriftenArchiv"};
+constexpr const char* kRunTables[] = {host::debits::kBackup, host::debits::kArchive};
 
 bool IsRunTable(const QString& name) {
     for (const char* t : kRunTables)

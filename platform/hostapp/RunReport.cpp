@@ -6,25 +6,12 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include "host/DebitList.h"
+
 namespace hostapp {
 namespace {
 
-enum class Kind { Exchange, Note, Backup, Printout };
-
-// Where a run puts what it writes, below the database folder.
-struct OutputFolder {
-    const char* folder;
-    Kind kind;
-};
-constexpr OutputFolder kOutputFolders[] = {
-    {"AddOns/KMDTA/Austauschdateien", Kind::Exchange},
-    {"DIRAD_Iradiri/DTAUS/EURO", Kind::Exchange},
-    {"DIRAD_Iradiri/DTAUS/DM", Kind::Exchange},
-    {"AddOns/KMDTA/Begleitzettel", Kind::Note},
-    {"AddOns/KMDTA/Sicherungen", Kind::Backup},
-    {"DIRAD_Iradiri/Sicherungen", Kind::Backup},
-    {"Ausdrucke", Kind::Printout},
-};
+using Kind = host::debits::OutputKind;
 
 constexpr int kDtausTrailerSize = 128;
 
@@ -93,7 +80,7 @@ RunFiles FilesWrittenSince(const QString& dbFolder, const QDateTime& start) {
     RunFiles files;
     if (!start.isValid()) return files;
     const QDir base(dbFolder);
-    for (const auto& [folder, kind] : kOutputFolders) {
+    for (const auto& [folder, kind] : host::debits::kOutputFolders) {
         const QDir dir(base.filePath(QString::fromUtf8(folder)));
         // Only the folder itself: what a restore moved aside lies in folders of its own.
         for (const QFileInfo& info : dir.entryInfoList(QDir::Files, QDir::Name)) {

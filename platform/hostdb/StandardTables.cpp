@@ -3,16 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "host/DebitList.h"
 #include "hostdb/ReturnsTable.h"
 
 namespace hostdb {
 namespace {
-
-constexpr const char* kDebitTables[][2] = {
-    {"KMDTA_Lastschriften", "Lastschriften"},
-    {"KMDTA_LastschriftenSicherung", "Lastschriften (Sicherung)"},
-    {"KMDTA_LastschriftenArchiv", "Lastschriften (Archiv)"},
-};
 
 struct StandardIndex {
     const char* table;
@@ -31,59 +26,35 @@ struct StandardIndex {
 // run the upkeep of the archive's entries (4 % of a run for the end-to-end id).
 const std::vector<StandardIndex>& StandardIndexes() {
     static const std::vector<StandardIndex> indexes = {
-        {"KMDTA_Lastschriften",
+        {host::debits::kList,
          "Ausgabe",
          {"ZahlungsinstrumenteKz", "Ausfuehrungsdatum", "Lastschriftfolge"}},
-        {"KMDTA_LastschriftenArchiv", "DupCheck", {"DupCheck"}},
+        {host::debits::kArchive, "DupCheck", {"DupCheck"}},
     };
     return indexes;
 }
 
-// The fields shared by the three tables, in the order the recovery copies them: the twenty
-// of the first version, then those added since (a database made before gets them when it
-// is opened, UpgradeStandardTables).
+FieldType FieldTypeOf(host::Variant::Type type) {
+    switch (type) {
+        case host::Variant::Type::Currency:
+            return FieldType::Currency;
+        case host::Variant::Type::Date:
+            return FieldType::Date;
+        default:
+            return FieldType::Text;
+    }
+}
+
+// The fields shared by the three tables (host/DebitList.h); a database made before a field
+// was added gets it when it is opened (UpgradeStandardTables).
 std::vector<FieldDef> DebitFields() {
-    struct Spec {
-        const char* name;
-        FieldType type;
-    };
-    static constexpr Spec kFields[] = {
-        {"ZAHLER", FieldType::Text},
-        {"KTO_NR", FieldType::Text},
-        {"BLZ", FieldType::Text},
-        {"BANK", FieldType::Text},
-        {"WAEHRUNG", FieldType::Text},
-        {"BETRAG", FieldType::Currency},
-        {"ERSTZEILE", FieldType::Text},
-        {"ZWEITZEILE", FieldType::Text},
-        {"HerkunftsTabelle", FieldType::Text},
-        {"DupCheck", FieldType::Text},
-        {"IBAN", FieldType::Text},
-        {"SWIFTBIC", FieldType::Text},
-        {"Ausfuehrungsdatum", FieldType::Date},
-        {"Lastschriftfolge", FieldType::Text},
-        {"Lastschriftart", FieldType::Text},
-        {"Mandat", FieldType::Text},
-        {"Unterschrift", FieldType::Date},
-        {"MandatTabelle", FieldType::Text},
-        {"MandatOid", FieldType::Text},
-        {"ZahlungsinstrumenteKz", FieldType::Text},
-        {"Zahlungsschluessel", FieldType::Text},
-        {"EndToEndId", FieldType::Text},
-        {"MandatBisher", FieldType::Text},
-        {"GlaeubigerIDBisher", FieldType::Text},
-        {"IBANBisher", FieldType::Text},
-        {"Bankwechsel", FieldType::Text},
-    };
     std::vector<FieldDef> out;
-    for (const auto& f : kFields) {
+    for (const auto& f : host::debits::kFields) {
         FieldDef d;
         d.name = f.name;
-        d.type = f.type;
-        // Texts default to "", the amount to 0, dates to empty. ZahlungsinstrumenteKz stays
-        // empty, so an entry stored without it belongs to neither SEPA run.
+        d.type = FieldTypeOf(f.type);
         d.defaultValue =
-            f.type == FieldType::Currency ? host::Variant(host::Currency{0}) : host::Variant();
+            d.type == FieldType::Currency ? host::Variant(host::Currency{0}) : host::Variant();
         out.push_back(std::move(d));
     }
     return out;
@@ -126,7 +97,7 @@ std::vector<FieldDef> ReturnFields() {
 
 // The returns table belongs with the archive: a database without one gets none.
 bool NeedsReturnsTable(const Catalogue& cat) {
-    return cat.Find("KMDTA_LastschriftenArchiv") && !cat.Find(returns::kTable);
+    return cat.Find(host::debits::kArchive) && !cat.Find(returns::kTable);
 }
 
 void CreateReturnsTable(Core& core) {
@@ -138,7 +109,7 @@ void CreateReturnsTable(Core& core) {
 void CreateStandardTables(Core& core) {
     auto& cat = core.Cat();
     auto& conn = core.Conn();
-    for (const auto& [name, display] : kDebitTables)
+    for (const auto& [name, display] : host::debits::kTables)
         cat.CreateTable(conn, name, display, DebitFields());
     CreateReturnsTable(core);
     for (const auto& ix : StandardIndexes()) cat.AddIndex(conn, ix.table, ix.name, ix.fields);
@@ -146,7 +117,7 @@ void CreateStandardTables(Core& core) {
 
 bool StandardTablesCurrent(const Catalogue& cat) {
     if (NeedsReturnsTable(cat)) return false;
-    for (const auto& [name, display] : kDebitTables) {
+    for (const auto& [name, display] : host::debits::kTables) {
         auto def = cat.Find(name);
         if (!def) continue;
         for (const auto& field : DebitFields())
@@ -169,7 +140,7 @@ bool UpgradeStandardTables(Core& core) {
         CreateReturnsTable(core);
         changed = true;
     }
-    for (const auto& [name, display] : kDebitTables) {
+    for (const auto& [name, display] : host::debits::kTables) {
         auto def = cat.Find(name);
         if (!def) continue;
         for (const auto& field : DebitFields()) {

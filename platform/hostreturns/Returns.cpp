@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "host/AutomationError.h"
+#include "host/DebitList.h"
 #include "hostdb/Names.h"
 #include "hostdb/ReturnsTable.h"
 #include "hostdb/collect/Returned.h"
@@ -15,8 +16,8 @@ namespace {
 
 using host::Variant;
 
-constexpr const char* kArchive = "KMDTA_LastschriftenArchiv";
-constexpr const char* kList = "KMDTA_Lastschriften";
+using host::debits::kArchive;
+using host::debits::kList;
 constexpr const char* kSettingProperty = "KMDTA_SettingXml";
 constexpr size_t kOidLength = 38;
 // Positions in a table setting (tab-separated): the confirmation pair and the mandate's

@@ -11,16 +11,11 @@
 #include "common/CFiles.h"
 #include "common/FileUnit.h"
 #include "common/Globals.h"
+#include "host/DebitList.h"
 #include "host/UserInteraction.h"
 
 namespace kmdta {
 namespace {
-
-// Below the database folder.
-constexpr const char* kOutputFolders[] = {
-    "AddOns/KMDTA/Austauschdateien", "AddOns/KMDTA/Begleitzettel", "AddOns/KMDTA/Sicherungen",
-    "DIRAD_Iradiri/DTAUS/EURO",      "DIRAD_Iradiri/DTAUS/DM",     "DIRAD_Iradiri/Sicherungen",
-};
 
 // The journal name whose write proves at the start that the database can be written.
 constexpr const char* kJournalLastStart = "KMDTA_LastStart";
@@ -44,7 +39,9 @@ std::vector<std::string> OutputFolders(const std::string& base) {
     CFiles files;
     const std::string folder = files.AddBackslash(base, "/");
     std::vector<std::string> out;
-    for (const char* f : kOutputFolders) out.push_back(folder + f);
+    // Printouts are written whole by the spreadsheet engine, never inside a unit.
+    for (const auto& [f, kind] : host::debits::kOutputFolders)
+        if (kind != host::debits::OutputKind::Printout) out.push_back(folder + f);
     return out;
 }
 

@@ -7,7 +7,7 @@ namespace {
 
 std::vector<std::string> Select(std::initializer_list<FieldUse> uses) {
     std::vector<std::string> names;
-    for (const auto& f : kDebitFields)
+    for (const auto& f : kFields)
         for (FieldUse u : uses)
             if (f.use == u) names.emplace_back(f.name);
     return names;

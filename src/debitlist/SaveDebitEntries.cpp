@@ -1,6 +1,7 @@
 #include "debitlist/SaveDebitEntries.h"
 
 #include "common/Globals.h"
+#include "host/DebitList.h"
 #include "host/TransmittedMark.h"
 #include "host/UserInteraction.h"
 
@@ -28,7 +29,7 @@ const char* const kMarkCleared =
     "BLZ \"OK\" entfernt: nur ein Zahlungslauf markiert Einträge als übertragen";
 
 void SaveDebitEntries(host::ListView& pLvw, host::Collection& pCol) {
-    host::TablePtr tbl = gDB->GetTables().Item("KMDTA_Lastschriften");
+    host::TablePtr tbl = gDB->GetTables().Item(host::debits::kList);
 
     // Entries the user removed from the view.
     const int removed = pCol.Count();

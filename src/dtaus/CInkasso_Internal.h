@@ -4,11 +4,13 @@
 #include <exception>
 #include <string>
 
+#include "host/DebitList.h"
+
 namespace kmdta::dtaus {
 
-inline constexpr const char* kTblLs = "KMDTA_Lastschriften";
-inline constexpr const char* kTblSik = "KMDTA_Lastschriftensicherung";
-inline constexpr const char* kTblArchiv = "KMDTA_LastschriftenArchiv";
+inline constexpr const char* kTblLs = host::debits::kList;
+inline constexpr const char* kTblSik = host::debits::kBackup;
+inline constexpr const char* kTblArchiv = host::debits::kArchive;
 
 // Below the database folder.
 inline constexpr const char* kDMFile = "DIRAD_Iradiri/DTAUS/DM/DTAUS0.TXT";

@@ -7,6 +7,7 @@
 
 #include "common/Globals.h"
 #include "common/Text.h"
+#include "host/DebitList.h"
 #include "host/Host.h"
 #include "host/TransmittedMark.h"
 #include "prenotify/Money.h"
@@ -14,7 +15,7 @@
 namespace kmdta::prenotify {
 namespace {
 
-constexpr const char* kLs = "KMDTA_Lastschriften";
+constexpr const char* kLs = host::debits::kList;
 
 std::string Trimmed(std::string s) {
     s.erase(0, s.find_first_not_of(" \t"));

@@ -4,13 +4,14 @@
 
 #include "host/AutomationError.h"
 #include "host/CreditorIds.h"
+#include "host/DebitList.h"
 #include "hostdb/Names.h"
 #include "hostdb/collect/Returned.h"
 
 namespace hostdb::collect {
 namespace {
 
-constexpr const char* kArchive = "KMDTA_LastschriftenArchiv";
+using host::debits::kArchive;
 
 // An IBAN, BIC or creditor identifier as compared: without blanks, in capitals.
 std::string Compact(std::string_view text) {
