@@ -20,8 +20,13 @@
 //              undone by a power cut), each file renamed to its final name, the folders
 //              flushed, the journal entry removed.
 //
-// Discard() in OPEN, SEALED or RECORDED (before the commit, or after a commit that failed
-// and was undone) removes the temporary files. After an interruption, FinishInterruptedWork
+//   BROKEN     Break() in OPEN, SEALED or RECORDED: something on the unit's path failed (an
+//              entry accepted into the file could not be marked, a write the database
+//              refused), so the unit can no longer be committed as it is. Seal, Record and
+//              Publish are not allowed; the caller's only way on is Discard() and a rollback.
+//
+// Discard() in OPEN, SEALED, RECORDED or BROKEN (before the commit, or after a commit that
+// failed and was undone) removes the temporary files. After an interruption, FinishInterruptedWork
 // at the next start publishes a recorded unit whose transaction was committed, and removes
 // the temporary files of every unit that never was.
 #pragma once
@@ -36,7 +41,7 @@ namespace kmdta {
 
 class FileUnit {
 public:
-    enum class State { Open, Sealed, Recorded, Published };
+    enum class State { Open, Sealed, Recorded, Published, Broken };
 
     FileUnit() = default;
     FileUnit(const FileUnit&) = delete;
@@ -62,6 +67,10 @@ public:
     // anything there, a link included) and clears the journal. False, with the reason, when that
     // failed; the journal then still names the unit, and the next start finishes it.
     bool Publish(host::Database& db, std::string& error);
+    // Marks the unit as failed before its commit (BROKEN); nothing after a commit.
+    void Break() noexcept {
+        if (state_ != State::Published) state_ = State::Broken;
+    }
     // Removes the temporary files of a unit that was not committed.
     void Discard() noexcept;
 

@@ -6,29 +6,19 @@
 #include "common/Globals.h"
 #include "debitlist/DebitRecord.h"
 #include "host/CreditorIds.h"
+#include "host/Transaction.h"
 #include "host/TransmittedMark.h"
 #include "host/UserInteraction.h"
-#include "sepa/modSepaLists_Internal.h"
+#include "sepa/SepaRun.h"
 
 namespace kmdta::modSepaLists {
 
-namespace {
-
-// The instrument of the running run; whether a unit of the run has cleared its backup
-// already, and whether that was the open unit (undone with it).
-std::int32_t mlBackupInstrument = -1;
-bool mbBackupCleared = false;
-bool mbClearedInOpenUnit = false;
-
-// Removes the backup rows of the instrument; false after the error was shown.
-bool ClearBackupOf(std::int32_t eZahlInst) {
+bool DeleteRecsInSIK(Instrument eZahlInst) {
     try {
         host::TablePtr tblSik = gDB->GetTables().Item(kSik);
         tblSik->GoTop(host::KALDB_NAV_NOEVENTS);
         if (tblSik->Eof()) return true;
-        auto prq = gDB->GetParser().CreateRequest(
-            std::string(kSik) + "->ZahlungsinstrumenteKz = \"" + ZahlInstKz(eZahlInst) + "\"");
-        tblSik->DeleteRecords(*prq, 0);
+        tblSik->DeleteRecords(*InstrumentFilter(kSik, eZahlInst), 0);
         tblSik->GoTop(0);
         return true;
     } catch (...) {
@@ -37,43 +27,30 @@ bool ClearBackupOf(std::int32_t eZahlInst) {
     }
 }
 
-// The end-to-end id an entry's backup and archive rows get; made once, its value replaced
-// for every entry.
-host::Table::FieldValues& EndToEndIdValue(const std::string& sEndToEndId) {
-    static host::Table::FieldValues values{{"EndToEndId", host::Variant()}};
-    values.front().second = host::Variant(sEndToEndId);
-    return values;
+host::Table::FieldValues& SepaRun::EndToEndIdValue(const std::string& sEndToEndId) {
+    mEndToEndIdValue.front().second = host::Variant(sEndToEndId);
+    return mEndToEndIdValue;
 }
 
-std::string LastRunFilesKey(std::int32_t eZahlInst) {
+std::string LastRunFilesKey(Instrument eZahlInst) {
     return std::string(kJournalLastRunFiles) + ZahlInstKz(eZahlInst);
 }
 
-}  // namespace
+void SepaRun::BeginBackupUnit() { mbClearedInOpenUnit = false; }
 
-void DeleteRecsInSIK(std::int32_t& eZahlInst) { ClearBackupOf(eZahlInst); }
-
-void BeginBackupOfRun(std::int32_t eZahlInst) {
-    mlBackupInstrument = eZahlInst;
-    mbBackupCleared = false;
-    mbClearedInOpenUnit = false;
-}
-
-void BeginBackupUnit() { mbClearedInOpenUnit = false; }
-
-void BackupClearingUndone() {
+void SepaRun::BackupClearingUndone() {
     if (!mbClearedInOpenUnit) return;
     mbClearedInOpenUnit = false;
     mbBackupCleared = false;
 }
 
-void RecordFileOfRun(const std::string& sXmlFile) {
+void SepaRun::RecordFileOfRun(const std::string& sXmlFile) {
     CFiles files;
-    const std::string sKey = LastRunFilesKey(mlBackupInstrument);
+    const std::string sKey = LastRunFilesKey(meZahlInst);
     gDB->WriteJournal(sKey, gDB->ReadJournal(sKey) + files.GetFileBaseName(sXmlFile) + ".xml\n");
     // The creditor identifier of the file, for the next collection: a mandate whose last debit
     // went out under another one carries the change.
-    if (mlBackupInstrument == 0) {
+    if (IsDebit()) {
         const std::string sIds = gDB->ReadJournal(host::kCreditorIdsJournal);
         const std::string sNew = host::WithCreditorId(
             sIds, host::Date::Today().Format("yyyy-MM-dd"), msAbsenderGlaeubigerID);
@@ -81,7 +58,7 @@ void RecordFileOfRun(const std::string& sXmlFile) {
     }
 }
 
-std::vector<std::string> FilesOfLastRun(std::int32_t eZahlInst) {
+std::vector<std::string> FilesOfLastRun(Instrument eZahlInst) {
     std::vector<std::string> names;
     const std::string sText = gDB->ReadJournal(LastRunFilesKey(eZahlInst));
     size_t start = 0;
@@ -94,20 +71,20 @@ std::vector<std::string> FilesOfLastRun(std::int32_t eZahlInst) {
     return names;
 }
 
-void LastschriftInSicherung(const std::string& sZahler, const std::string& sEndToEndId) {
+void SepaRun::LastschriftInSicherung(const Entry& entry) {
     // The backup of the last run of this instrument is replaced only by a run that
     // transmits something: it is cleared in the unit of the first entry accepted, so the
     // clearing commits with that unit or is undone with it.
-    if (!mbBackupCleared && mlBackupInstrument >= 0) {
-        if (!ClearBackupOf(mlBackupInstrument)) {
-            mbUnitBroken = true;
+    if (!mbBackupCleared) {
+        if (!DeleteRecsInSIK(meZahlInst)) {
+            BreakUnit();
             return;
         }
         try {
-            gDB->WriteJournal(LastRunFilesKey(mlBackupInstrument), "");
+            gDB->WriteJournal(LastRunFilesKey(meZahlInst), "");
         } catch (...) {
             ShowError("LastschriftInSicherung");
-            mbUnitBroken = true;
+            BreakUnit();
             return;
         }
         mbBackupCleared = true;
@@ -117,33 +94,36 @@ void LastschriftInSicherung(const std::string& sZahler, const std::string& sEndT
     try {
         // The new row is the list record as written, the fields of SepaBackupFields() copied.
         sStep = ".Insert";
-        mtblSik->InsertCopy(*mtblLs, debitlist::SepaBackupFields(), EndToEndIdValue(sEndToEndId));
+        mtblSik->InsertCopy(*mtblLs, debitlist::SepaBackupFields(),
+                            EndToEndIdValue(entry.sEndToEndId));
         sStep = ".GoTop";
         mtblSik->GoTop(0);
     } catch (const host::AutomationError& e) {
         if (e.number() == host::err::RecordGone) {
-            Msg("Die Lastschrift für '" + sZahler +
+            Msg("Die Lastschrift für '" + entry.sZahler +
                     "' konnte nicht in die Lastschriftensicherung geschrieben werden!" + kCrLf +
                     "Möglicherweise wurde der Datensatz zuvor gelöscht." + kCrLf +
                     "Zusatzinfo: " + sStep,
                 host::mb::Exclamation);
         } else {
+            if (IsStorageError()) BreakUnit();
             ShowError("LastschriftInSicherung");
         }
     } catch (...) {
+        if (IsStorageError()) BreakUnit();
         ShowError("LastschriftInSicherung");
     }
 }
 
-void LastschriftInsArchiv(const std::string& sEndToEndId) {
+void SepaRun::LastschriftInsArchiv(const Entry& entry) {
     try {
-        const std::string sDupCheck = mtblLs->GetFields().Item("DupCheck").Value().ToText();
         mtblArchiv->SetIndex("DupCheck");
-        if (mtblArchiv->Seek(host::Variant(sDupCheck))) return;
+        if (mtblArchiv->Seek(host::Variant(entry.sDupCheck))) return;
         mtblArchiv->InsertCopy(*mtblLs, debitlist::SepaArchiveFields(),
-                               EndToEndIdValue(sEndToEndId));
+                               EndToEndIdValue(entry.sEndToEndId));
         mtblArchiv->GoTop(0);
     } catch (...) {
+        if (IsStorageError()) BreakUnit();
         ShowError("LastschriftInsArchiv");
     }
 }
@@ -200,38 +180,30 @@ std::vector<std::string> ForeignMarks(bool& bAnyMarked) {
 // Removes the entries a run has transmitted. An entry that carries the mark "OK" without
 // having been archived got it from elsewhere (an import, an edit): it stays, without the
 // mark and with the reason in BANK, and the user is told.
-bool DeleteTransmittedRecs(bool bAfterThisRun) {
+bool SepaRun::DeleteTransmittedRecs(bool bAfterThisRun) {
     std::vector<std::string> foreign;
     try {
-        gDB->BeginTransaction();
-        try {
-            // At the end of a run the marks are the run's own: every other way into the list
-            // refuses the mark (imports, the list view, the window, the collection step), and
-            // what older data carried was sorted out when the run started.
-            bool bAnyMarked = true;
-            if (!bAfterThisRun) foreign = ForeignMarks(bAnyMarked);
-            if (!bAnyMarked) {
-                gDB->CommitTransaction();
-                return true;
-            }
-            for (const auto& sOid : foreign) {
-                if (!mtblLs->FindOid(sOid, 0)) continue;
-                mtblLs->ReadRecord();
-                host::Fields& fields = mtblLs->GetFields();
-                fields.Item("BLZ").SetValue(host::Variant(""));
-                fields.Item("BANK").SetValue(host::Variant(kForeignMark));
-                mtblLs->Write(host::KALDB_NAV_NOEVENTS);
-            }
-            auto prq = gDB->GetParser().CreateRequest("KMDTA_Lastschriften->BLZ = \"OK\"");
-            mtblLs->DeleteRecords(*prq, host::KALDB_NAV_768);
-            gDB->CommitTransaction();
-        } catch (...) {
-            try {
-                gDB->RollbackTransaction();
-            } catch (...) {
-            }
-            throw;
+        host::Transaction transaction(*gDB);
+        // At the end of a run the marks are the run's own: every other way into the list
+        // refuses the mark (imports, the list view, the window, the collection step), and
+        // what older data carried was sorted out when the run started.
+        bool bAnyMarked = true;
+        if (!bAfterThisRun) foreign = ForeignMarks(bAnyMarked);
+        if (!bAnyMarked) {
+            transaction.Commit();
+            return true;
         }
+        for (const auto& sOid : foreign) {
+            if (!mtblLs->FindOid(sOid, 0)) continue;
+            mtblLs->ReadRecord();
+            host::Fields& fields = mtblLs->GetFields();
+            fields.Item("BLZ").SetValue(host::Variant(""));
+            fields.Item("BANK").SetValue(host::Variant(kForeignMark));
+            mtblLs->Write(host::KALDB_NAV_NOEVENTS);
+        }
+        auto prq = gDB->GetParser().CreateRequest(std::string(kLs) + "->BLZ = \"OK\"");
+        mtblLs->DeleteRecords(*prq, host::KALDB_NAV_768);
+        transaction.Commit();
     } catch (...) {
         ShowError("DeleteTransmittedRecs");
         return false;
@@ -246,7 +218,7 @@ bool DeleteTransmittedRecs(bool bAfterThisRun) {
     return true;
 }
 
-bool RemoveTransmittedEntries() {
+bool SepaRun::RemoveTransmittedEntries() {
     try {
         mtblLs = gDB->GetTables().Item(kLs);
     } catch (...) {

@@ -7,7 +7,7 @@
 #include "common/Text.h"
 #include "debitlist/TableSetting.h"
 #include "host/Utf8.h"
-#include "sepa/modSepaLists_Internal.h"
+#include "sepa/SepaRun.h"
 
 namespace kmdta::modSepaLists {
 
@@ -25,8 +25,10 @@ const std::string& SettingField(const std::vector<std::string>& fields, int pos)
     return fields[static_cast<size_t>(pos)];
 }
 
+}  // namespace
+
 // The confirmation settings of a source table; nullptr when none was gathered.
-const ConfirmationTable* FindConfirmation(const std::string& sTable) {
+const SepaRun::ConfirmationTable* SepaRun::FindConfirmation(const std::string& sTable) const {
     for (size_t i = 1; i < arConfirmations.size(); ++i)
         if (text::EqualsIgnoreCase(arConfirmations[i].sTable, sTable)) return &arConfirmations[i];
     return nullptr;
@@ -34,14 +36,16 @@ const ConfirmationTable* FindConfirmation(const std::string& sTable) {
 
 // Statements whose failures are only logged: each statement runs even when an earlier one
 // failed, and after the last one a failure leaves one log line, the payer name followed by
-// the message.
-void Suspended(const std::string& sZahler, const char* sMessage,
-               std::initializer_list<std::function<void()>> statements) {
+// the message. A write the database refused is no such failure: the unit it belongs to
+// cannot be committed as it is, and is broken.
+void SepaRun::Suspended(const std::string& sZahler, const char* sMessage,
+                        std::initializer_list<std::function<void()>> statements) {
     bool bFailed = false;
     for (const auto& statement : statements) {
         try {
             statement();
         } catch (...) {
+            if (IsStorageError()) BreakUnit();
             bFailed = true;
         }
     }
@@ -52,9 +56,7 @@ void Suspended(const std::string& sZahler, const char* sMessage,
     }
 }
 
-}  // namespace
-
-void GetConfirmationTables() {
+void SepaRun::GetConfirmationTables() {
     arConfirmations.assign(1, ConfirmationTable{});
     try {
         host::Tables& tables = gDB->GetTables();
@@ -87,7 +89,7 @@ void GetConfirmationTables() {
     }
 }
 
-void SetLastExecutionDate(long lRow) {
+void SepaRun::SetLastExecutionDate(long lRow) {
     try {
         const host::Date dtExecution = arLs.Get(colAusfuehrungsdatum, lRow).ToDate();
         const std::string sSource = arLs.Get(colHerkunftsTabelle, lRow).ToText();
@@ -108,27 +110,21 @@ void SetLastExecutionDate(long lRow) {
             Log("SetLastExecutionDate: If tblAny.FindOid(sSuchOid) fehlgeschlagen");
         }
     } catch (...) {
+        if (IsStorageError()) BreakUnit();
         ShowError("SetLastExecutionDate");
     }
 }
 
-void SetConfirmationField(long lRow) {
+// The entry's values are those read for the library (AddRec), so the entry is not looked up
+// again.
+void SepaRun::SetConfirmationField(long lRow, const Entry& e) {
     try {
-        std::string sSuchOid = arLs.Oid(lRow);
-        if (!mtblLs->FindOid(sSuchOid, 0)) {
-            Log("SetConfirmationField: If mtblLs.FindOid(sSuchOid  fehlgeschlagen");
-            return;
-        }
-        mtblLs->ReadRecord();
-        host::Fields& lsFields = mtblLs->GetFields();
-        const std::string sZahler = lsFields.Item("ZAHLER").Value().ToText();
-        const std::string sBetrag = CommaToPoint(lsFields.Item("BETRAG").Value().ToText());
-
+        const std::string& sZahler = e.sZahler;
         const std::string sSource = arLs.Get(colHerkunftsTabelle, lRow).ToText();
         const ConfirmationTable* entry = FindConfirmation(sSource);
         if (!entry || entry->sField.empty() || entry->sPrq.empty()) return;
 
-        sSuchOid = host::utf8::Left(lsFields.Item("DupCheck").Value().ToText(), 38);
+        const std::string sSuchOid = host::utf8::Left(e.sDupCheck, 38);
         host::Tables& tables = gDB->GetTables();
         host::TablePtr tblAny = tables.Item(sSource);
         tblAny->SetNavigationFilter(true, host::KALDB_NAV_NOEVENTS);
@@ -158,7 +154,8 @@ void SetConfirmationField(long lRow) {
                   {[&] { tblAny->Write(host::KALDB_NAV_NOEVENTS); }});
 
         if (!text::EqualsIgnoreCase(sSource, "Rechnungen")) return;
-        const double dBetrag = text::Val(sBetrag);
+        // The booking's amount field is a number: the amount rounded to cents.
+        const double dBetrag = text::Val(AmountText(e.vBetrag));
         if (tables.Exists("Rechnungszahlungen")) {
             host::TablePtr tblZahlungen;
             const host::Variant vDatum = arLs.Get(colAusfuehrungsdatum, lRow);
@@ -192,6 +189,7 @@ void SetConfirmationField(long lRow) {
                 });
         }
     } catch (...) {
+        if (IsStorageError()) BreakUnit();
         ShowError("SetConfirmationField");
     }
 }

@@ -3,8 +3,8 @@
 #include "common/CFiles.h"
 #include "common/Globals.h"
 #include "host/UserInteraction.h"
+#include "sepa/SepaRun.h"
 #include "sepa/modDTA30.h"
-#include "sepa/modSepaLists_Internal.h"
 
 namespace kmdta::modSepaLists {
 
@@ -34,7 +34,7 @@ std::string ResolveDataFolder(const std::string& sValue) {
 
 }  // namespace
 
-bool InitSevDll() {
+bool SepaRun::InitSevDll() {
     try {
         CConfig config;
         const std::string sValue = config.ReadDatabaseSetting("KMSEPA_DataFolder", "");
@@ -88,7 +88,7 @@ bool InitSevDll() {
     }
 }
 
-bool CreateXml(const std::string& sFile) {
+bool SepaRun::CreateXml(const std::string& sFile) {
     mlFileHandle = modDTA30::sevSEPA_CreateFile(sFile, -1);
     if (mlFileHandle < 1) {
         Msg("XML-Datei konnte nicht erstellt werden!", host::mb::Exclamation);
@@ -97,6 +97,6 @@ bool CreateXml(const std::string& sFile) {
     return true;
 }
 
-void CloseSevDll() { modDTA30::sevDTA_Close(mlDtaHandle); }
+void SepaRun::CloseSevDll() { modDTA30::sevDTA_Close(mlDtaHandle); }
 
 }  // namespace kmdta::modSepaLists

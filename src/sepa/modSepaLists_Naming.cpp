@@ -17,17 +17,17 @@ struct FileKind {
     const char* sNoFolder;   // shown when the folder cannot be created
 };
 
-constexpr FileKind kXml = {"CreateXmlFilename", kExchangeFolder, ".xml",
+constexpr FileKind kXml = {"CreateXmlFilename", host::debits::kSepaExchangeFolder, ".xml",
                            "Pfad für SEPA-XML konnte nicht erstellt werden!"};
-constexpr FileKind kHtm = {"CreateHtmFilename", "/AddOns/KMDTA/Begleitzettel", ".htm",
+constexpr FileKind kHtm = {"CreateHtmFilename", host::debits::kSepaNoteFolder, ".htm",
                            "Pfad für HTM-Datei konnte nicht erstellt werden!"};
-constexpr FileKind kSikKind = {"CreateSikFilename", "/AddOns/KMDTA/Sicherungen", ".xml",
+constexpr FileKind kSikKind = {"CreateSikFilename", host::debits::kSepaBackupFolder, ".xml",
                                "Pfad für Sicherungs-Datei konnte nicht erstellt werden!"};
 
 // The folder of this kind of file, created when missing; empty after the message when it
 // cannot be created.
 std::string EnsureFolder(const CFiles& files, const FileKind& kind) {
-    std::string sFolder = BaseFolder() + kind.sFolder;
+    std::string sFolder = BaseFolder() + "/" + kind.sFolder;
     if (!files.DirExists(sFolder) && !files.CreateFolder(sFolder)) {
         Msg(kind.sNoFolder, host::mb::Exclamation);
         return {};
@@ -35,16 +35,7 @@ std::string EnsureFolder(const CFiles& files, const FileKind& kind) {
     return sFolder;
 }
 
-std::string NamePrefix(std::int32_t eZahlInst) {
-    switch (eZahlInst) {
-        case 0:
-            return "Lastschriften vom ";
-        case 1:
-            return "Überweisungen vom ";
-        default:
-            return {};
-    }
-}
+std::string NamePrefix(Instrument eZahlInst) { return InstrumentWord(eZahlInst) + " vom "; }
 
 // The three files of one exchange file share their name: a name whose exchange file, note
 // or backup copy is already there (a file of an earlier run started in the same second, one
@@ -53,7 +44,7 @@ std::string NamePrefix(std::int32_t eZahlInst) {
 // always names its own file. The same stem comes out for each of the three as long as
 // nothing is written in between.
 std::string FreeStem(const std::string& sStem) {
-    const std::string sBase = BaseFolder();
+    const std::string sBase = BaseFolder() + "/";
     for (long n = 1;; ++n) {
         const std::string sCandidate = n == 1 ? sStem : sStem + " (" + std::to_string(n) + ")";
         bool bTaken = false;
@@ -66,13 +57,14 @@ std::string FreeStem(const std::string& sStem) {
 }
 
 std::string CreateFilename(const FileKind& kind, host::Date dtStart, host::Date dtExecution,
-                           const std::string& sSequence, std::int32_t eZahlInst, bool bB2B) {
+                           const std::string& sSequence, Instrument eZahlInst, bool bB2B,
+                           bool bOnlyOneFile) {
     try {
         CFiles files;
         const std::string sFolder = EnsureFolder(files, kind);
         if (sFolder.empty()) return {};
         std::string sSuffix;
-        if (mbOnlyOneFile)
+        if (bOnlyOneFile)
             sSuffix = "_etc";
         else {
             const SequenceCode* sequence = SequenceCodeOf(sSequence);
@@ -92,13 +84,15 @@ std::string CreateFilename(const FileKind& kind, host::Date dtStart, host::Date 
 }  // namespace
 
 std::string CreateXmlFilename(host::Date dtStart, host::Date dtExecution,
-                              const std::string& sSequence, std::int32_t eZahlInst, bool bB2B) {
-    return CreateFilename(kXml, dtStart, dtExecution, sSequence, eZahlInst, bB2B);
+                              const std::string& sSequence, Instrument eZahlInst, bool bB2B,
+                              bool bOnlyOneFile) {
+    return CreateFilename(kXml, dtStart, dtExecution, sSequence, eZahlInst, bB2B, bOnlyOneFile);
 }
 
 std::string CreateHtmFilename(host::Date dtStart, host::Date dtExecution,
-                              const std::string& sSequence, std::int32_t eZahlInst, bool bB2B) {
-    return CreateFilename(kHtm, dtStart, dtExecution, sSequence, eZahlInst, bB2B);
+                              const std::string& sSequence, Instrument eZahlInst, bool bB2B,
+                              bool bOnlyOneFile) {
+    return CreateFilename(kHtm, dtStart, dtExecution, sSequence, eZahlInst, bB2B, bOnlyOneFile);
 }
 
 std::string CreateSikFilename(const std::string& sXmlFile) {

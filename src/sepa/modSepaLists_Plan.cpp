@@ -10,7 +10,7 @@
 #include "common/modTools.h"
 #include "host/BusinessDays.h"
 #include "host/UserInteraction.h"
-#include "sepa/modSepaLists_Internal.h"
+#include "sepa/SepaRun.h"
 
 namespace kmdta::modSepaLists {
 
@@ -55,57 +55,6 @@ std::string DueDateProblem(host::Date dtDay, host::Date dtToday, host::Date dtPo
         sWhy = "ist bei Einreichung heute nicht mehr erreichbar";
     return "Fälligkeitstag " + DayText(dtDay) + " " + sWhy +
            " (frühestens möglich: " + DayText(dtPossible) + ")";
-}
-
-// The facts of one row of arLs.
-DueDateFacts FactsOf(long lRow, bool bDebit) {
-    DueDateFacts f;
-    f.vAusfuehrungsdatum = arLs.Get(colAusfuehrungsdatum, lRow);
-    if (bDebit) {
-        f.sLastschriftart = arLs.Get(colLastschriftart, lRow).ToText();
-        f.vUnterschrift = arLs.Get(colUnterschrift, lRow);
-    }
-    return f;
-}
-
-// The refusals found before the walk, written in one transaction of their own.
-struct PlanRefusal {
-    long lRow;
-    std::string sReason;
-};
-
-// Payer and amount are read from the record here: the bulk read leaves them out, as only
-// refused entries need them before the walk.
-void WriteRefusals(const std::vector<PlanRefusal>& refusals) {
-    if (refusals.empty()) return;
-    struct Reported {
-        std::string sZahler;
-        host::Variant vBetrag;
-        const std::string* sReason;
-    };
-    std::vector<Reported> reports;
-    gDB->BeginTransaction();
-    try {
-        for (const auto& r : refusals) {
-            if (!mtblLs->FindOid(arLs.Oid(r.lRow), 0)) continue;  // deleted meanwhile
-            MarkRefused(r.sReason);
-            host::Fields& fields = mtblLs->GetFields();
-            reports.push_back({fields.Item("ZAHLER").Value().ToText(),
-                               fields.Item("BETRAG").Value(), &r.sReason});
-        }
-    } catch (...) {
-        gDB->RollbackTransaction();
-        throw;
-    }
-    gDB->CommitTransaction();
-    for (const auto& r : reports) ReportRefused(r.sZahler, r.vBetrag, *r.sReason);
-}
-
-std::string GroupSequence(long lRow) {
-    std::string s = arLs.Get(colLastschriftfolge, lRow).ToText();
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
 }
 
 }  // namespace
@@ -205,9 +154,49 @@ DueVerdict JudgeDueDate(const DueDateFacts& facts, bool bDebit, DueDatePolicy po
     return v;
 }
 
-bool PlanEntries(std::int32_t eZahlInst, DueDatePolicy policy) {
+DueDateFacts SepaRun::FactsOf(long lRow) const {
+    DueDateFacts f;
+    f.vAusfuehrungsdatum = arLs.Get(colAusfuehrungsdatum, lRow);
+    if (IsDebit()) {
+        f.sLastschriftart = arLs.Get(colLastschriftart, lRow).ToText();
+        f.vUnterschrift = arLs.Get(colUnterschrift, lRow);
+    }
+    return f;
+}
+
+// The refusals found before the walk, written in one transaction of their own. Payer and
+// amount are read from the record here: the bulk read leaves them out, as only refused entries
+// need them before the walk.
+void SepaRun::WriteRefusals(const std::vector<PlanRefusal>& refusals) {
+    if (refusals.empty()) return;
+    struct Reported {
+        std::string sZahler;
+        host::Variant vBetrag;
+        const std::string* sReason;
+    };
+    std::vector<Reported> reports;
+    host::Transaction transaction(*gDB);
+    for (const auto& r : refusals) {
+        if (!mtblLs->FindOid(arLs.Oid(r.lRow), 0)) continue;  // deleted meanwhile
+        MarkRefused(r.sReason);
+        host::Fields& fields = mtblLs->GetFields();
+        reports.push_back(
+            {fields.Item("ZAHLER").Value().ToText(), fields.Item("BETRAG").Value(), &r.sReason});
+    }
+    transaction.Commit();
+    for (const auto& r : reports) ReportRefused(r.sZahler, r.vBetrag, *r.sReason);
+}
+
+std::string SepaRun::GroupSequence(long lRow) const {
+    std::string s = arLs.Get(colLastschriftfolge, lRow).ToText();
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+
+bool SepaRun::PlanEntries(DueDatePolicy policy) {
     try {
-        const bool bDebit = eZahlInst == 0;
+        const bool bDebit = IsDebit();
         const host::Date dtToday = DayOf(host::Date::Today());
         const long lRows = arLs.Rows();
 
@@ -217,7 +206,7 @@ bool PlanEntries(std::int32_t eZahlInst, DueDatePolicy policy) {
         std::vector<long> order;
         PossibleDueDates due(dtToday, bDebit);
         for (long lRow = 0; lRow < lRows; ++lRow) {
-            verdicts.push_back(JudgeDueDate(FactsOf(lRow, bDebit), bDebit, policy, dtToday, due));
+            verdicts.push_back(JudgeDueDate(FactsOf(lRow), bDebit, policy, dtToday, due));
             if (verdicts.back().sRefusal.empty())
                 order.push_back(lRow);
             else

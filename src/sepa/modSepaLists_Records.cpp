@@ -7,17 +7,12 @@
 #include "host/TransmittedMark.h"
 #include "host/Utf8.h"
 #include "sepa/CountryCodes.h"
+#include "sepa/SepaRun.h"
 #include "sepa/modDTA30.h"
-#include "sepa/modSepaLists_Internal.h"
 
 namespace kmdta::modSepaLists {
 
 namespace {
-
-struct InitiatorValue {
-    std::string* target;
-    const char* sExpression;
-};
 
 std::string FieldText(host::Fields& fields, std::string_view name) {
     return fields.Item(name).Value().ToText();
@@ -108,7 +103,16 @@ std::string EndToEndIdOf(std::string_view sOid) {
     return sId;
 }
 
-void MarkRefused(const std::string& sReason) {
+std::string AmountText(const host::Variant& vBetrag) {
+    // An amount rounded to cents as the host shows it, with a point; what is no amount goes
+    // as it is, for the library to refuse.
+    std::string s = vBetrag.ToText();
+    for (char& c : s)
+        if (c == ',') c = '.';
+    return s;
+}
+
+void SepaRun::MarkRefused(const std::string& sReason) {
     mtblLs->ReadRecord();
     host::Fields& fields = mtblLs->GetFields();
     fields.Item("BLZ").SetValue(host::Variant(""));
@@ -116,7 +120,11 @@ void MarkRefused(const std::string& sReason) {
     mtblLs->Write(host::KALDB_NAV_NOEVENTS);
 }
 
-bool GetInitiatorData() {
+bool SepaRun::GetInitiatorData() {
+    struct InitiatorValue {
+        std::string* target;
+        const char* sExpression;
+    };
     const InitiatorValue values[] = {
         {&msAbsenderName, "AbsenderName()"},
         {&msAbsenderKontoinhaber, "AbsenderKontoinhaber()"},
@@ -141,8 +149,8 @@ const SequenceCode* SequenceCodeOf(std::string_view sSequence) {
     return nullptr;
 }
 
-bool AddNewGroup(host::Date dtExecution, const std::string& sSequence, std::int32_t eZahlInst,
-                 std::int32_t lScheme) {
+bool SepaRun::AddNewGroup(host::Date dtExecution, const std::string& sSequence,
+                          std::int32_t lScheme) {
     try {
         const std::string sDate = dtExecution.Format("dd.MM.yyyy");
         const SequenceCode* sequence = SequenceCodeOf(sSequence);
@@ -154,9 +162,9 @@ bool AddNewGroup(host::Date dtExecution, const std::string& sSequence, std::int3
             return false;
         }
         const std::int32_t lSequence = sequence->lLibrary;
-        const bool bDebit = eZahlInst == 0;
+        const bool bDebit = IsDebit();
         const std::int32_t lResult = modDTA30::sevSEPA_FileInit(
-            mlFileHandle, bDebit ? "L" : "G", msAbsenderName, msAbsenderKontoinhaber,
+            mlFileHandle, ZahlInstKz(meZahlInst), msAbsenderName, msAbsenderKontoinhaber,
             msAbsenderIBAN, msAbsenderSWIFTBIC, "", sDate, bDebit ? lScheme : 0,
             bDebit ? lSequence : 0, bDebit ? msAbsenderGlaeubigerID : std::string());
         msGroupRefusal = modDTA30::SepaResultText(lResult);
@@ -168,81 +176,86 @@ bool AddNewGroup(host::Date dtExecution, const std::string& sSequence, std::int3
     }
 }
 
-bool AddRec(long lRow, std::int32_t eZahlInst) {
+void SepaRun::ReadEntry(Entry& e) {
+    mtblLs->ReadRecord();
+    host::Fields& fields = mtblLs->GetFields();
+    e.vBetrag = fields.Item("BETRAG").Value();
+    e.sZahler = FieldText(fields, "ZAHLER");
+    e.sIBAN = FieldText(fields, "IBAN");
+    e.sBIC = FieldText(fields, "SWIFTBIC");
+    e.sPurpose = JoinPurpose(FieldText(fields, "ERSTZEILE"), FieldText(fields, "ZWEITZEILE"));
+    e.sMandatOid = FieldText(fields, "MandatOid");
+    e.sDupCheck = FieldText(fields, "DupCheck");
+    // A restored entry comes back with the id it was sent under; one without an id gets the id
+    // derived from its record, the same in every run until it is sent.
+    const std::string sStoredId = std::string(TrimBlanks(FieldText(fields, "EndToEndId")));
+    e.sEndToEndId = sStoredId.empty() ? EndToEndIdOf(e.sOid) : sStoredId;
+    // A credit transfer has no mandate: neither its identifier nor its date is read.
+    e.sMandat.clear();
+    e.sUnterschrift.clear();
+    if (IsDebit()) {
+        e.sMandat = FieldText(fields, "Mandat");
+        if (const auto dt = DateOf(fields.Item("Unterschrift").Value()))
+            e.sUnterschrift = dt->Format("dd.MM.yyyy");
+    }
+}
+
+// One entry of the list: read once, handed to the library, and then either marked, backed up,
+// archived and confirmed inside the open unit, or marked as refused. The record stays the
+// current one of mtblLs throughout, so that the copies take it as written.
+bool SepaRun::AddRec(long lRow) {
     bool bAccepted = false;
     try {
-        const std::string sSuchOid = arLs.Oid(lRow);
-        if (!mtblLs->FindOid(sSuchOid, 0)) {
+        Entry entry;
+        entry.sOid = arLs.Oid(lRow);
+        if (!mtblLs->FindOid(entry.sOid, 0)) {
             Log("AddRec: mtblLs.FindOid(sSuchOid) fehlgeschlagen");
             return false;
         }
-        mtblLs->ReadRecord();
-        host::Fields& fields = mtblLs->GetFields();
         // Transmitted already (by a unit committed before): never into a second file.
-        if (host::IsTransmittedMark(FieldText(fields, "BLZ"))) return false;
-        const host::Variant vBetrag = fields.Item("BETRAG").Value();
-        const std::string sBetrag = CommaToPoint(vBetrag.ToText());
-        const std::string sZahler = FieldText(fields, "ZAHLER");
-        const std::string sIBAN = FieldText(fields, "IBAN");
-        const std::string sBIC = FieldText(fields, "SWIFTBIC");
-        const std::string sPurpose =
-            JoinPurpose(FieldText(fields, "ERSTZEILE"), FieldText(fields, "ZWEITZEILE"));
-        const std::string sMandatOid = FieldText(fields, "MandatOid");
-        // A restored entry comes back with the id it was sent under; one without an id gets
-        // the id derived from its record, the same in every run until it is sent.
-        const std::string sStoredId = std::string(TrimBlanks(FieldText(fields, "EndToEndId")));
-        const std::string sEndToEndId = sStoredId.empty() ? EndToEndIdOf(sSuchOid) : sStoredId;
+        if (host::IsTransmittedMark(FieldText(mtblLs->GetFields(), "BLZ"))) return false;
+        ReadEntry(entry);
 
-        // A credit transfer has no mandate: neither its identifier nor its date is read.
-        const bool bDebit = eZahlInst == 0;
-        std::string sMandat;
-        std::string sUnterschrift;
-        if (bDebit) {
-            sMandat = FieldText(fields, "Mandat");
-            if (const auto dt = DateOf(fields.Item("Unterschrift").Value()))
-                sUnterschrift = dt->Format("dd.MM.yyyy");
-        }
+        SetPostalAddress(entry.sMandatOid, entry.sIBAN);
+        if (IsDebit()) SetAmendment(mtblLs->GetFields());
 
-        SetPostalAddress(sMandatOid, sIBAN);
-        if (bDebit) SetAmendment(fields);
-
-        const std::int32_t lResult =
-            modDTA30::sevSEPA_FileAddRec(mlFileHandle, sEndToEndId, sBetrag, sZahler, sIBAN, sBIC,
-                                         sPurpose, sMandat, sUnterschrift);
+        const std::int32_t lResult = modDTA30::sevSEPA_FileAddRec(
+            mlFileHandle, entry.sEndToEndId, AmountText(entry.vBetrag), entry.sZahler, entry.sIBAN,
+            entry.sBIC, entry.sPurpose, entry.sMandat, entry.sUnterschrift);
 
         const RowPlan plan =
             lRow >= 0 && static_cast<std::size_t>(lRow) < arPlan.size() ? arPlan[lRow] : RowPlan{};
         if (lResult == 0) {
             bAccepted = true;
-            mtblLs->ReadRecord();
+            host::Fields& fields = mtblLs->GetFields();
             fields.Item("BLZ").SetValue(host::Variant("OK"));
             fields.Item("BANK").SetValue(host::Variant(""));
             // The date the file carries; the backup and the archive copy it from here.
             if (plan.dtRequested)
                 fields.Item("Ausfuehrungsdatum").SetValue(arLs.Get(colAusfuehrungsdatum, lRow));
+            // The written record stays the current one, wherever a new date puts it in the
+            // index: backup and archive copy it as stored.
             mtblLs->Write(0);
-            mtblLs->FindOid(sSuchOid, 0);
-            mtblLs->ReadRecord();
-            LastschriftInSicherung(sZahler, sEndToEndId);
-            mtblLs->ReadRecord();
-            LastschriftInsArchiv(sEndToEndId);
+            LastschriftInSicherung(entry);
+            LastschriftInsArchiv(entry);
             SetLastExecutionDate(lRow);
-            SetConfirmationField(lRow);
+            SetConfirmationField(lRow, entry);
             if (plan.dtRequested)
-                ReportMoved(sZahler, vBetrag, *plan.dtRequested,
+                ReportMoved(entry.sZahler, entry.vBetrag, *plan.dtRequested,
                             arLs.Get(colAusfuehrungsdatum, lRow).ToDate());
             return true;
         }
 
         const std::string sReason = modDTA30::AddRecResultText(lResult);
         MarkRefused(sReason);
-        NoteRefusal(sSuchOid, sReason);
-        ReportRefused(sZahler, vBetrag, sReason);
+        NoteRefusal(entry.sOid, sReason);
+        ReportRefused(entry.sZahler, entry.vBetrag, sReason);
         return false;
     } catch (...) {
         // The library has the record in its file: without its marking and post-processing
-        // the file cannot be committed.
-        if (bAccepted) mbUnitBroken = true;
+        // the file cannot be committed. A write the database refused leaves the unit
+        // incomplete as well.
+        if (bAccepted || IsStorageError()) BreakUnit();
         ShowError("AddRec");
         return bAccepted;
     }

@@ -4,8 +4,9 @@
 #include "common/Text.h"
 #include "common/Withdraw.h"
 #include "debitlist/DebitRecord.h"
+#include "host/Transaction.h"
 #include "host/UserInteraction.h"
-#include "sepa/modSepaLists_Internal.h"
+#include "sepa/SepaRun.h"
 
 namespace kmdta::modSepaLists {
 
@@ -37,24 +38,22 @@ const RecoverTexts kRecoverTexts[] = {
 
 }  // namespace
 
-bool RecoverSepaEntries(std::int32_t& eZahlInst) {
+bool SepaRun::RecoverSepaEntries() {
     try {
         host::Tables& tables = gDB->GetTables();
-        mtblSik = tables.Item("KMDTA_Lastschriftensicherung");
+        mtblSik = tables.Item(kSik);
         mtblLs = tables.Item(kLs);
 
-        const std::string sKz = ZahlInstKz(eZahlInst);
-        const RecoverTexts texts = (eZahlInst == 0 || eZahlInst == 1)
-                                       ? kRecoverTexts[eZahlInst]
-                                       : RecoverTexts{"", "", "", ""};
+        const std::string sKz = ZahlInstKz(meZahlInst);
+        const RecoverTexts& texts = kRecoverTexts[IsDebit() ? 0 : 1];
 
-        const long lInList = ReadLsLast(eZahlInst, false);
+        const long lInList = ReadLsLast(false);
         if (lInList == kReadFailed) return false;
         if (lInList > -1) {
             Msg(texts.sListNotEmpty, host::mb::Exclamation);
             return false;
         }
-        const long lInBackup = ReadLsLast(eZahlInst, true);
+        const long lInBackup = ReadLsLast(true);
         if (lInBackup == kReadFailed) return false;
         if (lInBackup == -1) {
             Msg(texts.sBackupEmpty, host::mb::Exclamation);
@@ -69,10 +68,11 @@ bool RecoverSepaEntries(std::int32_t& eZahlInst) {
         // them. Should the restore fail, they go back.
         WithdrawnFiles withdrawn;
         std::vector<WithdrawnFiles::File> runFiles;
-        for (const auto& sName : FilesOfLastRun(eZahlInst)) runFiles.push_back({sName, ""});
+        for (const auto& sName : FilesOfLastRun(meZahlInst)) runFiles.push_back({sName, ""});
         std::string sError;
-        if (!withdrawn.Withdraw(BaseFolder() + kExchangeFolder, BaseFolder() + kWithdrawnFolder,
-                                runFiles, sError)) {
+        const std::string sBase = BaseFolder() + "/";
+        if (!withdrawn.Withdraw(sBase + host::debits::kSepaExchangeFolder,
+                                sBase + host::debits::kSepaWithdrawnFolder, runFiles, sError)) {
             Msg("Die Austauschdateien des letzten Laufs können nicht zurückgezogen werden:" +
                     std::string(kCrLf) + sError + kCrLf + kCrLf +
                     "Die Einträge wurden nicht wiederhergestellt.",
@@ -83,8 +83,8 @@ bool RecoverSepaEntries(std::int32_t& eZahlInst) {
         mtblSik->SetIndex("");
         mtblSik->GoTop(0);
         // One transaction for the whole restore: all entries come back or none.
-        gDB->BeginTransaction();
         try {
+            host::Transaction transaction(*gDB);
             host::Fields& sikFields = mtblSik->GetFields();
             while (!mtblSik->Eof()) {
                 if (text::EqualsIgnoreCase(sikFields.Item("ZahlungsinstrumenteKz").Value().ToText(),
@@ -92,12 +92,8 @@ bool RecoverSepaEntries(std::int32_t& eZahlInst) {
                     mtblLs->InsertCopy(*mtblSik, debitlist::SepaBackupFields(), {});
                 mtblSik->Skip(1, host::KALDB_NAV_NOEVENTS);
             }
-            gDB->CommitTransaction();
+            transaction.Commit();
         } catch (...) {
-            try {
-                gDB->RollbackTransaction();
-            } catch (...) {
-            }
             withdrawn.PutBack();
             throw;
         }

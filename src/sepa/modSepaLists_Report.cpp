@@ -4,42 +4,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "sepa/SepaRun.h"
 #include "sepa/modDTA30.h"
-#include "sepa/modSepaLists_Internal.h"
 
 namespace kmdta::modSepaLists {
-
-long mlFileOrdinal = 0;
 
 namespace {
 
 // How many entries of each list the summary names; the notes name all of them.
 constexpr std::size_t kSummaryListLimit = 50;
-
-struct ReportRow {
-    std::string sZahler;
-    std::optional<std::int64_t> lCents;  // nullopt: the amount is no number
-    std::string sBetrag;                 // the amount as stored, when it is none
-    std::string sReason;                 // refused
-    host::Date dtFrom, dtTo;             // moved
-    long lFile = 0;                      // mlFileOrdinal when reported; 0 before any file
-};
-
-std::vector<ReportRow> marRunRefused;
-std::vector<ReportRow> marRunMoved;
-bool mbEarlyRowsNoted = false;
-
-ReportRow RowFor(const std::string& sZahler, const host::Variant& vBetrag) {
-    ReportRow row;
-    row.sZahler = sZahler;
-    row.lFile = mlFileOrdinal;
-    try {
-        row.lCents = std::llround(static_cast<double>(vBetrag.ToCurrency().scaled) / 100.0);
-    } catch (...) {
-        row.sBetrag = vBetrag.IsNull() ? std::string() : vBetrag.ToText();
-    }
-    return row;
-}
 
 // "1234.56" with `cDecimal` as the decimal sign.
 std::string CentsText(std::int64_t lCents, char cDecimal) {
@@ -49,11 +22,11 @@ std::string CentsText(std::int64_t lCents, char cDecimal) {
     return (lCents < 0 ? "-" : "") + std::to_string(lAbs / 100) + cDecimal + sFraction;
 }
 
-std::string AmountForNote(const ReportRow& r) {
+std::string AmountForNote(const auto& r) {
     return r.lCents ? CentsText(*r.lCents, '.') : r.sBetrag;
 }
 
-std::string AmountForSummary(const ReportRow& r) {
+std::string AmountForSummary(const auto& r) {
     return r.lCents ? CentsText(*r.lCents, ',') + " EUR" : r.sBetrag;
 }
 
@@ -74,8 +47,8 @@ void SetNoteRow(const char* sProperty, const std::vector<std::string>& fields) {
     modDTA30::sevSEPA_SetProperty(sProperty, sValue);
 }
 
-template <typename Line>
-std::string SummaryList(const std::string& sTitle, const std::vector<ReportRow>& rows, Line line) {
+template <typename Row, typename Line>
+std::string SummaryList(const std::string& sTitle, const std::vector<Row>& rows, Line line) {
     if (rows.empty()) return {};
     std::string s = std::string(kCrLf) + kCrLf + sTitle + " (" + std::to_string(rows.size()) + "):";
     for (std::size_t i = 0; i < rows.size() && i < kSummaryListLimit; ++i)
@@ -88,33 +61,45 @@ std::string SummaryList(const std::string& sTitle, const std::vector<ReportRow>&
 
 }  // namespace
 
-void ResetRunReport() {
+SepaRun::ReportRow SepaRun::RowFor(const std::string& sZahler, const host::Variant& vBetrag) const {
+    ReportRow row;
+    row.sZahler = sZahler;
+    row.lFile = mlFileOrdinal;
+    try {
+        row.lCents = std::llround(static_cast<double>(vBetrag.ToCurrency().scaled) / 100.0);
+    } catch (...) {
+        row.sBetrag = vBetrag.IsNull() ? std::string() : vBetrag.ToText();
+    }
+    return row;
+}
+
+void SepaRun::ResetRunReport() {
     marRunRefused.clear();
     marRunMoved.clear();
     mbEarlyRowsNoted = false;
     mlFileOrdinal = 0;
 }
 
-void ReportRefused(const std::string& sZahler, const host::Variant& vBetrag,
-                   const std::string& sReason) {
+void SepaRun::ReportRefused(const std::string& sZahler, const host::Variant& vBetrag,
+                            const std::string& sReason) {
     ReportRow row = RowFor(sZahler, vBetrag);
     row.sReason = sReason;
     marRunRefused.push_back(std::move(row));
 }
 
-void ReportMoved(const std::string& sZahler, const host::Variant& vBetrag, host::Date dtFrom,
-                 host::Date dtTo) {
+void SepaRun::ReportMoved(const std::string& sZahler, const host::Variant& vBetrag,
+                          host::Date dtFrom, host::Date dtTo) {
     ReportRow row = RowFor(sZahler, vBetrag);
     row.dtFrom = dtFrom;
     row.dtTo = dtTo;
     marRunMoved.push_back(std::move(row));
 }
 
-void ForgetOpenFileMoves() {
-    std::erase_if(marRunMoved, [](const ReportRow& r) { return r.lFile == mlFileOrdinal; });
+void SepaRun::ForgetOpenFileMoves() {
+    std::erase_if(marRunMoved, [this](const ReportRow& r) { return r.lFile == mlFileOrdinal; });
 }
 
-void PassNoteRows() {
+void SepaRun::PassNoteRows() {
     try {
         for (const auto& r : marRunRefused) {
             const bool bEarly = r.lFile == 0 && !mbEarlyRowsNoted;
@@ -133,8 +118,8 @@ void PassNoteRows() {
     }
 }
 
-std::string ReportLists(std::int32_t eZahlInst) {
-    const std::string sWord = InstrumentWord(eZahlInst);
+std::string SepaRun::ReportLists() const {
+    const std::string sWord = InstrumentWord(meZahlInst);
     return SummaryList("Abgelehnte " + sWord + " (bleiben in der Liste)", marRunRefused,
                        [](const ReportRow& r) {
                            return r.sZahler + ", " + AmountForSummary(r) + ": " + r.sReason;

@@ -10,15 +10,16 @@
 #include "common/Text.h"
 #include "common/modTools.h"
 #include "host/UserInteraction.h"
+#include "sepa/SepaRun.h"
 #include "sepa/modDTA30.h"
-#include "sepa/modSepaLists_Internal.h"
 
 namespace kmdta::modSepaLists {
 
 namespace {
 
-// The host requests of the arLs columns; they always name the debit list.
-constexpr const char* kLsColumnRequests[kLsColumns] = {
+// The host requests of the arLs columns, in the order of SepaRun::LsColumn; they always name
+// the debit list.
+constexpr const char* kLsColumnRequests[] = {
     "KMDTA_Lastschriften->Lastschriftart",   "KMDTA_Lastschriften->Ausfuehrungsdatum",
     "KMDTA_Lastschriften->Lastschriftfolge", "KMDTA_Lastschriften->HerkunftsTabelle",
     "KMDTA_Lastschriften->MandatTabelle",    "KMDTA_Lastschriften->MandatOid",
@@ -28,7 +29,9 @@ constexpr const char* kLsColumnRequests[kLsColumns] = {
 // Progress on screen: how often while records are added.
 constexpr long kProgressEvery = 1000;
 
-void ShowProgress(long lEntriesDone) {
+}  // namespace
+
+void SepaRun::ShowProgress(long lEntriesDone) {
     host::UI().ProgressCount("Austauschdatei " + std::to_string(mlFilesCreated) + ": " +
                                  std::to_string(lEntriesDone) + " von " +
                                  std::to_string(mlLast + 1) + " Einträgen verarbeitet",
@@ -36,14 +39,13 @@ void ShowProgress(long lEntriesDone) {
 }
 
 // The entries of this instrument still in the list.
-long RemainingEntries(std::int32_t eZahlInst) {
-    auto filter = InstrumentFilter(mtblLs->Name(), eZahlInst);
+long SepaRun::RemainingEntries() {
+    auto filter = InstrumentFilter(mtblLs->Name(), meZahlInst);
     return mtblLs->GetValues({}, -1, 16, filter.get()).Rows();
 }
 
-std::string Summary(std::int32_t eZahlInst, const std::vector<std::string>& emptyFiles,
-                    long nRemaining) {
-    const std::string sWord = InstrumentWord(eZahlInst);
+std::string SepaRun::Summary(const std::vector<std::string>& emptyFiles, long nRemaining) {
+    const std::string sWord = InstrumentWord(meZahlInst);
     std::string s = "Es wurden " + std::to_string(mlFilesCreated) + " Austauschdateien erstellt.";
     if (mlEmptyFiles > 0) {
         s += kCrLf;
@@ -59,14 +61,14 @@ std::string Summary(std::int32_t eZahlInst, const std::vector<std::string>& empt
     }
     s +=
         std::string(kCrLf) + kCrLf + "Überprüfen Sie bitte alle Begleitzettel auf Vollständigkeit!";
-    return s + ReportLists(eZahlInst);
+    return s + ReportLists();
 }
 
 // The initiator's own account and creditor identifier, checked before any file: a wrong
 // one would make the bank refuse every file. The BIC may be left empty (the library finds
 // it from the IBAN) unless the account lies in a SEPA country outside the EEA; the creditor
 // identifier belongs to direct debits only.
-bool InitiatorDataValid(std::int32_t eZahlInst) {
+bool SepaRun::InitiatorDataValid() {
     struct Check {
         const char* sField;
         const std::string& sValue;
@@ -77,7 +79,7 @@ bool InitiatorDataValid(std::int32_t eZahlInst) {
         {"BIC (AbsenderSWIFTBIC)", msAbsenderSWIFTBIC,
          bankids::AccountBicProblem(msAbsenderIBAN, msAbsenderSWIFTBIC)},
         {"Gläubiger-ID (AbsenderGlaeubigerID)", msAbsenderGlaeubigerID,
-         eZahlInst == 0 ? bankids::CreditorIdProblem(msAbsenderGlaeubigerID) : std::string()},
+         IsDebit() ? bankids::CreditorIdProblem(msAbsenderGlaeubigerID) : std::string()},
     };
     for (const auto& c : checks) {
         if (c.sProblem.empty()) continue;
@@ -93,14 +95,14 @@ bool InitiatorDataValid(std::int32_t eZahlInst) {
 // A run that ended before its last entry: the entries of the files committed so far leave
 // the list, the user learns what was done up to then, and the caller gets the empty result
 // of a failed run.
-std::string Stopped(std::int32_t eZahlInst, const std::vector<std::string>& emptyFiles) {
+std::string SepaRun::Stopped(const std::vector<std::string>& emptyFiles) {
     DeleteTransmittedRecs(true);
     // The file that ended the run was not completed: its entries kept their dates.
     ForgetOpenFileMoves();
     try {
         if (mlFilesCreated > 0 || mlEmptyFiles > 0)
             Msg("Der Lauf wurde vorzeitig beendet." + std::string(kCrLf) + kCrLf +
-                    Summary(eZahlInst, emptyFiles, RemainingEntries(eZahlInst)),
+                    Summary(emptyFiles, RemainingEntries()),
                 host::mb::Exclamation);
     } catch (...) {
         ShowError("CreateFiles");
@@ -111,18 +113,18 @@ std::string Stopped(std::int32_t eZahlInst, const std::vector<std::string>& empt
 // Names the next file, starts the library and creates the file under its temporary name,
 // and opens its unit's transaction. False, after a message, when any of that fails;
 // nothing is open then.
-bool StartFile(host::Date dtExecution, const std::string& sSequence, std::int32_t eZahlInst,
-               std::int32_t lScheme) {
-    assert(!InFileTransaction() && mlFileHandle == 0);  // NO FILE
+bool SepaRun::StartFile(host::Date dtExecution, const std::string& sSequence,
+                        std::int32_t lScheme) {
+    assert(!mTransaction && mlFileHandle == 0);  // NO FILE
     ++mlFileOrdinal;
     const host::Date dtStart = host::Date::Now();
     const bool bB2B = lScheme == kSchemeB2B;
-    msXmlFile = CreateXmlFilename(dtStart, dtExecution, sSequence, eZahlInst, bB2B);
+    msXmlFile = CreateXmlFilename(dtStart, dtExecution, sSequence, meZahlInst, bB2B, mbOnlyOneFile);
     if (msXmlFile.empty()) {
         Msg("Name der XML-Datei lässt sich nicht bilden!", host::mb::Exclamation);
         return false;
     }
-    msHtmFile = CreateHtmFilename(dtStart, dtExecution, sSequence, eZahlInst, bB2B);
+    msHtmFile = CreateHtmFilename(dtStart, dtExecution, sSequence, meZahlInst, bB2B, mbOnlyOneFile);
     if (msHtmFile.empty()) {
         Msg("Name der HTM-Datei lässt sich nicht bilden!", host::mb::Exclamation);
         return false;
@@ -142,9 +144,7 @@ bool StartFile(host::Date dtExecution, const std::string& sSequence, std::int32_
     return true;
 }
 
-}  // namespace
-
-std::string CreateSepaFiles(std::int32_t& eZahlInst) {
+std::string SepaRun::CreateSepaFiles() {
     try {
         host::Tables& tables = gDB->GetTables();
         mtblLs = tables.Item(kLs);
@@ -164,12 +164,10 @@ std::string CreateSepaFiles(std::int32_t& eZahlInst) {
             Msg("Daten des Zahlungsempfängers sind unvollständig!", host::mb::Exclamation);
             return {};
         }
-        if (!InitiatorDataValid(eZahlInst)) return {};
+        if (!InitiatorDataValid()) return {};
         DueDatePolicy policy = DueDatePolicy::Move;
         if (!GetDueDatePolicy(policy)) return {};
         ResetRunReport();
-
-        BeginBackupOfRun(eZahlInst);  // replaced once a file of this run commits
 
         mtblSik = tables.Item(kSik);
         mtblSik->GoTop(0);
@@ -179,28 +177,27 @@ std::string CreateSepaFiles(std::int32_t& eZahlInst) {
 
         GetConfirmationTables();
 
-        bool bFromBackup = false;
         // A failed read leaves no rows behind: the run never goes on with an earlier run's.
-        if (!ReadLs(eZahlInst, bFromBackup)) return {};
+        if (!ReadLs(false)) return {};
         mlLast = arLs.LastRow();
         if (mlLast < 0) {
-            Msg("Die Liste enthält z.Zt. keine " + InstrumentWord(eZahlInst) +
+            Msg("Die Liste enthält z.Zt. keine " + InstrumentWord(meZahlInst) +
                     ". Es wurde keine Datei erstellt.",
                 host::mb::Information);
             return {};
         }
-        if (!PlanEntries(eZahlInst, policy)) return {};
+        if (!PlanEntries(policy)) return {};
         mlLast = arLs.LastRow();
 
         mlCurrent = 0;
-        return CreateFiles(eZahlInst);
+        return CreateFiles();
     } catch (...) {
         ShowError("CreateSepaFiles");
         return {};
     }
 }
 
-bool ReadLs(std::int32_t& eZahlInst, bool& bFromBackup) {
+bool SepaRun::ReadLs(bool bFromBackup) {
     arLs = host::ValueGrid();
     arPlan.clear();
     try {
@@ -214,10 +211,10 @@ bool ReadLs(std::int32_t& eZahlInst, bool& bFromBackup) {
         }
         host::Parser& parser = gDB->GetParser();
         std::vector<host::RequestPtr> requests;
-        requests.reserve(kLsColumns);
+        requests.reserve(std::size(kLsColumnRequests));
         for (const char* sRequest : kLsColumnRequests)
             requests.push_back(parser.CreateRequest(sRequest));
-        auto filter = InstrumentFilter(tbl->Name(), eZahlInst);
+        auto filter = InstrumentFilter(tbl->Name(), meZahlInst);
         arLs = tbl->GetValues(requests, -1, 16, filter.get());
         return true;
     } catch (...) {
@@ -227,12 +224,12 @@ bool ReadLs(std::int32_t& eZahlInst, bool& bFromBackup) {
     }
 }
 
-long ReadLsLast(std::int32_t& eZahlInst, bool bFromBackup) {
-    if (!ReadLs(eZahlInst, bFromBackup)) return kReadFailed;
+long SepaRun::ReadLsLast(bool bFromBackup) {
+    if (!ReadLs(bFromBackup)) return kReadFailed;
     return arLs.LastRow();
 }
 
-bool GetOnlyOneFileSetting() {
+bool SepaRun::GetOnlyOneFileSetting() {
     try {
         CConfig config;
         return config.CBoolean(
@@ -251,10 +248,12 @@ bool GetOnlyOneFileSetting() {
 //   FILE OPEN  a library file open under a temporary name, its unit's transaction open
 //              (BeginFileUnit, BeginFileTransaction); entries marked in this state are
 //              transmitted only when FinishFileUnit commits them.
+//   BROKEN     FILE OPEN, but something on the unit's path failed (UnitBroken): the walk
+//              abandons the file at once.
 //
 // Every way out of FILE OPEN goes through FinishFileUnit (the file is complete) or
 // AbandonFileUnit (it is undone), so that a run never ends with a file half committed.
-std::string CreateFiles(std::int32_t& eZahlInst) {
+std::string SepaRun::CreateFiles() {
     bool bMore = true;
     bool bFirstFile = true;
     bool bFileHasData = false;
@@ -272,7 +271,6 @@ std::string CreateFiles(std::int32_t& eZahlInst) {
         mlFilesCreated = 0;
         mlEmptyFiles = 0;
         mlFileHandle = 0;
-        mbUnitBroken = false;
         mbOnlyOneFile = GetOnlyOneFileSetting();
 
         while (bMore) {
@@ -302,7 +300,7 @@ std::string CreateFiles(std::int32_t& eZahlInst) {
                             emptyFiles.push_back(sName);
                             break;
                         case FileOutcome::Failed:
-                            return Stopped(eZahlInst, emptyFiles);
+                            return Stopped(emptyFiles);
                     }
                     ShowProgress(lEntriesDone);
                     host::UI().DoEvents();
@@ -315,34 +313,33 @@ std::string CreateFiles(std::int32_t& eZahlInst) {
                 if (!mbOnlyOneFile || bFirstFile) {
                     bFirstFile = false;
                     bFileHasData = false;
-                    if (!StartFile(dtExecution, sSequence, eZahlInst, lScheme))
-                        return Stopped(eZahlInst, emptyFiles);
+                    if (!StartFile(dtExecution, sSequence, lScheme)) return Stopped(emptyFiles);
                 }
 
-                if (!AddNewGroup(dtExecution, sSequence, eZahlInst, lScheme)) {
+                if (!AddNewGroup(dtExecution, sSequence, lScheme)) {
                     // The file is discarded unfinished, and with it what its entries had
                     // done: they stay in the list as they were before the file.
                     AbandonFileUnit();
                     if (!msGroupRefusal.empty())
-                        Msg("Die Gruppe der " + InstrumentWord(eZahlInst) + " zum " +
+                        Msg("Die Gruppe der " + InstrumentWord(meZahlInst) + " zum " +
                                 dtExecution.Format("dd.MM.yyyy") +
                                 " konnte nicht angelegt werden:" + kCrLf + msGroupRefusal + kCrLf +
                                 kCrLf + "Es wurde keine Datei dafür erstellt.",
                             host::mb::Exclamation);
-                    return Stopped(eZahlInst, emptyFiles);
+                    return Stopped(emptyFiles);
                 }
             }
 
             if (bMore) {
-                if (AddRec(mlCurrent, eZahlInst)) bFileHasData = true;
-                if (mbUnitBroken) {
+                if (AddRec(mlCurrent)) bFileHasData = true;
+                if (UnitBroken()) {
                     AbandonFileUnit();
                     Msg("Die Übertragung eines Eintrags konnte nicht gespeichert werden." +
                             std::string(kCrLf) + "Die Datei" + kCrLf + msXmlFile + kCrLf +
                             "wurde daher verworfen; ihre Einträge bleiben unverändert in der "
                             "Liste.",
                         host::mb::Critical);
-                    return Stopped(eZahlInst, emptyFiles);
+                    return Stopped(emptyFiles);
                 }
                 if (++lEntriesDone % kProgressEvery == 0) ShowProgress(lEntriesDone);
             }
@@ -351,8 +348,8 @@ std::string CreateFiles(std::int32_t& eZahlInst) {
 
         mtblLs->GoTop(0);
         if (!DeleteTransmittedRecs(true)) return {};
-        const long nRemaining = RemainingEntries(eZahlInst);
-        return Summary(eZahlInst, emptyFiles, nRemaining);
+        const long nRemaining = RemainingEntries();
+        return Summary(emptyFiles, nRemaining);
     } catch (...) {
         ShowError("CreateFiles");
         // The file being written was not finished: its entries go back to how they were
@@ -361,6 +358,32 @@ std::string CreateFiles(std::int32_t& eZahlInst) {
         DeleteTransmittedRecs(true);
         return {};
     }
+}
+
+}  // namespace kmdta::modSepaLists
+
+namespace kmdta::modSepaLists {
+
+// The module's entry points: each makes the run object of its instrument and drops it after.
+
+std::string CreateSepaFiles(std::int32_t& eZahlInst) {
+    const auto instrument = host::debits::InstrumentOf(eZahlInst);
+    if (!instrument) return {};
+    SepaRun run(*instrument);
+    return run.CreateSepaFiles();
+}
+
+bool RecoverSepaEntries(std::int32_t& eZahlInst) {
+    const auto instrument = host::debits::InstrumentOf(eZahlInst);
+    if (!instrument) return false;
+    SepaRun run(*instrument);
+    return run.RecoverSepaEntries();
+}
+
+bool RemoveTransmittedEntries() {
+    // Which instrument does not matter here: every "OK" mark goes.
+    SepaRun run(Instrument::DirectDebit);
+    return run.RemoveTransmittedEntries();
 }
 
 }  // namespace kmdta::modSepaLists

@@ -13,29 +13,18 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "common/CFiles.h"
 #include "common/FileUnit.h"
 #include "common/Globals.h"
 #include "host/UserInteraction.h"
+#include "sepa/SepaRun.h"
 #include "sepa/modDTA30.h"
-#include "sepa/modSepaLists_Internal.h"
 
 namespace kmdta::modSepaLists {
 
 namespace {
-
-FileUnit mUnit;
-std::string msTempXml;
-std::string msTempHtm;
-std::string msTempSik;
-
-// The refusals written in the open unit, to be written again when the unit is undone.
-struct Refusal {
-    std::string sOid;
-    std::string sReason;
-};
-std::vector<Refusal> marRefused;
 
 // Why a file in `sFolder` could not be written, as far as the folder tells.
 std::string WriteFailureReason(const std::string& sPath) {
@@ -50,25 +39,6 @@ std::string WriteFailureReason(const std::string& sPath) {
     return "Die Datei konnte nicht vollständig geschrieben werden.";
 }
 
-void WriteRefusalsAgain() {
-    if (marRefused.empty()) return;
-    try {
-        gDB->BeginTransaction();
-        for (const auto& r : marRefused) {
-            if (!mtblLs->FindOid(r.sOid, 0)) continue;
-            MarkRefused(r.sReason);
-        }
-        gDB->CommitTransaction();
-    } catch (...) {
-        ShowError("WriteRefusalsAgain");
-        try {
-            gDB->RollbackTransaction();
-        } catch (...) {
-        }
-    }
-    marRefused.clear();
-}
-
 std::string FileFailedText(const std::string& sWhat, const std::string& sPath,
                            const std::string& sReason) {
     return sWhat + kCrLf + sPath + kCrLf + sReason + kCrLf + kCrLf +
@@ -78,15 +48,29 @@ std::string FileFailedText(const std::string& sWhat, const std::string& sPath,
 
 }  // namespace
 
-void NoteRefusal(const std::string& sOid, const std::string& sReason) {
+void SepaRun::WriteRefusalsAgain() {
+    if (marRefused.empty()) return;
+    try {
+        host::Transaction transaction(*gDB);
+        for (const auto& r : marRefused) {
+            if (!mtblLs->FindOid(r.sOid, 0)) continue;
+            MarkRefused(r.sReason);
+        }
+        transaction.Commit();
+    } catch (...) {
+        ShowError("WriteRefusalsAgain");
+    }
+    marRefused.clear();
+}
+
+void SepaRun::NoteRefusal(const std::string& sOid, const std::string& sReason) {
     marRefused.push_back({sOid, sReason});
 }
 
-std::string BeginFileUnit() {
-    assert(!InFileTransaction() && !mbUnitBroken);
+std::string SepaRun::BeginFileUnit() {
+    assert(!mTransaction);
     mUnit.Reset();
     marRefused.clear();
-    mbUnitBroken = false;
     BeginBackupUnit();
     msTempXml = mUnit.Add(msXmlFile);
     msTempHtm = mUnit.Add(msHtmFile);
@@ -94,7 +78,18 @@ std::string BeginFileUnit() {
     return msTempXml;
 }
 
-void AbandonFileUnit() {
+void SepaRun::BeginFileTransaction() {
+    assert(!mTransaction);
+    mTransaction.emplace(*gDB);
+}
+
+void SepaRun::CommitFileTransaction() {
+    // The guard is closed whether the commit succeeds or raises (and has undone it).
+    mTransaction->Commit();
+    mTransaction.reset();
+}
+
+void SepaRun::AbandonFileUnit() {
     // The library may still hold the file: closing an unfinished file discards it.
     try {
         if (mlFileHandle > 0) modDTA30::sevSEPA_CloseFile(mlFileHandle);
@@ -103,19 +98,14 @@ void AbandonFileUnit() {
         ShowError("AbandonFileUnit");
     }
     mlFileHandle = 0;
-    try {
-        RollbackFileTransaction();
-    } catch (...) {
-        ShowError("AbandonFileUnit");
-    }
+    mTransaction.reset();  // rolled back
     mUnit.Discard();
     BackupClearingUndone();
-    mbUnitBroken = false;
     WriteRefusalsAgain();
 }
 
-FileOutcome FinishFileUnit(bool bFileHasData) {
-    assert(InFileTransaction() && mlFileHandle > 0 && !mbUnitBroken);
+SepaRun::FileOutcome SepaRun::FinishFileUnit(bool bFileHasData) {
+    assert(mTransaction && mlFileHandle > 0 && !UnitBroken());
     const std::int32_t lEnd = modDTA30::sevSEPA_FileEnd(mlFileHandle);
     modDTA30::sevSEPA_CloseFile(mlFileHandle);
     mlFileHandle = 0;
@@ -164,6 +154,7 @@ FileOutcome FinishFileUnit(bool bFileHasData) {
         // transaction is committed, they are transmitted.
         RecordFileOfRun(msXmlFile);
         mUnit.Record(*gDB);
+        // A failing commit has undone the transaction (host::Transaction::Commit).
         CommitFileTransaction();
     } catch (const std::exception& e) {
         sReason = e.what();
