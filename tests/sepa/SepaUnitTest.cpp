@@ -184,7 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
                                     "BEFORE INSERT", "1", false, false},
                       DatabaseFault{"ArchiveOfTheSecondAccepted", "KMDTA_LastschriftenArchiv",
                                     "BEFORE INSERT", "(SELECT count(*) FROM t_self) >= 1", true,
-                                    true}),
+                                    true},
+                      // The confirmation steps log their own failures and go on; a write the
+                      // database refused is no such failure.
+                      DatabaseFault{"ConfirmationOfTheFirstEntry", "Rechnungen", "BEFORE UPDATE",
+                                    "1", false, false},
+                      DatabaseFault{"PaymentBookingOfTheFirstEntry", "Rechnungszahlungen",
+                                    "BEFORE INSERT", "1", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Entries whose files were committed but that cannot leave the list at the end of the run
