@@ -12,6 +12,7 @@
 #include "common/FileUnit.h"
 #include "common/Globals.h"
 #include "host/DebitList.h"
+#include "host/Transaction.h"
 #include "host/UserInteraction.h"
 
 namespace kmdta {
@@ -78,18 +79,10 @@ bool RunGuard::Begin() {
 
     CFiles files;
     try {
-        gDB->BeginTransaction();
-        try {
-            FinishInterruptedWork(*gDB, OutputFolders(files.GetFilePath(sDb)));
-            gDB->WriteJournal(kJournalLastStart, host::Date::Now().Format("yyyy-MM-dd hh:mm:ss"));
-            gDB->CommitTransaction();
-        } catch (...) {
-            try {
-                gDB->RollbackTransaction();
-            } catch (...) {
-            }
-            throw;
-        }
+        host::Transaction transaction(*gDB);
+        FinishInterruptedWork(*gDB, OutputFolders(files.GetFilePath(sDb)));
+        gDB->WriteJournal(kJournalLastStart, host::Date::Now().Format("yyyy-MM-dd hh:mm:ss"));
+        transaction.Commit();
     } catch (const std::exception& e) {
         Tell(ReadOnlyText(sDb, e.what()));
         ::close(fd_);

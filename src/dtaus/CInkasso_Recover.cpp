@@ -6,6 +6,7 @@
 #include "debitlist/DebitRecord.h"
 #include "dtaus/CInkasso.h"
 #include "dtaus/CInkasso_Internal.h"
+#include "host/Transaction.h"
 #include "host/UserInteraction.h"
 
 namespace kmdta {
@@ -65,8 +66,8 @@ bool CInkasso::Inkasso5() {
         mtblLs->SetIndex("");
         // The whole backup comes back or, after a failure or an interruption, none of it:
         // a list half restored would refuse the next restore.
-        gDB->BeginTransaction();
         try {
+            host::Transaction transaction(*gDB);
             tblSik->GoTop(0);
             auto& from = tblSik->GetFields();
             while (!tblSik->Eof()) {
@@ -79,12 +80,8 @@ bool CInkasso::Inkasso5() {
                 mtblLs->Insert(0);
                 tblSik->Skip(1, KALDB_NAV_NOEVENTS);
             }
-            gDB->CommitTransaction();
+            transaction.Commit();
         } catch (...) {
-            try {
-                gDB->RollbackTransaction();
-            } catch (...) {
-            }
             withdrawn.PutBack();
             throw;
         }

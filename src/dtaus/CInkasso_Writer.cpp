@@ -10,6 +10,7 @@
 #include "dtaus/DtausEntryCheck.h"
 #include "dtaus/DtausFile.h"
 #include "dtaus/Nachlauf.h"
+#include "host/Transaction.h"
 #include "host/UserInteraction.h"
 
 namespace kmdta {
@@ -46,13 +47,12 @@ void CInkasso::Euroverarbeitung() {
     std::unique_ptr<dtaus::DtausFile> fEuro, fSik;
     FileUnit unit;
     CFiles files;
-    bool bInTransaction = false;
+    std::optional<host::Transaction> transaction;
     try {
         fEuro = std::make_unique<dtaus::DtausFile>(unit.Add(msEUROFile));
         fSik = std::make_unique<dtaus::DtausFile>(unit.Add(msBackupFile + "EURO"));
 
-        gDB->BeginTransaction();
-        bInTransaction = true;
+        transaction.emplace(*gDB);
 
         const std::string sA = dtaus::ARecord(mAuftraggeber, Date::Now());
         fEuro->Put(sA);
@@ -77,19 +77,13 @@ void CInkasso::Euroverarbeitung() {
             throw AutomationError(kDeviceIO, "CInkasso.Euroverarbeitung",
                                   "Die Austauschdatei kann nicht gespeichert werden: " + sReason);
         unit.Record(*gDB);
-        bInTransaction = false;
-        gDB->CommitTransaction();  // a failing commit has undone the transaction
+        transaction->Commit();  // a failing commit has undone the transaction
         if (!unit.Publish(*gDB, sReason))
             throw AutomationError(kDeviceIO, "CInkasso.Euroverarbeitung",
                                   "Die Austauschdatei kann nicht umbenannt werden: " + sReason +
                                       " Sie erhält ihren Namen beim nächsten Start eines Laufs.");
     } catch (const std::exception& e) {
-        if (bInTransaction) {
-            try {
-                gDB->RollbackTransaction();
-            } catch (...) {
-            }
-        }
+        transaction.reset();  // rolled back unless committed
         fEuro.reset();
         fSik.reset();
         unit.Discard();
