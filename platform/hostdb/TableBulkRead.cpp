@@ -7,17 +7,37 @@ namespace hostdb {
 
 using host::Variant;
 
+void TableImpl::ReadValues(const std::vector<host::RequestPtr>& requests, int,
+                           host::Request* filter, const RowVisitor& visit) {
+    // A statement of its own: the visitor may use the connection's cached ones meanwhile.
+    ReadRows(requests, -1, filter, visit, true);
+}
+
 host::ValueGrid TableImpl::GetValues(const std::vector<host::RequestPtr>& requests, int maxRows,
                                      int, host::Request* filter) {
+    host::ValueGrid grid(static_cast<int>(requests.size()));
+    ReadRows(
+        requests, maxRows, filter,
+        [&](const std::string& oid, std::vector<Variant>& values) {
+            grid.AddRow(oid, std::move(values));
+        },
+        false);
+    return grid;
+}
+
+void TableImpl::ReadRows(const std::vector<host::RequestPtr>& requests, int maxRows,
+                         host::Request* filter, const RowVisitor& visit, bool ownStatement) {
     std::vector<const RequestImpl*> columns;
     for (const auto& r : requests) columns.push_back(&AsImpl(*r));
     const RequestImpl* where = filter ? &AsImpl(*filter) : nullptr;
 
-    host::ValueGrid grid(static_cast<int>(columns.size()));
     std::vector<const RequestImpl*> all = columns;
     if (where) all.push_back(where);
     RowSelect select = SelectFor(*def_, all);
-    auto& st = core_.Conn().Cached(select.sql + " ORDER BY " + queries_.OrderBy(false));
+    const std::string sql = select.sql + " ORDER BY " + queries_.OrderBy(false);
+    Statement own;
+    if (ownStatement) own = Statement(core_.Conn().get(), sql);
+    Statement& st = ownStatement ? own : core_.Conn().Cached(sql);
     // A request that is just a field of this table is read straight from the statement.
     struct Direct {
         int column;  // of the statement; -1: the request is evaluated
@@ -32,24 +52,27 @@ host::ValueGrid TableImpl::GetValues(const std::vector<host::RequestPtr>& reques
     }
     StatementRow row(st, *def_, std::move(select.columnOf));
     const expr::EvalContext ctx{def_.get(), &row};
+    std::vector<Variant> values;
+    std::string oid;
     try {
-        while ((maxRows < 0 || grid.Rows() < maxRows) && st.Step()) {
+        for (long n = 0; (maxRows < 0 || n < maxRows) && st.Step();) {
             row.Next();
             if (where && !where->Eval(ctx).ToBool()) continue;
-            std::vector<Variant> values;
+            values.clear();
             values.reserve(columns.size());
             for (size_t c = 0; c < columns.size(); ++c)
                 values.push_back(direct[c].column >= 0
                                      ? ReadField(st, direct[c].column, direct[c].type)
                                      : columns[c]->Eval(ctx));
-            grid.AddRow(st.Text(1), std::move(values));
+            oid = st.Text(1);
+            visit(oid, values);
+            ++n;
         }
     } catch (...) {
         st.Reset();
         throw;
     }
     st.Reset();
-    return grid;
 }
 
 }  // namespace hostdb

@@ -88,6 +88,11 @@ public:
 
     host::ValueGrid GetValues(const std::vector<host::RequestPtr>& requests, int maxRows, int flags,
                               host::Request* filter) override;
+    void ReadValues(const std::vector<host::RequestPtr>& requests, int flags, host::Request* filter,
+                    const RowVisitor& visit) override;
+    // Both reads: the matching rows in index order, each handed to `visit`.
+    void ReadRows(const std::vector<host::RequestPtr>& requests, int maxRows, host::Request* filter,
+                  const RowVisitor& visit, bool ownStatement);
 
     // The current record's value of a field; err::NoCurrentRecord when there is none.
     const host::Variant& CurrentValue(int field) const;

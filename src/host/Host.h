@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -178,6 +179,21 @@ public:
     // filtered by `filter` (may be null). `maxRows` -1 means all; `flags` the host's.
     virtual ValueGrid GetValues(const std::vector<RequestPtr>& requests, int maxRows, int flags,
                                 Request* filter) = 0;
+    // The same read, streamed: `visit` gets each matching record's object id and its values
+    // (one per request, its own to move from) while the read goes on, and nothing of the rows is
+    // kept, so a table of any size is read in little memory. The table must not be written
+    // before the read has ended: collect what is to be written, and write it afterwards.
+    using RowVisitor = std::function<void(const std::string& oid, std::vector<Variant>& values)>;
+    virtual void ReadValues(const std::vector<RequestPtr>& requests, int flags, Request* filter,
+                            const RowVisitor& visit) {
+        const ValueGrid grid = GetValues(requests, -1, flags, filter);
+        std::vector<Variant> values(static_cast<size_t>(grid.Columns()));
+        for (int r = 0; r < grid.Rows(); ++r) {
+            for (int c = 0; c < grid.Columns(); ++c)
+                values[static_cast<size_t>(c)] = grid.Get(c, r);
+            visit(grid.Oid(r), values);
+        }
+    }
 };
 using TablePtr = std::shared_ptr<Table>;
 

@@ -14,6 +14,7 @@
 #include "common/FileUnit.h"
 #include "host/Host.h"
 #include "host/Transaction.h"
+#include "sepa/PlannedRows.h"
 #include "sepa/modSepaLists_Internal.h"
 
 namespace kmdta::modSepaLists {
@@ -38,16 +39,20 @@ private:
     // confirmation.
     struct Entry {
         std::string sOid;
-        host::Variant vBetrag;  // formatted for the library only (AmountText)
-        std::string sZahler, sIBAN, sBIC, sPurpose, sMandat, sUnterschrift, sMandatOid;
+        host::Variant vBetrag;             // formatted for the library only (AmountText)
+        host::Variant vAusfuehrungsdatum;  // as the entry asked for it
+        std::string sZahler, sIBAN, sBIC, sPurpose, sMandat, sUnterschrift;
+        std::string sHerkunftsTabelle, sMandatTabelle, sMandatOid;
         std::string sDupCheck, sEndToEndId;
     };
 
     // ---- the run driver (modSepaLists_Run.cpp) ---------------------------------------------
 
-    bool ReadLs(bool bFromBackup);
-    // Last row index of arLs after ReadLs; -1 when there is no entry, kReadFailed when the
-    // read failed (its error has been shown).
+    // Reads the instrument's entries of the list (or of its backup) row by row, in the order
+    // of the index "Ausgabe", the columns of LsColumn; false after its error was shown.
+    bool ReadLs(bool bFromBackup, const host::Table::RowVisitor& visit);
+    // 0 when the list (or its backup) holds an entry of the instrument, -1 when not,
+    // kReadFailed when the read failed (its error has been shown).
     static constexpr long kReadFailed = -2;
     long ReadLsLast(bool bFromBackup);
     bool GetOnlyOneFileSetting();
@@ -78,20 +83,19 @@ private:
 
     // ---- before the walk (modSepaLists_Plan.cpp) -------------------------------------------
 
-    // Checks every row of arLs, refuses (in the list, with its reason) the rows that cannot be
-    // sent, moves due dates the bank would not take, and leaves arLs with the rows to be sent
-    // in the order of their groups (due date, sequence type, scheme), arPlan beside it.
-    // False after its error was shown.
-    bool PlanEntries(DueDatePolicy policy);
-    // The facts of one row of arLs.
-    DueDateFacts FactsOf(long lRow) const;
+    // Reads the instrument's entries (ReadLs), refuses (in the list, with its reason) those
+    // that cannot be sent, moves due dates the bank would not take, and leaves arLs with the
+    // rows to be sent in the order of their groups (due date, sequence type, scheme).
+    // `lRead` tells how many entries there were. False after its error was shown.
+    bool PlanEntries(DueDatePolicy policy, long& lRead);
+    // The facts of one row as ReadLs gives it.
+    DueDateFacts FactsOf(const std::vector<host::Variant>& values) const;
     // A refusal found before the walk.
     struct PlanRefusal {
-        long lRow;
+        std::string sOid;
         std::string sReason;
     };
     void WriteRefusals(const std::vector<PlanRefusal>& refusals);
-    std::string GroupSequence(long lRow) const;
 
     // ---- what the run tells (modSepaLists_Report.cpp) --------------------------------------
 
@@ -148,7 +152,7 @@ private:
     };
     void GetConfirmationTables();
     const ConfirmationTable* FindConfirmation(const std::string& sTable) const;
-    void SetLastExecutionDate(long lRow);
+    void SetLastExecutionDate(long lRow, const Entry& entry);
     void SetConfirmationField(long lRow, const Entry& entry);
     // Statements whose failures are only logged (see the .cpp); a write the database refused
     // breaks the open unit all the same.
@@ -184,18 +188,12 @@ private:
 
     // ---- the run's state ---------------------------------------------------------------------
 
-    // Columns of arLs besides host::ValueGrid::OidColumn (-2).
+    // The values ReadLs gives of each entry: what the plan needs.
     enum LsColumn : int {
         colLastschriftart = 0,
         colAusfuehrungsdatum = 1,
         colLastschriftfolge = 2,
-        colHerkunftsTabelle = 3,
-        colMandatTabelle = 4,
-        colMandatOid = 5,
-        // Read with the others so that the checks before the walk need no record of their
-        // own.
-        colUnterschrift = 6,
-        kLsColumns = 7,
+        colUnterschrift = 3,
     };
 
     const Instrument meZahlInst;
@@ -204,9 +202,14 @@ private:
     host::TablePtr mtblLs;
     host::TablePtr mtblSik;
     host::TablePtr mtblArchiv;
-    host::ValueGrid arLs;
-    // One plan per row of arLs, in the same order.
-    std::vector<RowPlan> arPlan;
+    // The rows to be sent, in the order of their groups (PlanEntries), their ids and
+    // sequence texts kept once each.
+    std::vector<PlannedRow> arLs;
+    OidStore mOids;
+    SequenceTexts mSequences;
+    host::Date DueDateOf(long lRow) const {
+        return host::Date{arLs[static_cast<size_t>(lRow)].dtDue};
+    }
     long mlLast = -1;
     long mlCurrent = 0;
     long mlFilesCreated = 0;

@@ -89,12 +89,12 @@ void SepaRun::GetConfirmationTables() {
     }
 }
 
-void SepaRun::SetLastExecutionDate(long lRow) {
+void SepaRun::SetLastExecutionDate(long lRow, const Entry& e) {
     try {
-        const host::Date dtExecution = arLs.Get(colAusfuehrungsdatum, lRow).ToDate();
-        const std::string sSource = arLs.Get(colHerkunftsTabelle, lRow).ToText();
-        const std::string sMandatTabelle = arLs.Get(colMandatTabelle, lRow).ToText();
-        const std::string sSuchOid = arLs.Get(colMandatOid, lRow).ToText();
+        const host::Date dtExecution = DueDateOf(lRow);
+        const std::string& sSource = e.sHerkunftsTabelle;
+        const std::string& sMandatTabelle = e.sMandatTabelle;
+        const std::string& sSuchOid = e.sMandatOid;
 
         std::string sLastUseField;
         if (const ConfirmationTable* entry = FindConfirmation(sSource))
@@ -120,7 +120,7 @@ void SepaRun::SetLastExecutionDate(long lRow) {
 void SepaRun::SetConfirmationField(long lRow, const Entry& e) {
     try {
         const std::string& sZahler = e.sZahler;
-        const std::string sSource = arLs.Get(colHerkunftsTabelle, lRow).ToText();
+        const std::string& sSource = e.sHerkunftsTabelle;
         const ConfirmationTable* entry = FindConfirmation(sSource);
         if (!entry || entry->sField.empty() || entry->sPrq.empty()) return;
 
@@ -158,7 +158,7 @@ void SepaRun::SetConfirmationField(long lRow, const Entry& e) {
         const double dBetrag = text::Val(AmountText(e.vBetrag));
         if (tables.Exists("Rechnungszahlungen")) {
             host::TablePtr tblZahlungen;
-            const host::Variant vDatum = arLs.Get(colAusfuehrungsdatum, lRow);
+            const host::Variant vDatum(DueDateOf(lRow));
             auto zahlungen = [&]() -> host::Table& {
                 if (!tblZahlungen)
                     throw host::AutomationError(kObjectNotSet, "modSepaLists",

@@ -154,12 +154,12 @@ DueVerdict JudgeDueDate(const DueDateFacts& facts, bool bDebit, DueDatePolicy po
     return v;
 }
 
-DueDateFacts SepaRun::FactsOf(long lRow) const {
+DueDateFacts SepaRun::FactsOf(const std::vector<host::Variant>& values) const {
     DueDateFacts f;
-    f.vAusfuehrungsdatum = arLs.Get(colAusfuehrungsdatum, lRow);
+    f.vAusfuehrungsdatum = values[colAusfuehrungsdatum];
     if (IsDebit()) {
-        f.sLastschriftart = arLs.Get(colLastschriftart, lRow).ToText();
-        f.vUnterschrift = arLs.Get(colUnterschrift, lRow);
+        f.sLastschriftart = values[colLastschriftart].ToText();
+        f.vUnterschrift = values[colUnterschrift];
     }
     return f;
 }
@@ -177,7 +177,7 @@ void SepaRun::WriteRefusals(const std::vector<PlanRefusal>& refusals) {
     std::vector<Reported> reports;
     host::Transaction transaction(*gDB);
     for (const auto& r : refusals) {
-        if (!mtblLs->FindOid(arLs.Oid(r.lRow), 0)) continue;  // deleted meanwhile
+        if (!mtblLs->FindOid(r.sOid, 0)) continue;  // deleted meanwhile
         MarkRefused(r.sReason);
         host::Fields& fields = mtblLs->GetFields();
         reports.push_back(
@@ -187,60 +187,61 @@ void SepaRun::WriteRefusals(const std::vector<PlanRefusal>& refusals) {
     for (const auto& r : reports) ReportRefused(r.sZahler, r.vBetrag, *r.sReason);
 }
 
-std::string SepaRun::GroupSequence(long lRow) const {
-    std::string s = arLs.Get(colLastschriftfolge, lRow).ToText();
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
-
-bool SepaRun::PlanEntries(DueDatePolicy policy) {
-    try {
-        const bool bDebit = IsDebit();
-        const host::Date dtToday = DayOf(host::Date::Today());
-        const long lRows = arLs.Rows();
-
-        std::vector<DueVerdict> verdicts;
-        verdicts.reserve(static_cast<std::size_t>(lRows));
-        std::vector<PlanRefusal> refusals;
-        std::vector<long> order;
-        PossibleDueDates due(dtToday, bDebit);
-        for (long lRow = 0; lRow < lRows; ++lRow) {
-            verdicts.push_back(JudgeDueDate(FactsOf(lRow), bDebit, policy, dtToday, due));
-            if (verdicts.back().sRefusal.empty())
-                order.push_back(lRow);
-            else
-                refusals.push_back({lRow, verdicts.back().sRefusal});
+bool SepaRun::PlanEntries(DueDatePolicy policy, long& lRead) {
+    lRead = 0;
+    arLs.clear();
+    mOids = OidStore();
+    mSequences = SequenceTexts();
+    const bool bDebit = IsDebit();
+    const host::Date dtToday = DayOf(host::Date::Today());
+    PossibleDueDates due(dtToday, bDebit);
+    std::vector<PlanRefusal> refusals;
+    // Each entry is judged as it is read; only what the walk needs of it is kept.
+    const bool bRead = ReadLs(false, [&](const std::string& sOid, std::vector<host::Variant>& v) {
+        ++lRead;
+        const DueVerdict verdict = JudgeDueDate(FactsOf(v), bDebit, policy, dtToday, due);
+        if (!verdict.sRefusal.empty()) {
+            refusals.push_back({sOid, verdict.sRefusal});
+            return;
         }
-
+        PlannedRow row;
+        row.dtDue = verdict.dtDue.serial;
+        row.lOid = mOids.Add(sOid);
+        row.lSequence = mSequences.Add(v[colLastschriftfolge].ToText());
+        row.lScheme = static_cast<std::uint8_t>(verdict.plan.lScheme);
+        row.bMoved = verdict.plan.dtRequested.has_value();
+        arLs.push_back(row);
+    });
+    if (!bRead) {
+        arLs.clear();
+        return false;
+    }
+    try {
         WriteRefusals(refusals);
 
         // The index "Ausgabe" delivers the rows by due date and sequence type; a moved date
         // and the scheme are sorted in here. The sort is stable, so a group keeps the order
-        // of the index.
-        std::vector<std::string> sequences(static_cast<std::size_t>(lRows));
-        for (long lRow : order) sequences[lRow] = GroupSequence(lRow);
-        std::stable_sort(order.begin(), order.end(), [&](long a, long b) {
-            const auto& va = verdicts[a];
-            const auto& vb = verdicts[b];
-            if (va.dtDue.serial != vb.dtDue.serial) return va.dtDue.serial < vb.dtDue.serial;
-            if (sequences[a] != sequences[b]) return sequences[a] < sequences[b];
-            return va.plan.lScheme < vb.plan.lScheme;
+        // of the index. Sequence types compare without regard to case: by the rank of their
+        // text in capitals.
+        std::vector<std::uint16_t> byKey(mSequences.Size());
+        for (std::uint16_t i = 0; i < mSequences.Size(); ++i) byKey[i] = i;
+        std::sort(byKey.begin(), byKey.end(), [&](std::uint16_t a, std::uint16_t b) {
+            return mSequences.Key(a) < mSequences.Key(b);
         });
-
-        std::vector<RowPlan> plans;
-        plans.reserve(order.size());
-        for (long lRow : order) {
-            if (verdicts[lRow].plan.dtRequested)
-                arLs.Set(colAusfuehrungsdatum, lRow, host::Variant(verdicts[lRow].dtDue));
-            plans.push_back(verdicts[lRow].plan);
+        std::vector<std::uint16_t> rank(byKey.size());
+        for (std::size_t i = 0, r = 0; i < byKey.size(); ++i) {
+            if (i > 0 && mSequences.Key(byKey[i]) != mSequences.Key(byKey[i - 1])) ++r;
+            rank[byKey[i]] = static_cast<std::uint16_t>(r);
         }
-        arLs.KeepRows(order);
-        arPlan = std::move(plans);
+        std::stable_sort(arLs.begin(), arLs.end(), [&](const PlannedRow& a, const PlannedRow& b) {
+            if (a.dtDue != b.dtDue) return a.dtDue < b.dtDue;
+            if (rank[a.lSequence] != rank[b.lSequence])
+                return rank[a.lSequence] < rank[b.lSequence];
+            return a.lScheme < b.lScheme;
+        });
         return true;
     } catch (...) {
-        arLs = host::ValueGrid();
-        arPlan.clear();
+        arLs.clear();
         ShowError("PlanEntries");
         return false;
     }

@@ -184,6 +184,9 @@ void SepaRun::ReadEntry(Entry& e) {
     e.sIBAN = FieldText(fields, "IBAN");
     e.sBIC = FieldText(fields, "SWIFTBIC");
     e.sPurpose = JoinPurpose(FieldText(fields, "ERSTZEILE"), FieldText(fields, "ZWEITZEILE"));
+    e.vAusfuehrungsdatum = fields.Item("Ausfuehrungsdatum").Value();
+    e.sHerkunftsTabelle = FieldText(fields, "HerkunftsTabelle");
+    e.sMandatTabelle = FieldText(fields, "MandatTabelle");
     e.sMandatOid = FieldText(fields, "MandatOid");
     e.sDupCheck = FieldText(fields, "DupCheck");
     // A restored entry comes back with the id it was sent under; one without an id gets the id
@@ -207,7 +210,8 @@ bool SepaRun::AddRec(long lRow) {
     bool bAccepted = false;
     try {
         Entry entry;
-        entry.sOid = arLs.Oid(lRow);
+        const PlannedRow& row = arLs.at(static_cast<std::size_t>(lRow));
+        entry.sOid = mOids.Get(row.lOid);
         if (!mtblLs->FindOid(entry.sOid, 0)) {
             Log("AddRec: mtblLs.FindOid(sSuchOid) fehlgeschlagen");
             return false;
@@ -223,26 +227,24 @@ bool SepaRun::AddRec(long lRow) {
             mlFileHandle, entry.sEndToEndId, AmountText(entry.vBetrag), entry.sZahler, entry.sIBAN,
             entry.sBIC, entry.sPurpose, entry.sMandat, entry.sUnterschrift);
 
-        const RowPlan plan =
-            lRow >= 0 && static_cast<std::size_t>(lRow) < arPlan.size() ? arPlan[lRow] : RowPlan{};
         if (lResult == 0) {
             bAccepted = true;
             host::Fields& fields = mtblLs->GetFields();
             fields.Item("BLZ").SetValue(host::Variant("OK"));
             fields.Item("BANK").SetValue(host::Variant(""));
             // The date the file carries; the backup and the archive copy it from here.
-            if (plan.dtRequested)
-                fields.Item("Ausfuehrungsdatum").SetValue(arLs.Get(colAusfuehrungsdatum, lRow));
+            if (row.bMoved)
+                fields.Item("Ausfuehrungsdatum").SetValue(host::Variant(DueDateOf(lRow)));
             // The written record stays the current one, wherever a new date puts it in the
             // index: backup and archive copy it as stored.
             mtblLs->Write(0);
             LastschriftInSicherung(entry);
             LastschriftInsArchiv(entry);
-            SetLastExecutionDate(lRow);
+            SetLastExecutionDate(lRow, entry);
             SetConfirmationField(lRow, entry);
-            if (plan.dtRequested)
-                ReportMoved(entry.sZahler, entry.vBetrag, *plan.dtRequested,
-                            arLs.Get(colAusfuehrungsdatum, lRow).ToDate());
+            if (row.bMoved)
+                if (const auto dtAsked = DateOf(entry.vAusfuehrungsdatum))
+                    ReportMoved(entry.sZahler, entry.vBetrag, *dtAsked, DueDateOf(lRow));
             return true;
         }
 

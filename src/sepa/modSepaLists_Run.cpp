@@ -17,12 +17,12 @@ namespace kmdta::modSepaLists {
 
 namespace {
 
-// The host requests of the arLs columns, in the order of SepaRun::LsColumn; they always name
-// the debit list.
+// The host requests of ReadLs, in the order of SepaRun::LsColumn; they always name the debit
+// list.
 constexpr const char* kLsColumnRequests[] = {
-    "KMDTA_Lastschriften->Lastschriftart",   "KMDTA_Lastschriften->Ausfuehrungsdatum",
-    "KMDTA_Lastschriften->Lastschriftfolge", "KMDTA_Lastschriften->HerkunftsTabelle",
-    "KMDTA_Lastschriften->MandatTabelle",    "KMDTA_Lastschriften->MandatOid",
+    "KMDTA_Lastschriften->Lastschriftart",
+    "KMDTA_Lastschriften->Ausfuehrungsdatum",
+    "KMDTA_Lastschriften->Lastschriftfolge",
     "KMDTA_Lastschriften->Unterschrift",
 };
 
@@ -178,16 +178,15 @@ std::string SepaRun::CreateSepaFiles() {
         GetConfirmationTables();
 
         // A failed read leaves no rows behind: the run never goes on with an earlier run's.
-        if (!ReadLs(false)) return {};
-        mlLast = arLs.LastRow();
-        if (mlLast < 0) {
+        long lRead = 0;
+        if (!PlanEntries(policy, lRead)) return {};
+        if (lRead == 0) {
             Msg("Die Liste enthält z.Zt. keine " + InstrumentWord(meZahlInst) +
                     ". Es wurde keine Datei erstellt.",
                 host::mb::Information);
             return {};
         }
-        if (!PlanEntries(policy)) return {};
-        mlLast = arLs.LastRow();
+        mlLast = static_cast<long>(arLs.size()) - 1;
 
         mlCurrent = 0;
         return CreateFiles();
@@ -197,9 +196,7 @@ std::string SepaRun::CreateSepaFiles() {
     }
 }
 
-bool SepaRun::ReadLs(bool bFromBackup) {
-    arLs = host::ValueGrid();
-    arPlan.clear();
+bool SepaRun::ReadLs(bool bFromBackup, const host::Table::RowVisitor& visit) {
     try {
         host::Tables& tables = gDB->GetTables();
         host::TablePtr tbl;
@@ -215,18 +212,23 @@ bool SepaRun::ReadLs(bool bFromBackup) {
         for (const char* sRequest : kLsColumnRequests)
             requests.push_back(parser.CreateRequest(sRequest));
         auto filter = InstrumentFilter(tbl->Name(), meZahlInst);
-        arLs = tbl->GetValues(requests, -1, 16, filter.get());
+        tbl->ReadValues(requests, 16, filter.get(), visit);
         return true;
     } catch (...) {
-        arLs = host::ValueGrid();
         ShowError("ReadLs");
         return false;
     }
 }
 
 long SepaRun::ReadLsLast(bool bFromBackup) {
-    if (!ReadLs(bFromBackup)) return kReadFailed;
-    return arLs.LastRow();
+    try {
+        host::TablePtr tbl = gDB->GetTables().Item(bFromBackup ? kSik : kLs);
+        auto filter = InstrumentFilter(tbl->Name(), meZahlInst);
+        return tbl->GetValues({}, 1, 16, filter.get()).LastRow();
+    } catch (...) {
+        ShowError("ReadLs");
+        return kReadFailed;
+    }
 }
 
 bool SepaRun::GetOnlyOneFileSetting() {
@@ -275,11 +277,10 @@ std::string SepaRun::CreateFiles() {
 
         while (bMore) {
             if (mlCurrent <= mlLast) {
-                dtExecution = arLs.Get(colAusfuehrungsdatum, mlCurrent).ToDate();
-                sSequence = arLs.Get(colLastschriftfolge, mlCurrent).ToText();
-                lScheme = static_cast<std::size_t>(mlCurrent) < arPlan.size()
-                              ? arPlan[static_cast<std::size_t>(mlCurrent)].lScheme
-                              : kSchemeCore;
+                const PlannedRow& row = arLs[static_cast<std::size_t>(mlCurrent)];
+                dtExecution = host::Date{row.dtDue};
+                sSequence = mSequences.Text(row.lSequence);
+                lScheme = row.lScheme;
             } else {
                 sSequence.clear();
                 bMore = false;

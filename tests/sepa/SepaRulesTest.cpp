@@ -5,6 +5,7 @@
 
 #include "../paylib/PaylibTestSupport.h"
 #include "SepaFixture.h"
+#include "sepa/PlannedRows.h"
 #include "sepa/modSepaLists_Internal.h"
 #include "support/Environment.h"
 
@@ -299,6 +300,26 @@ TEST(EndToEndIdOf, HexDigitsOfTheRecordIdOrTheSepaCharactersOfAnotherId) {
 }
 
 // ---- purpose lines --------------------------------------------------------------------------
+
+// The run plans with the ids packed; every id must come back exactly as it was read, whatever
+// its form.
+TEST(OidStore, EveryIdComesBackAsItWasStored) {
+    const char* const ids[] = {
+        "{0190F3A2-7C41-4B2E-9D10-00AB12CD34EF}",  // the host's form: packed
+        "{FFFFFFFF-FFFF-4FFF-BFFF-FFFFFFFFFFFF}",
+        "{00000000-0000-0000-0000-000000000000}",
+        "{0190f3a2-7c41-4b2e-9d10-00ab12cd34ef}",  // small letters: kept as they are
+        "{0190F3A2-7C41-4B2E-9D10-00AB12CD34E}",   // one digit short
+        "{0190F3A2+7C41-4B2E-9D10-00AB12CD34EF}",  // another separator
+        "0190F3A2-7C41-4B2E-9D10-00AB12CD34EFXX",  // no braces, same length
+        "R-1",
+        "",
+    };
+    kmdta::modSepaLists::OidStore store;
+    std::vector<std::uint32_t> index;
+    for (const char* id : ids) index.push_back(store.Add(id));
+    for (std::size_t i = 0; i < std::size(ids); ++i) EXPECT_EQ(store.Get(index[i]), ids[i]);
+}
 
 TEST(JoinPurpose, ACommaOnlyBetweenTwoLines) {
     const struct {
