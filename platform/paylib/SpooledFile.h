@@ -1,0 +1,44 @@
+// An exchange file between sevSEPA_CreateFile and its note: the groups with their counts and
+// sums in memory, and what each record adds to the file and to the note put aside as the
+// record comes, in unnamed temporary files beside the exchange file. The header of the file
+// and of each group (their counts and sums) is known only at the end; the memory the library
+// needs does not grow with the number of records.
+#pragma once
+
+#include <string>
+
+#include "paylib/ChunkedOut.h"
+#include "paylib/HtmlNote.h"
+#include "paylib/Model.h"
+#include "paylib/Spool.h"
+
+namespace paylib {
+
+class SpooledFile {
+public:
+    // Sets the path and creates the temporary files in its folder; false when they cannot be.
+    bool Open(const std::string& path);
+
+    SepaFile& Data() { return data_; }
+    const SepaFile& Data() const { return data_; }
+
+    // Adds a record accepted for the last group: counts it, and puts aside its transaction
+    // and its rows of the note.
+    void Add(const Record& record);
+
+    // The XML document; false when what was put aside is incomplete (a full disk) or the sink
+    // refused a piece.
+    bool WritePain(const TextSink& sink);
+    // The note; false as for WritePain.
+    bool WriteNote(const NoteExtras& extras, const TextSink& sink);
+
+private:
+    SepaFile data_;
+    Spool transactions_;  // the XML of every transaction, group after group
+    Spool noteRows_;      // the note's rows of the single payments, with each group's row
+    Spool amendedRows_;   // the note's rows of the amended mandates
+    std::size_t groupsWithRecords_ = 0;
+    std::size_t records_ = 0;
+};
+
+}  // namespace paylib
