@@ -1,0 +1,139 @@
+#include "hostdb/collect/KnownPayments.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "host/AutomationError.h"
+#include "hostdb/Catalogue.h"
+#include "hostdb/Codec.h"
+#include "hostdb/DatabaseImpl.h"
+#include "hostdb/collect/Collect.h"
+#include "hostdb/expr/Text.h"
+
+namespace hostdb::collect {
+namespace {
+
+using host::AutomationError;
+
+constexpr const char* kList = "KMDTA_Lastschriften";
+constexpr const char* kArchive = "KMDTA_LastschriftenArchiv";
+
+// The columns of the legacy statements, in this order after the row id.
+constexpr const char* kLegacyFields[] = {
+    "ZAHLER",    "BETRAG",     "ZahlungsinstrumenteKz", "Mandat", "IBAN",
+    "ERSTZEILE", "ZWEITZEILE", "Ausfuehrungsdatum"};
+
+Core& CoreOf(host::Database& db) {
+    auto* impl = dynamic_cast<DatabaseImpl*>(&db);
+    if (!impl)
+        throw AutomationError(host::err::InvalidArgument, "collect",
+                              "Keine Datenbank dieses Hosts");
+    return impl->GetCore();
+}
+
+std::string Col(const TableDef& def, const char* field) {
+    const int p = def.FieldIndex(field);
+    if (p < 0)
+        throw AutomationError(host::err::ItemNotFound, "collect",
+                              "Unbekanntes Feld '" + def.name + "->" + field + "'");
+    return Column(p);
+}
+
+std::string Text(const Statement& st, int col) {
+    return ReadField(st, col, FieldType::Text).ToText();
+}
+
+Existing EntryAt(const Statement& st, int payer, bool transmitted) {
+    return {Text(st, payer), ReadField(st, payer + 1, FieldType::Currency).ToText(), transmitted};
+}
+
+// The payment key of the legacy statement's row; none without a due date.
+std::optional<std::string> LegacyKey(const Statement& st) {
+    try {
+        std::string key =
+            PaymentKey({expr::Trim(Text(st, 3)) == "G", Text(st, 4), Text(st, 5), Text(st, 1),
+                        Text(st, 6), Text(st, 7), ReadField(st, 8, FieldType::Date).ToDate()});
+        if (!expr::Trim(key).empty()) return key;
+    } catch (const AutomationError&) {
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+KnownPayments::KnownPayments(host::Database& db) : conn_(CoreOf(db).Conn()) {
+    Core& core = CoreOf(db);
+    for (const auto& [table, transmitted] : {std::pair{kList, false}, std::pair{kArchive, true}}) {
+        db.GetTables().Item(table);  // raises the host's error for a missing table
+        Source s;
+        s.def = core.Cat().Find(table).get();
+        s.transmitted = transmitted;
+        const TableDef& d = *s.def;
+        const std::string payer = Col(d, "ZAHLER") + "," + Col(d, "BETRAG");
+        // The indexes order texts without regard to case: the exact text is compared after.
+        for (const char* key : {"Zahlungsschluessel", "DupCheck"})
+            for (const char* text : {"?1", "?2"}) {
+                if (!s.probe.empty()) s.probe += " UNION ALL ";
+                s.probe += "SELECT rid," + Col(d, key) + "," + payer + " FROM " + d.Physical() +
+                           " WHERE ifnull(" + Col(d, key) + ",'') COLLATE NOCASE=" + text;
+            }
+        s.legacy = "SELECT rid";
+        for (const char* f : kLegacyFields) s.legacy += "," + Col(d, f);
+        s.legacy += " FROM " + d.Physical();
+        ReadLegacy(s);
+        sources_.push_back(std::move(s));
+    }
+}
+
+void KnownPayments::ReadLegacy(Source& s) {
+    Statement& st = conn_.Cached(s.legacy + " WHERE trim(ifnull(" +
+                                 Col(*s.def, "Zahlungsschluessel") + ",''),' '||char(9))='' AND " +
+                                 Col(*s.def, "Ausfuehrungsdatum") + " IS NOT NULL");
+    while (st.Step())
+        if (const auto key = LegacyKey(st))
+            s.legacyKeys.emplace_back(std::hash<std::string>{}(*key), st.Int(0));
+    st.Reset();
+    std::sort(s.legacyKeys.begin(), s.legacyKeys.end());
+    s.legacyKeys.shrink_to_fit();
+}
+
+void KnownPayments::Probe(Source& s, const std::string (&texts)[2], Match& m) {
+    const auto take = [&](int which, std::int64_t rid, const Statement& st, int payer) {
+        if (m.rid[which] && *m.rid[which] < rid) return;
+        m.rid[which] = rid;
+        m.entry[which] = EntryAt(st, payer, s.transmitted);
+    };
+    Statement& st = conn_.Cached(s.probe);
+    st.BindRef(1, texts[0]).BindRef(2, texts[1]);
+    while (st.Step())
+        for (int which : {0, 1})
+            if (st.TextView(1) == texts[which]) take(which, st.Int(0), st, 2);
+    st.Reset();
+    if (s.legacyKeys.empty()) return;
+    // An entry without a payment key, by the hash of the key of its fields, confirmed by that
+    // key itself.
+    for (int which : {0, 1}) {
+        const std::pair<std::size_t, std::int64_t> from{std::hash<std::string>{}(texts[which]), 0};
+        for (auto it = std::lower_bound(s.legacyKeys.begin(), s.legacyKeys.end(), from);
+             it != s.legacyKeys.end() && it->first == from.first; ++it) {
+            if (m.rid[which] && *m.rid[which] < it->second) break;
+            Statement& row = conn_.Cached(s.legacy + " WHERE rid=?1");
+            row.Bind(1, it->second);
+            if (row.Step() && LegacyKey(row) == texts[which]) take(which, it->second, row, 1);
+            row.Reset();
+            if (m.rid[which] && *m.rid[which] == it->second) break;
+        }
+    }
+}
+
+std::optional<Existing> KnownPayments::Find(const std::string& key, const std::string& dupCheck) {
+    const std::string texts[2] = {key, dupCheck};
+    std::vector<Match> matches(sources_.size());
+    for (std::size_t i = 0; i < sources_.size(); ++i) Probe(sources_[i], texts, matches[i]);
+    for (int which : {0, 1})
+        for (const Match& m : matches)
+            if (m.rid[which]) return m.entry[which];
+    return std::nullopt;
+}
+
+}  // namespace hostdb::collect
