@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "host/AutomationError.h"
 #include "hostdb/Catalogue.h"
@@ -59,6 +60,12 @@ std::optional<std::string> LegacyKey(const Statement& st) {
     return std::nullopt;
 }
 
+// 32 bits of the hash of a key.
+std::uint64_t Hash32(const std::string& key) {
+    const std::uint64_t h = std::hash<std::string>{}(key);
+    return (h ^ h >> 32) & 0xFFFFFFFF;
+}
+
 }  // namespace
 
 KnownPayments::KnownPayments(host::Database& db) : conn_(CoreOf(db).Conn()) {
@@ -86,15 +93,26 @@ KnownPayments::KnownPayments(host::Database& db) : conn_(CoreOf(db).Conn()) {
 }
 
 void KnownPayments::ReadLegacy(Source& s) {
-    Statement& st = conn_.Cached(s.legacy + " WHERE trim(ifnull(" +
-                                 Col(*s.def, "Zahlungsschluessel") + ",''),' '||char(9))='' AND " +
-                                 Col(*s.def, "Ausfuehrungsdatum") + " IS NOT NULL");
-    while (st.Step())
-        if (const auto key = LegacyKey(st))
-            s.legacyKeys.emplace_back(std::hash<std::string>{}(*key), st.Int(0));
+    const std::string where = " WHERE trim(ifnull(" + Col(*s.def, "Zahlungsschluessel") +
+                              ",''),' '||char(9))='' AND " + Col(*s.def, "Ausfuehrungsdatum") +
+                              " IS NOT NULL";
+    Statement& count = conn_.Cached("SELECT count(*) FROM " + s.def->Physical() + where);
+    if (count.Step()) s.legacyKeys.reserve(static_cast<std::size_t>(count.Int(0)));
+    count.Reset();
+    Statement& st = conn_.Cached(s.legacy + where);
+    while (st.Step()) {
+        const auto key = LegacyKey(st);
+        if (!key) continue;
+        const std::uint64_t hash = Hash32(*key);
+        const std::int64_t rid = st.Int(0);
+        if (rid >= 0 && rid <= 0xFFFFFFFF)
+            s.legacyKeys.push_back(hash << 32 | static_cast<std::uint64_t>(rid));
+        else
+            s.wideLegacyKeys.emplace_back(static_cast<std::uint32_t>(hash), rid);
+    }
     st.Reset();
     std::sort(s.legacyKeys.begin(), s.legacyKeys.end());
-    s.legacyKeys.shrink_to_fit();
+    std::sort(s.wideLegacyKeys.begin(), s.wideLegacyKeys.end());
 }
 
 void KnownPayments::Probe(Source& s, const std::string (&texts)[2], Match& m) {
@@ -109,19 +127,28 @@ void KnownPayments::Probe(Source& s, const std::string (&texts)[2], Match& m) {
         for (int which : {0, 1})
             if (st.TextView(1) == texts[which]) take(which, st.Int(0), st, 2);
     st.Reset();
-    if (s.legacyKeys.empty()) return;
+    if (s.legacyKeys.empty() && s.wideLegacyKeys.empty()) return;
     // An entry without a payment key, by the hash of the key of its fields, confirmed by that
-    // key itself.
+    // key itself; the first confirmed by row id is the one.
     for (int which : {0, 1}) {
-        const std::pair<std::size_t, std::int64_t> from{std::hash<std::string>{}(texts[which]), 0};
-        for (auto it = std::lower_bound(s.legacyKeys.begin(), s.legacyKeys.end(), from);
-             it != s.legacyKeys.end() && it->first == from.first; ++it) {
-            if (m.rid[which] && *m.rid[which] < it->second) break;
+        const std::uint64_t hash = Hash32(texts[which]);
+        std::vector<std::int64_t> rids;
+        for (auto it = std::lower_bound(s.legacyKeys.begin(), s.legacyKeys.end(), hash << 32);
+             it != s.legacyKeys.end() && *it >> 32 == hash; ++it)
+            rids.push_back(static_cast<std::int64_t>(*it & 0xFFFFFFFF));
+        for (auto it = std::lower_bound(s.wideLegacyKeys.begin(), s.wideLegacyKeys.end(),
+                                        std::pair{static_cast<std::uint32_t>(hash),
+                                                  std::numeric_limits<std::int64_t>::min()});
+             it != s.wideLegacyKeys.end() && it->first == hash; ++it)
+            rids.push_back(it->second);
+        for (const std::int64_t rid : rids) {
+            if (m.rid[which] && *m.rid[which] < rid) break;
             Statement& row = conn_.Cached(s.legacy + " WHERE rid=?1");
-            row.Bind(1, it->second);
-            if (row.Step() && LegacyKey(row) == texts[which]) take(which, it->second, row, 1);
+            row.Bind(1, rid);
+            const bool same = row.Step() && LegacyKey(row) == texts[which];
+            if (same) take(which, rid, row, 1);
             row.Reset();
-            if (m.rid[which] && *m.rid[which] == it->second) break;
+            if (same) break;
         }
     }
 }

@@ -46,8 +46,12 @@ private:
         bool transmitted = false;
         std::string probe;   // both key fields, each for either text
         std::string legacy;  // the fields a payment key is made of, of the entries without one
-        // The entries without a payment key: (hash of the key of their fields, row id), sorted.
-        std::vector<std::pair<std::size_t, std::int64_t>> legacyKeys;
+        // The entries without a payment key, each as 32 bits of the hash of the key of its
+        // fields (high) and its row id (low) in one number, so that a million take 8 MB;
+        // sorted. Row ids beyond 32 bits (SQLite gives them out after four billion rows) are
+        // kept whole beside them.
+        std::vector<std::uint64_t> legacyKeys;
+        std::vector<std::pair<std::uint32_t, std::int64_t>> wideLegacyKeys;
     };
     // The first entry by row id for each of the two texts.
     struct Match {
