@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <random>
 #include <utility>
+
+#include "paylib/AtomicFile.h"
 
 namespace paylib {
 namespace {
@@ -17,24 +18,14 @@ std::string FolderOf(const std::string& path) {
 }
 
 // A file of the folder without a name: O_TMPFILE where the file system knows it, else a new
-// file of a name nobody had (never a link planted there), unlinked at once.
+// file unlinked at once.
 int OpenUnnamed(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    for (int tries = 0; tries < 100; ++tries) {
-        std::string name = folder + "/.kmdta-spool-";
-        for (int i = 0; i < 10; ++i) name += kChars[random() % (sizeof kChars - 1)];
-        const int named =
-            ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (named >= 0) {
-            ::unlink(name.c_str());
-            return named;
-        }
-        if (errno != EEXIST) return -1;
-    }
-    return -1;
+    std::string name;
+    const int named = CreateNewFile(folder + "/.kmdta-spool-", O_RDWR, 0600, name);
+    if (named >= 0) ::unlink(name.c_str());
+    return named;
 }
 
 }  // namespace
