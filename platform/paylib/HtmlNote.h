@@ -29,9 +29,9 @@ struct NoteExtras {
     bool Set(std::string_view name, std::string_view value);
 };
 
-// The rows of the note that come one a record, put aside as the records came: those of the
-// single payments (each group's row before its first record's) and those of the amended
-// mandates. Each hands its rows to a sink; false when they cannot be had complete.
+// The rows of the note that come one a record, made from what was put aside of the records:
+// those of the single payments (each group's row before its first record's) and those of the
+// amended mandates. Each hands its rows to a sink; false when they cannot be had complete.
 struct NoteRows {
     std::function<bool(const TextSink&)> records;
     std::function<bool(const TextSink&)> amended;

@@ -1,5 +1,5 @@
 // An exchange file between sevSEPA_CreateFile and its note: the groups with their counts and
-// sums in memory, and what each record adds to the file and to the note put aside as the
+// sums in memory; each record's transaction, and what the note shows of it, put aside as the
 // record comes, in unnamed temporary files beside the exchange file. The header of the file
 // and of each group (their counts and sums) is known only at the end; the memory the library
 // needs does not grow with the number of records.
@@ -34,11 +34,9 @@ public:
 
 private:
     SepaFile data_;
-    Spool transactions_;  // the XML of every transaction, group after group
-    Spool noteRows_;      // the note's rows of the single payments, with each group's row
-    Spool amendedRows_;   // the note's rows of the amended mandates
-    std::size_t groupsWithRecords_ = 0;
-    std::size_t records_ = 0;
+    Spool transactions_;    // the XML of every transaction, group after group
+    Spool forNote_;         // what the note shows of each record
+    bool amended_ = false;  // a record carries the amendment of its mandate
 };
 
 }  // namespace paylib

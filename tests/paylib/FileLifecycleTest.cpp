@@ -109,17 +109,25 @@ TEST(FileLifecycle, GroupWithoutTransactionsIsLeftOut) {
     EXPECT_NE(html.find("08.03.2027"), std::string::npos);
 }
 
-// Files and notes are written in pieces of about a megabyte: one of several megabytes
-// comes out whole, and a piece the disk refuses fails the file instead of truncating it.
+// Files and notes are written in pieces of about a megabyte, and what the records add is
+// put aside and read back in such pieces: a file and a note of several megabytes come out
+// whole, and a piece the disk refuses fails the file instead of truncating it.
 TEST(FileLifecycle, LargeFileAndNoteAreWrittenWhole) {
     const ScratchFolder dir("paylib");
     const std::string file = dir / "f.xml";
     constexpr int kRecords = 5000;
+    const std::string purpose(140, 'x');  // the longest: several pieces for the note, too
     Session session;
     const int32_t h = sevSEPA_CreateFile(file.c_str(), -1);
     for (const char* date : {"01.03.2027", "05.03.2027"}) {
         ASSERT_EQ(OpenGroup(h, "L", date, 0), 0);
-        for (int i = 0; i < kRecords / 2; ++i) ASSERT_EQ(AddDebit(h, "1.25"), 0);
+        for (int i = 0; i < kRecords / 2; ++i) {
+            // The last record of all carries an amendment.
+            if (i + 1 == kRecords / 2 && std::string(date) == "05.03.2027") {
+                ASSERT_EQ(sevSEPA_SetProperty("AmdmntOrgnlMndtId", "M-ALT"), 0);
+            }
+            ASSERT_EQ(AddDebit(h, "1.25", "Max Mustermann", kIbanDe, kBicDe, purpose.c_str()), 0);
+        }
     }
     ASSERT_EQ(sevSEPA_FileEnd(h), 0);
     ASSERT_EQ(sevSEPA_CloseFile(h), 0);
@@ -135,10 +143,14 @@ TEST(FileLifecycle, LargeFileAndNoteAreWrittenWhole) {
     ASSERT_EQ(sevSEPA_ExportHTML(note.c_str()), 0);
     const std::string html = ReadAll(note);
     std::size_t rows = 0;
-    for (auto at = html.find("<td>Max Mustermann</td>"); at != std::string::npos;
-         at = html.find("<td>Max Mustermann</td>", at + 1))
-        ++rows;
+    const std::string row = std::string("<td>Max Mustermann</td><td>") + kIbanDe;
+    for (auto at = html.find(row); at != std::string::npos; at = html.find(row, at + 1)) ++rows;
     EXPECT_EQ(rows, static_cast<std::size_t>(kRecords));
+    EXPECT_NE(html.find("<tr><td>" + std::to_string(kRecords) + "</td><td>Max Mustermann</td>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<tr><td>Max Mustermann</td><td>M-0001</td><td>Mandatsreferenz bisher "
+                        "M-ALT</td></tr>"),
+              std::string::npos);
     EXPECT_EQ(html.substr(html.size() - 8), "</html>\n");
 
     // The transactions come from where they were put aside in pieces of their own: once the
