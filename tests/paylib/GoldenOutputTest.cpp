@@ -24,8 +24,7 @@ std::string Stable(std::string text, const std::string& msgId) {
          at = text.find(msgId, at))
         text.replace(at, msgId.size(), "MSGID");
     text = std::regex_replace(text, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)"), "CREATED");
-    return std::regex_replace(text, std::regex(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)"),
-                              "CREATED");
+    return std::regex_replace(text, std::regex(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)"), "CREATED");
 }
 
 void Compare(const std::string& name, const std::string& actual) {
