@@ -274,10 +274,12 @@ int32_t sevSEPA_CloseFile(int32_t handle) {
         OpenFile* f = nullptr;
         if (auto rc = Find(s, handle, f)) return rc;
         // A file not written completely leaves neither a file nor a note behind.
-        if (f->written)
+        if (f->written) {
+            f->spooled.DropTransactions();
             s.lastClosed = std::make_unique<SpooledFile>(std::move(f->spooled));
-        else
+        } else {
             s.lastClosed.reset();
+        }
         s.files.erase(handle);
         return SEV_OK;
     });

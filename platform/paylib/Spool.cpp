@@ -17,11 +17,11 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? "." : path.substr(0, slash + 1);
 }
 
-// A file of the folder without a name: O_TMPFILE where the file system knows it, else a new
-// file unlinked at once.
+// A file of the folder without a name: O_TMPFILE where the file system knows it (network
+// and user-space file systems often do not), else a new file unlinked at once.
 int OpenUnnamed(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+    if (fd >= 0) return fd;
     std::string name;
     const int named = CreateNewFile(folder + "/.kmdta-spool-", O_RDWR, 0600, name);
     if (named >= 0) ::unlink(name.c_str());

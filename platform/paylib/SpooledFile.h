@@ -29,6 +29,9 @@ public:
     // The XML document; false when what was put aside is incomplete (a full disk) or the sink
     // refused a piece.
     bool WritePain(const TextSink& sink);
+    // Gives up the transactions put aside, once the file is written: only the note needs
+    // what was put aside after that.
+    void DropTransactions() { transactions_ = Spool(); }
     // The note; false as for WritePain.
     bool WriteNote(const NoteExtras& extras, const TextSink& sink);
 
