@@ -73,20 +73,23 @@ KnownPayments::KnownPayments(host::Database& db) : conn_(CoreOf(db).Conn()) {
     for (const auto& [table, transmitted] : {std::pair{kList, false}, std::pair{kArchive, true}}) {
         db.GetTables().Item(table);  // raises the host's error for a missing table
         Source s;
-        s.def = core.Cat().Find(table).get();
+        s.def = core.Cat().Find(table);
         s.transmitted = transmitted;
         const TableDef& d = *s.def;
         const std::string payer = Col(d, "ZAHLER") + "," + Col(d, "BETRAG");
         // The indexes order texts without regard to case: the exact text is compared after.
+        std::string probe;
         for (const char* key : {"Zahlungsschluessel", "DupCheck"})
             for (const char* text : {"?1", "?2"}) {
-                if (!s.probe.empty()) s.probe += " UNION ALL ";
-                s.probe += "SELECT rid," + Col(d, key) + "," + payer + " FROM " + d.Physical() +
-                           " WHERE ifnull(" + Col(d, key) + ",'') COLLATE NOCASE=" + text;
+                if (!probe.empty()) probe += " UNION ALL ";
+                probe += "SELECT rid," + Col(d, key) + "," + payer + " FROM " + d.Physical() +
+                         " WHERE ifnull(" + Col(d, key) + ",'') COLLATE NOCASE=" + text;
             }
+        s.probe = &conn_.Cached(probe);
         s.legacy = "SELECT rid";
         for (const char* f : kLegacyFields) s.legacy += "," + Col(d, f);
         s.legacy += " FROM " + d.Physical();
+        s.legacyRow = &conn_.Cached(s.legacy + " WHERE rid=?1");
         ReadLegacy(s);
         sources_.push_back(std::move(s));
     }
@@ -121,7 +124,8 @@ void KnownPayments::Probe(Source& s, const std::string (&texts)[2], Match& m) {
         m.rid[which] = rid;
         m.entry[which] = EntryAt(st, payer, s.transmitted);
     };
-    Statement& st = conn_.Cached(s.probe);
+    Statement& st = *s.probe;
+    st.Reset();
     st.BindRef(1, texts[0]).BindRef(2, texts[1]);
     while (st.Step())
         for (int which : {0, 1})
@@ -143,7 +147,8 @@ void KnownPayments::Probe(Source& s, const std::string (&texts)[2], Match& m) {
             rids.push_back(it->second);
         for (const std::int64_t rid : rids) {
             if (m.rid[which] && *m.rid[which] < rid) break;
-            Statement& row = conn_.Cached(s.legacy + " WHERE rid=?1");
+            Statement& row = *s.legacyRow;
+            row.Reset();
             row.Bind(1, rid);
             const bool same = row.Step() && LegacyKey(row) == texts[which];
             if (same) take(which, rid, row, 1);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -42,10 +43,13 @@ public:
 
 private:
     struct Source {
-        const TableDef* def = nullptr;
+        std::shared_ptr<const TableDef> def;
         bool transmitted = false;
-        std::string probe;   // both key fields, each for either text
-        std::string legacy;  // the fields a payment key is made of, of the entries without one
+        // Prepared once, kept by the connection: both key fields, each for either text, and
+        // the fields a payment key is made of of one entry by its row id.
+        Statement* probe = nullptr;
+        Statement* legacyRow = nullptr;
+        std::string legacy;  // "SELECT rid, <the fields a payment key is made of> FROM ..."
         // The entries without a payment key, each as 32 bits of the hash of the key of its
         // fields (high) and its row id (low) in one number, so that a million take 8 MB;
         // sorted. Row ids beyond 32 bits (SQLite gives them out after four billion rows) are
