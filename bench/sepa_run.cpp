@@ -18,12 +18,9 @@
 // run of this build is paired with a run of that program on the same demo database, made
 // by this build, so that a change is measured against its predecessor in one sitting on
 // one input.
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "host/Host.h"
 #include "hostdb/HostDb.h"
 
@@ -39,39 +37,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Child {
-    int status = -1;
-    double seconds = 0;
-    double cpuSeconds = 0;  // user and system, all threads
-    long maxRssKb = 0;
-};
-
-Child Run(const std::vector<std::string>& args) {
-    std::fflush(stdout);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (!std::getenv("SEPA_BENCH_VERBOSE")) {
-            std::freopen("/dev/null", "w", stdout);
-            std::freopen("/dev/null", "w", stderr);
-        }
-        ::execvp(argv[0], argv.data());
-        std::_Exit(127);
-    }
-    Child c;
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    c.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    c.maxRssKb = usage.ru_maxrss;
-    auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    c.cpuSeconds = secs(usage.ru_utime) + secs(usage.ru_stime);
-    return c;
-}
+using bench::Child;
+using bench::Run;
 
 // Rows of a table that the filter (a host request) accepts.
 long CountRows(host::Database& db, const std::string& table, const std::string& filter) {

@@ -20,16 +20,20 @@ struct StandardIndex {
 // instrument, then date, then sequence type (text keys compare without regard to case)
 // makes every such pair one contiguous run within its instrument; entries of one group
 // keep the order in which they were added (the row id breaks ties).
-// Neither the payment key (Zahlungsschluessel) nor the end-to-end id has an index: the
-// collection step reads the keys of list and archive once, inside its write transaction, as
-// the reading of the bank's returns reads the archive's ids once; an index would cost every
-// run the upkeep of the archive's entries (4 % of a run for the end-to-end id).
+// "Zahlungsschluessel" and "DupCheck": the collection step looks up each payment it is about
+// to store by its payment key and its duplicate-check key in the list and the archive, one at
+// a time inside its write transaction, so that it never holds the keys of either in memory.
+// The end-to-end id has no index: the reading of the bank's returns reads the archive's ids
+// once; an index would cost every run the upkeep of the archive's entries.
 const std::vector<StandardIndex>& StandardIndexes() {
     static const std::vector<StandardIndex> indexes = {
         {host::debits::kList,
          "Ausgabe",
          {"ZahlungsinstrumenteKz", "Ausfuehrungsdatum", "Lastschriftfolge"}},
+        {host::debits::kList, "Zahlungsschluessel", {"Zahlungsschluessel"}},
+        {host::debits::kList, "DupCheck", {"DupCheck"}},
         {host::debits::kArchive, "DupCheck", {"DupCheck"}},
+        {host::debits::kArchive, "Zahlungsschluessel", {"Zahlungsschluessel"}},
     };
     return indexes;
 }

@@ -20,13 +20,15 @@
 #include "paylib/Model.h"
 #include "paylib/PainWriter.h"
 #include "paylib/Records.h"
+#include "paylib/SpooledFile.h"
 #include "sevDTA30.h"
 
 namespace paylib {
 namespace {
 
 struct OpenFile {
-    SepaFile data;
+    SpooledFile spooled;
+    SepaFile& data = spooled.Data();
     AtomicFile out;
     bool ended = false;
     bool written = false;
@@ -44,7 +46,7 @@ struct State {
     std::string lastRefusal;
     std::map<std::int32_t, std::unique_ptr<OpenFile>> files;
     std::int32_t nextHandle = 1;
-    std::unique_ptr<SepaFile> lastClosed;
+    std::unique_ptr<SpooledFile> lastClosed;
     std::mt19937_64 random{std::random_device{}()};
 };
 
@@ -137,8 +139,8 @@ int32_t sevDTA_BLZSetPath(const char* folder) {
 int32_t sevSEPA_CreateFile(const char* file, int32_t /*flags: -1, no others yet*/) {
     return Guarded(0, [&](State& s) -> std::int32_t {
         auto f = std::make_unique<OpenFile>();
-        f->data.path = PathArg(file);
-        if (!f->out.Open(f->data.path)) return 0;
+        const std::string path = PathArg(file);
+        if (!f->out.Open(path) || !f->spooled.Open(path)) return 0;
         f->data.msgId = NewMessageId(s);
         const std::int32_t handle = s.nextHandle;
         s.nextHandle = s.nextHandle == INT32_MAX ? 1 : s.nextHandle + 1;
@@ -242,8 +244,8 @@ int32_t sevSEPA_FileAddRec(int32_t handle, const char* endToEndId, const char* a
             return rc;
         Group& g = f->data.groups.back();
         if (auto rc = BuildAmendment(amendment, g, r, s.lastRefusal)) return rc;
-        g.cents += r.cents;
-        g.records.push_back(std::move(r));
+        // A record that cannot be put aside (a full disk) fails the file when it is ended.
+        f->spooled.Add(r);
         return SEV_OK;
     });
 }
@@ -260,9 +262,9 @@ int32_t sevSEPA_FileEnd(int32_t handle) {
         }
         f->data.creationTime = TimeText("%Y-%m-%dT%H:%M:%S");
         f->data.creationTimeShown = TimeText("%d.%m.%Y %H:%M:%S");
-        f->written =
-            WritePain(f->data, [&](std::string_view piece) { return f->out.Write(piece); }) &&
-            f->out.Commit();
+        f->written = f->spooled.WritePain([&](std::string_view piece) {
+            return f->out.Write(piece);
+        }) && f->out.Commit();
         return f->written ? SEV_OK : SEV_WRITE_FAILED;
     });
 }
@@ -272,10 +274,12 @@ int32_t sevSEPA_CloseFile(int32_t handle) {
         OpenFile* f = nullptr;
         if (auto rc = Find(s, handle, f)) return rc;
         // A file not written completely leaves neither a file nor a note behind.
-        if (f->written)
-            s.lastClosed = std::make_unique<SepaFile>(std::move(f->data));
-        else
+        if (f->written) {
+            f->spooled.DropTransactions();
+            s.lastClosed = std::make_unique<SpooledFile>(std::move(f->spooled));
+        } else {
             s.lastClosed.reset();
+        }
         s.files.erase(handle);
         return SEV_OK;
     });
@@ -288,7 +292,7 @@ int32_t sevSEPA_ExportHTML(const char* noteFile) {
         if (!s.lastClosed) return SEV_NOTHING_TO_EXPORT;
         return WriteFileAtomically(
                    PathArg(noteFile),
-                   [&](const TextSink& sink) { return WriteHtmlNote(*s.lastClosed, extras, sink); })
+                   [&](const TextSink& sink) { return s.lastClosed->WriteNote(extras, sink); })
                    ? SEV_OK
                    : SEV_WRITE_FAILED;
     });

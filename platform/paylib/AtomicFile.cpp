@@ -24,27 +24,32 @@ std::string RandomPart() {
 
 }  // namespace
 
+int CreateNewFile(const std::string& stem, int access, unsigned mode, std::string& path) {
+    for (int tries = 0; tries < 100; ++tries) {
+        std::string name = stem + RandomPart();
+        const int fd =
+            ::open(name.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            path = std::move(name);
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
 bool AtomicFile::Open(const std::string& finalPath) {
     Discard();
     const auto slash = finalPath.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "./" : finalPath.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
     if (base.empty()) return false;
-    // A new file of a name nobody had (never a link planted there), with the mode the umask
-    // gives.
-    for (int tries = 0; tries < 100; ++tries) {
-        std::string temp = folder + "." + base + "." + RandomPart();
-        const int fd =
-            ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            fd_ = fd;
-            tempPath_ = std::move(temp);
-            finalPath_ = finalPath;
-            return true;
-        }
-        if (errno != EEXIST) return false;
-    }
-    return false;
+    // With the mode the umask gives.
+    const int fd = CreateNewFile(folder + "." + base + ".", O_WRONLY, 0666, tempPath_);
+    if (fd < 0) return false;
+    fd_ = fd;
+    finalPath_ = finalPath;
+    return true;
 }
 
 bool AtomicFile::Write(std::string_view content) {

@@ -38,6 +38,11 @@ private:
     std::string finalPath_;
 };
 
+// Creates a new file of the name stem followed by random characters, exclusively (never a
+// link planted there), opened for access (O_WRONLY, O_RDWR) with mode less the umask; its
+// descriptor and its name in path, or -1 when the folder is missing or not writable.
+int CreateNewFile(const std::string& stem, int access, unsigned mode, std::string& path);
+
 // Open and Commit in one step.
 bool WriteFileAtomically(const std::string& path, std::string_view content);
 // The same for a text produced in pieces: write hands each piece to the sink it is given

@@ -93,9 +93,10 @@ std::string AmountShown(std::string_view amount) {
     return cents ? CentsAsGerman(*cents) : std::string(amount);
 }
 
+// Appends to a text that is handed on in pieces (the note) or put aside whole (its rows).
 class Html {
 public:
-    explicit Html(const TextSink& sink) : chunks_(sink), out_(chunks_.Buffer()) {}
+    explicit Html(std::string& out, ChunkedOut* chunks = nullptr) : chunks_(chunks), out_(out) {}
     Html& operator<<(std::string_view raw) {
         out_ += raw;
         return *this;
@@ -115,11 +116,12 @@ public:
         Text(text);
         *this << "</td>";
     }
-    void Spill() { chunks_.Spill(); }
-    bool Finish() { return chunks_.Finish(); }
+    void Spill() {
+        if (chunks_) chunks_->Spill();
+    }
 
 private:
-    ChunkedOut chunks_;
+    ChunkedOut* chunks_;
     std::string& out_;
 };
 
@@ -152,7 +154,47 @@ bool NoteExtras::Set(std::string_view name, std::string_view value) {
     return true;
 }
 
-bool WriteHtmlNote(const SepaFile& file, const NoteExtras& extras, const TextSink& sink) {
+void AppendGroupRow(std::string& out, bool debits, std::size_t number, const Group& g) {
+    Html h(out);
+    h << "<tr class=\"gruppe\"><td colspan=\"" << (debits ? "9" : "7") << "\">";
+    h.Text(std::to_string(number) + ". " + g.executionDateShown +
+           (g.sequenceType.empty() ? "" : " " + std::string(SequenceShown(g.sequenceType))) +
+           (g.localInstrument.empty()
+                ? ""
+                : ", " + std::string(LocalInstrumentShown(g.localInstrument))));
+    h << "</td></tr>\n";
+}
+
+void AppendRecordRow(std::string& out, bool debits, std::size_t number, const Record& r) {
+    Html h(out);
+    h << "<tr>";
+    h.Cell(std::to_string(number));
+    h.Cell(r.name);
+    h.Cell(r.iban);
+    h.Cell(OrDash(r.bic));
+    if (debits) {
+        h.Cell(r.mandateId);
+        const std::string& d = r.mandateDate;  // yyyy-MM-dd
+        h.Cell(d.size() == 10 ? d.substr(8, 2) + "." + d.substr(5, 2) + "." + d.substr(0, 4) : d);
+    }
+    h.Cell(r.endToEndId);
+    h.Cell(r.purpose);
+    h.Cell(CentsAsGerman(r.cents), true);
+    h << "</tr>\n";
+}
+
+void AppendAmendedRow(std::string& out, const Record& r) {
+    if (!r.amendment) return;
+    Html h(out);
+    h << "<tr>";
+    h.Cell(r.name);
+    h.Cell(r.mandateId);
+    h.Cell(AmendmentShown(*r.amendment));
+    h << "</tr>\n";
+}
+
+bool WriteHtmlNote(const SepaFile& file, const NoteExtras& extras, const NoteRows& rows,
+                   const TextSink& sink) {
     const bool debits =
         file.instrument.value_or(Instrument::DirectDebit) == Instrument::DirectDebit;
     const std::string_view title =
@@ -160,11 +202,18 @@ bool WriteHtmlNote(const SepaFile& file, const NoteExtras& extras, const TextSin
     // Only groups with transactions are in the file, and so in the note.
     std::vector<const Group*> groups;
     for (const Group& g : file.groups)
-        if (!g.records.empty()) groups.push_back(&g);
+        if (g.count > 0) groups.push_back(&g);
     static const Group kNoGroup{};
     const Group& first = groups.empty() ? kNoGroup : *groups.front();
 
-    Html h(sink);
+    ChunkedOut chunks(sink);
+    Html h(chunks.Buffer(), &chunks);
+    // The rows put aside join the note's text, which is handed on in pieces as before.
+    const TextSink append = [&](std::string_view piece) {
+        h << piece;
+        h.Spill();
+        return true;
+    };
     h << "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\" />\n<title>" << title
       << "</title>\n<style>" << kStyle << "</style>\n</head>\n<body>\n<h1>" << title << "</h1>\n";
 
@@ -193,7 +242,7 @@ bool WriteHtmlNote(const SepaFile& file, const NoteExtras& extras, const TextSin
         h.Cell(g.executionDateShown);
         h.Cell(SequenceShown(g.sequenceType));
         if (debits) h.Cell(LocalInstrumentShown(g.localInstrument));
-        h.Cell(std::to_string(g.records.size()), true);
+        h.Cell(std::to_string(g.count), true);
         h.Cell(CentsAsGerman(g.cents), true);
         h << "</tr>\n";
     }
@@ -208,55 +257,15 @@ bool WriteHtmlNote(const SepaFile& file, const NoteExtras& extras, const TextSin
     if (debits) h << "<th>Mandat</th><th>Mandatsdatum</th>";
     h << "<th>End-to-End-ID</th><th>Verwendungszweck</th><th class=\"betrag\">Betrag EUR</th>"
       << "</tr>\n";
-    const int columns = debits ? 9 : 7;
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        const Group& g = *groups[i];
-        h << "<tr class=\"gruppe\"><td colspan=\"" << std::to_string(columns) << "\">";
-        h.Text(std::to_string(i + 1) + ". " + g.executionDateShown +
-               (g.sequenceType.empty() ? "" : " " + std::string(SequenceShown(g.sequenceType))) +
-               (g.localInstrument.empty()
-                    ? ""
-                    : ", " + std::string(LocalInstrumentShown(g.localInstrument))));
-        h << "</td></tr>\n";
-        for (const Record& r : g.records) {
-            h << "<tr>";
-            h.Cell(std::to_string(++n));
-            h.Cell(r.name);
-            h.Cell(r.iban);
-            h.Cell(OrDash(r.bic));
-            if (debits) {
-                h.Cell(r.mandateId);
-                const std::string& d = r.mandateDate;  // yyyy-MM-dd
-                h.Cell(d.size() == 10 ? d.substr(8, 2) + "." + d.substr(5, 2) + "." + d.substr(0, 4)
-                                      : d);
-            }
-            h.Cell(r.endToEndId);
-            h.Cell(r.purpose);
-            h.Cell(CentsAsGerman(r.cents), true);
-            h << "</tr>\n";
-            h.Spill();
-        }
-    }
+    const bool complete = rows.records(append);
     h << "</table>\n";
 
     // The mandates whose debits carry an amendment: the bank checks them more closely.
-    bool amended = false;
-    for (const Group* g : groups)
-        for (const Record& r : g->records) amended = amended || r.amendment;
-    if (amended) {
+    bool amendedComplete = true;
+    if (rows.anyAmended) {
         h << "<h2>Ge\u00e4nderte Mandate</h2>\n<table>\n<tr><th>" << party
           << "</th><th>Mandat</th><th>\u00c4nderung</th></tr>\n";
-        for (const Group* g : groups)
-            for (const Record& r : g->records) {
-                if (!r.amendment) continue;
-                h << "<tr>";
-                h.Cell(r.name);
-                h.Cell(r.mandateId);
-                h.Cell(AmendmentShown(*r.amendment));
-                h << "</tr>\n";
-                h.Spill();
-            }
+        amendedComplete = rows.amended(append);
         h << "</table>\n";
     }
 
@@ -290,7 +299,7 @@ bool WriteHtmlNote(const SepaFile& file, const NoteExtras& extras, const TextSin
     }
     h << "<div class=\"unterschrift\"><div>Ort, Datum</div><div>Unterschrift</div></div>\n"
       << "</body>\n</html>\n";
-    return h.Finish();
+    return chunks.Finish() && complete && amendedComplete;
 }
 
 }  // namespace paylib

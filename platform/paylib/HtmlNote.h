@@ -2,6 +2,7 @@
 // clerk and the user.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,25 @@ struct NoteExtras {
     bool Set(std::string_view name, std::string_view value);
 };
 
-// Writes the note of file to sink, in pieces; false when the sink refused one.
-bool WriteHtmlNote(const SepaFile& file, const NoteExtras& extras, const TextSink& sink);
+// The rows of the note that come one a record, made from what was put aside of the records:
+// those of the single payments (each group's row before its first record's) and those of the
+// amended mandates. Each hands its rows to a sink; false when they cannot be had complete.
+struct NoteRows {
+    std::function<bool(const TextSink&)> records;
+    std::function<bool(const TextSink&)> amended;
+    bool anyAmended = false;
+};
+
+// The row of a group among the single payments (debits: of direct debits), number counting
+// the groups with records from 1.
+void AppendGroupRow(std::string& out, bool debits, std::size_t number, const Group& group);
+// The row of a record among the single payments, number counting the file's records from 1.
+void AppendRecordRow(std::string& out, bool debits, std::size_t number, const Record& record);
+// The row of a record among the amended mandates; nothing when it carries no amendment.
+void AppendAmendedRow(std::string& out, const Record& record);
+
+// Writes the note of file to sink, in pieces; false when the sink refused one or rows failed.
+bool WriteHtmlNote(const SepaFile& file, const NoteExtras& extras, const NoteRows& rows,
+                   const TextSink& sink);
 
 }  // namespace paylib

@@ -1,5 +1,6 @@
-// What the library keeps of an exchange file until it is written: its groups and their
-// records, already checked and converted to the basic Latin set.
+// What the library keeps of an exchange file until it is written: its groups with their
+// counts and sums, and one record at a time, already checked and converted to the basic
+// Latin set. The records themselves are put aside as they come (SpooledFile).
 #pragma once
 
 #include <cstdint>
@@ -41,7 +42,7 @@ struct Record {
     std::string purpose;  // may be empty
     std::string mandateId;
     std::string mandateDate;  // yyyy-MM-dd
-    // Only some parties have one: a pointer keeps the records of a large file small.
+    // Only some parties have one.
     std::unique_ptr<PostalAddress> address;
     std::unique_ptr<Amendment> amendment;  // rare, as the address
 };
@@ -58,8 +59,11 @@ struct Group {
     std::string executionDateShown;  // dd.MM.yyyy
     std::string sequenceType;        // FRST, RCUR, OOFF, FNAL; empty for transfers
     std::string localInstrument;     // CORE, B2B; empty for transfers
-    std::vector<Record> records;
+    std::size_t count = 0;           // records
     std::int64_t cents = 0;
+    // Where the group's transactions lie among those put aside: they come one group after the
+    // other, as records are only ever added to the last group.
+    std::uint64_t bodyBegin = 0, bodyEnd = 0;
 };
 
 struct SepaFile {
@@ -73,7 +77,7 @@ struct SepaFile {
 
     std::size_t Count() const {
         std::size_t n = 0;
-        for (const auto& g : groups) n += g.records.size();
+        for (const auto& g : groups) n += g.count;
         return n;
     }
     std::int64_t Cents() const {

@@ -26,10 +26,11 @@ constexpr Layout kLayouts[] = {
 const Layout& LayoutOf(PainFormat f) { return kLayouts[static_cast<int>(f)]; }
 
 // One element a line, without indentation: the files run to tens of megabytes, and every
-// byte has to reach the disk before the file is renamed to its name.
+// byte has to reach the disk before the file is renamed to its name. Appends to a text that
+// is handed on in pieces (the document) or put aside whole (a transaction).
 class Xml {
 public:
-    explicit Xml(const TextSink& sink) : chunks_(sink), out_(chunks_.Buffer()) {}
+    explicit Xml(std::string& out, ChunkedOut* chunks = nullptr) : chunks_(chunks), out_(out) {}
     void Open(std::string_view tag, std::string_view attributes = {}) {
         out_ += '<';
         out_ += tag;
@@ -43,10 +44,12 @@ public:
         out_ += "</";
         out_ += tag;
         out_ += ">\n";
-        chunks_.Spill();
+        if (chunks_) chunks_->Spill();
     }
-    bool Finish() { return chunks_.Finish(); }
-    void Raw(std::string_view text) { out_ += text; }
+    void Raw(std::string_view text) {
+        out_ += text;
+        if (chunks_) chunks_->Spill();
+    }
     void Leaf(std::string_view tag, std::string_view text) {
         out_ += '<';
         out_ += tag;
@@ -67,7 +70,7 @@ public:
     }
 
 private:
-    ChunkedOut chunks_;
+    ChunkedOut* chunks_;
     std::string& out_;
 };
 
@@ -191,11 +194,14 @@ void Transfer(Xml& x, const Layout& l, const Record& r) {
     x.Close("CdtTrfTxInf");
 }
 
-void PaymentInformation(Xml& x, const Layout& l, const Group& g) {
+// The payment-information block of a group: its head, then its transactions as they were
+// put aside, handed on by body.
+bool PaymentInformation(Xml& x, const Layout& l, const Group& g, const GroupBody& body,
+                        const TextSink& sink) {
     x.Open("PmtInf");
     x.Leaf("PmtInfId", g.pmtInfId);
     x.Leaf("PmtMtd", l.debits ? "DD" : "TRF");
-    x.Leaf("NbOfTxs", std::to_string(g.records.size()));
+    x.Leaf("NbOfTxs", std::to_string(g.count));
     x.Leaf("CtrlSum", CentsAsDecimal(g.cents));
     x.Open("PmtTpInf");
     x.Open("SvcLvl");
@@ -215,7 +221,6 @@ void PaymentInformation(Xml& x, const Layout& l, const Group& g) {
         Agent(x, l, "CdtrAgt", g.bic, true);
         x.Leaf("ChrgBr", "SLEV");
         CreditorSchemeId(x, "CdtrSchmeId", g.creditorId);
-        for (const auto& r : g.records) Debit(x, l, r);
     } else {
         if (l.dateChoice) {
             x.Open("ReqdExctnDt");
@@ -228,18 +233,34 @@ void PaymentInformation(Xml& x, const Layout& l, const Group& g) {
         Account(x, "DbtrAcct", g.iban);
         Agent(x, l, "DbtrAgt", g.bic, true);
         x.Leaf("ChrgBr", "SLEV");
-        for (const auto& r : g.records) Transfer(x, l, r);
     }
+    const bool copied = body(g, sink);
     x.Close("PmtInf");
+    return copied;
 }
 
 }  // namespace
 
 const char* FormatName(PainFormat format) { return LayoutOf(format).name; }
 
-bool WritePain(const SepaFile& file, const TextSink& sink) {
+void AppendTransaction(std::string& out, PainFormat format, const Record& record) {
+    const Layout& l = LayoutOf(format);
+    Xml x(out);
+    if (l.debits)
+        Debit(x, l, record);
+    else
+        Transfer(x, l, record);
+}
+
+bool WritePain(const SepaFile& file, const GroupBody& body, const TextSink& sink) {
     const Layout& l = LayoutOf(file.format);
-    Xml x(sink);
+    ChunkedOut chunks(sink);
+    Xml x(chunks.Buffer(), &chunks);
+    // The transactions join the document's text, which is handed on in pieces as before.
+    const TextSink append = [&](std::string_view piece) {
+        x.Raw(piece);
+        return true;
+    };
     x.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     const std::string attributes = std::string("xmlns=\"urn:iso:std:iso:20022:tech:xsd:") + l.name +
                                    "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
@@ -255,11 +276,12 @@ bool WritePain(const SepaFile& file, const TextSink& sink) {
     x.Leaf("Nm", file.groups.empty() ? std::string() : file.groups.front().initiatorName);
     x.Close("InitgPty");
     x.Close("GrpHdr");
+    bool complete = true;
     for (const auto& g : file.groups)
-        if (!g.records.empty()) PaymentInformation(x, l, g);
+        if (g.count > 0 && complete) complete = PaymentInformation(x, l, g, body, append);
     x.Close(root);
     x.Close("Document");
-    return x.Finish();
+    return chunks.Finish() && complete;
 }
 
 }  // namespace paylib

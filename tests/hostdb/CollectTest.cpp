@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -454,6 +455,31 @@ TEST_F(Collect, AnEntryWithoutAStoredKeyIsKnownByItsMandateDateAndPurpose) {
     Table("Mitglieder")->DeleteRecords(*Db().GetParser().CreateRequest("True"), 0);
     Member("Anna", "10");
     EXPECT_EQ(Run().collected, 0);
+}
+
+// A payment stored a moment before by the same collection is known to a later record, and
+// a key is compared as it is: one in other letters is another key.
+TEST_F(Collect, ThePaymentsOfTheSameCollectionAreKnownAndKeysKeepTheirLetterCase) {
+    Member("Anna", "10");
+    Member("Anna", "12");  // the same mandate, date and purpose
+    const auto r = Run();
+    EXPECT_EQ(r.collected, 1);
+    EXPECT_EQ(r.alreadyListed, 1);
+    ASSERT_EQ(r.duplicates.size(), 1u);
+    EXPECT_EQ(r.duplicates[0].existingAmount, "10,00");
+
+    auto list = Table("KMDTA_Lastschriften");
+    list->GoTop();
+    auto& f = list->GetFields();
+    for (const char* key : {"Zahlungsschluessel", "DupCheck"}) {
+        std::string text = f.Item(key).Value().ToText();
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+            return static_cast<char>(std::islower(c) ? std::toupper(c) : std::tolower(c));
+        });
+        f.Item(key).SetValue(text);
+    }
+    list->Write();
+    EXPECT_EQ(Run().collected, 1);
 }
 
 // A second program stores the same payment while this collection waits for the write lock:

@@ -33,8 +33,10 @@ TEST_F(TableTest, StandardTablesHaveTheirFieldsAndIndexes) {
             EXPECT_EQ(t->GetFields().Item(19 + i).Name(), added[i]);
     }
     EXPECT_EQ(FieldTypes(*app_, "KMDTA_Lastschriften")[5], "currency");
-    EXPECT_EQ(IndexNames(*app_, "KMDTA_Lastschriften"), std::vector<std::string>{"Ausgabe"});
-    EXPECT_EQ(IndexNames(*app_, "KMDTA_LastschriftenArchiv"), std::vector<std::string>{"DupCheck"});
+    EXPECT_EQ(IndexNames(*app_, "KMDTA_Lastschriften"),
+              (std::vector<std::string>{"Ausgabe", "Zahlungsschluessel", "DupCheck"}));
+    EXPECT_EQ(IndexNames(*app_, "KMDTA_LastschriftenArchiv"),
+              (std::vector<std::string>{"DupCheck", "Zahlungsschluessel"}));
     EXPECT_TRUE(tables.Exists("KMDTA_Ruecklastschriften"));
 }
 

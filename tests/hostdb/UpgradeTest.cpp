@@ -35,6 +35,23 @@ void MakeFirstVersion(const std::string& file) {
         ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
         const std::string id = std::to_string(sqlite3_column_int64(st, 0));
         sqlite3_finalize(st);
+        // The first version's indexes: the list's "Ausgabe" and the archive's "DupCheck".
+        const bool archive = std::string(table) == "KMDTA_LastschriftenArchiv";
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT id, name FROM _kal_indexes WHERE table_id = ?", -1,
+                                     &st, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        std::vector<std::string> later;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            if (name != "Ausgabe" && !(archive && name == "DupCheck"))
+                later.push_back(std::to_string(sqlite3_column_int64(st, 0)));
+        }
+        sqlite3_finalize(st);
+        for (const auto& ix : later) {
+            Exec(db, "DROP INDEX \"t" + id + "_x" + ix + "\"");
+            Exec(db, "DELETE FROM _kal_indexes WHERE id = " + ix);
+        }
         Exec(db, "DELETE FROM _kal_fields WHERE table_id = " + id + " AND pos >= 20");
         for (int column = kFieldsNow - 1; column >= 20; --column)
             Exec(db, "ALTER TABLE \"t" + id + "\" DROP COLUMN c" + std::to_string(column));
@@ -68,8 +85,12 @@ TEST_F(UpgradeTest, FirstVersionGetsTheNewFieldsAndKeepsItsRecords) {
         const auto fields = FieldTypes(*app_, table);
         ASSERT_EQ(fields.size(), static_cast<size_t>(kFieldsNow));
     }
-    // Returns have their table.
+    // Returns have their table, and the list and the archive the indexes of the collection.
     EXPECT_TRUE(Db().GetTables().Exists("KMDTA_Ruecklastschriften"));
+    EXPECT_EQ(IndexNames(*app_, "KMDTA_Lastschriften"),
+              (std::vector<std::string>{"Ausgabe", "Zahlungsschluessel", "DupCheck"}));
+    EXPECT_EQ(IndexNames(*app_, "KMDTA_LastschriftenArchiv"),
+              (std::vector<std::string>{"DupCheck", "Zahlungsschluessel"}));
 
     auto list = Table("KMDTA_Lastschriften");
     ASSERT_TRUE(list->FindOid(oid, 0));

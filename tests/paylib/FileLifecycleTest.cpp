@@ -1,6 +1,9 @@
 // A file appears complete or not at all, and the accompanying note describes the file
 // closed last.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "PaylibTestSupport.h"
 #include "paylib/PainWriter.h"
@@ -106,17 +109,25 @@ TEST(FileLifecycle, GroupWithoutTransactionsIsLeftOut) {
     EXPECT_NE(html.find("08.03.2027"), std::string::npos);
 }
 
-// Files and notes are written in pieces of about a megabyte: one of several megabytes
-// comes out whole, and a piece the disk refuses fails the file instead of truncating it.
+// Files and notes are written in pieces of about a megabyte, and what the records add is
+// put aside and read back in such pieces: a file and a note of several megabytes come out
+// whole, and a piece the disk refuses fails the file instead of truncating it.
 TEST(FileLifecycle, LargeFileAndNoteAreWrittenWhole) {
     const ScratchFolder dir("paylib");
     const std::string file = dir / "f.xml";
     constexpr int kRecords = 5000;
+    const std::string purpose(140, 'x');  // the longest: several pieces for the note, too
     Session session;
     const int32_t h = sevSEPA_CreateFile(file.c_str(), -1);
     for (const char* date : {"01.03.2027", "05.03.2027"}) {
         ASSERT_EQ(OpenGroup(h, "L", date, 0), 0);
-        for (int i = 0; i < kRecords / 2; ++i) ASSERT_EQ(AddDebit(h, "1.25"), 0);
+        for (int i = 0; i < kRecords / 2; ++i) {
+            // The last record of all carries an amendment.
+            if (i + 1 == kRecords / 2 && std::string(date) == "05.03.2027") {
+                ASSERT_EQ(sevSEPA_SetProperty("AmdmntOrgnlMndtId", "M-ALT"), 0);
+            }
+            ASSERT_EQ(AddDebit(h, "1.25", "Max Mustermann", kIbanDe, kBicDe, purpose.c_str()), 0);
+        }
     }
     ASSERT_EQ(sevSEPA_FileEnd(h), 0);
     ASSERT_EQ(sevSEPA_CloseFile(h), 0);
@@ -132,19 +143,59 @@ TEST(FileLifecycle, LargeFileAndNoteAreWrittenWhole) {
     ASSERT_EQ(sevSEPA_ExportHTML(note.c_str()), 0);
     const std::string html = ReadAll(note);
     std::size_t rows = 0;
-    for (auto at = html.find("<td>Max Mustermann</td>"); at != std::string::npos;
-         at = html.find("<td>Max Mustermann</td>", at + 1))
-        ++rows;
+    const std::string row = std::string("<td>Max Mustermann</td><td>") + kIbanDe;
+    for (auto at = html.find(row); at != std::string::npos; at = html.find(row, at + 1)) ++rows;
     EXPECT_EQ(rows, static_cast<std::size_t>(kRecords));
+    EXPECT_NE(html.find("<tr><td>" + std::to_string(kRecords) + "</td><td>Max Mustermann</td>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<tr><td>Max Mustermann</td><td>M-0001</td><td>Mandatsreferenz bisher "
+                        "M-ALT</td></tr>"),
+              std::string::npos);
     EXPECT_EQ(html.substr(html.size() - 8), "</html>\n");
 
+    // The transactions come from where they were put aside in pieces of their own: once the
+    // sink refused one, nothing more is handed on, neither of the document nor of them.
     int pieces = 0;
     auto refuseSecond = [&](std::string_view) { return ++pieces < 2; };
     paylib::SepaFile big;
     big.groups.resize(1);
-    big.groups[0].records.resize(kRecords);
-    EXPECT_FALSE(paylib::WritePain(big, refuseSecond));
-    EXPECT_EQ(pieces, 2);  // nothing more is handed on after a refusal
+    big.groups[0].count = kRecords;
+    std::string transactions;
+    for (int i = 0; i < kRecords; ++i)
+        paylib::AppendTransaction(transactions, big.format, paylib::Record{});
+    const auto body = [&](const paylib::Group&, const paylib::TextSink& sink) {
+        for (std::size_t at = 0; at < transactions.size(); at += 4096)
+            if (!sink(std::string_view(transactions).substr(at, 4096))) return false;
+        return true;
+    };
+    EXPECT_FALSE(paylib::WritePain(big, body, refuseSecond));
+    EXPECT_EQ(pieces, 2);
+}
+
+// The records are put aside beside the file as they come. When the disk takes no more of
+// them, ending the file fails and leaves nothing behind, and there is no note of it.
+TEST(FileLifecycle, RecordsTheDiskCannotTakeFailTheFile) {
+    const ScratchFolder dir("paylib");
+    const std::string file = dir / "f.xml";
+    Session session;
+    const int32_t h = sevSEPA_CreateFile(file.c_str(), -1);
+    ASSERT_EQ(OpenGroup(h, "L", "01.03.2027", 0), 0);
+    {
+        // A file size limit stands in for a full disk: writes beyond it fail (EFBIG).
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = 256 << 10;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        for (int i = 0; i < 5000; ++i) ASSERT_EQ(AddDebit(h, "1.25"), 0);
+        EXPECT_EQ(sevSEPA_FileEnd(h), SEV_WRITE_FAILED);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    EXPECT_EQ(sevSEPA_CloseFile(h), 0);
+    EXPECT_EQ(FilesIn(dir.path()), 0);
+    EXPECT_EQ(sevSEPA_ExportHTML((dir / "n.htm").c_str()), SEV_NOTHING_TO_EXPORT);
 }
 
 TEST(Note, DescribesTheFileAndEscapesEverything) {

@@ -1,10 +1,9 @@
 #include "hostdb/collect/Collect.h"
 
-#include <unordered_map>
-
 #include "host/AutomationError.h"
 #include "host/BusinessDays.h"
 #include "hostdb/Names.h"
+#include "hostdb/collect/KnownPayments.h"
 #include "hostdb/collect/LastDebits.h"
 #include "hostdb/collect/Returned.h"
 #include "hostdb/expr/Lexer.h"
@@ -16,7 +15,6 @@ using host::AutomationError;
 using host::Variant;
 
 constexpr const char* kList = "KMDTA_Lastschriften";
-constexpr const char* kArchive = "KMDTA_LastschriftenArchiv";
 constexpr long kProgressEvery = 500;
 
 [[noreturn]] void Refuse(const std::string& message) {
@@ -96,53 +94,6 @@ std::string Trimmed(std::string s) {
     return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-// What is already there of a payment: the entry that has it.
-struct Existing {
-    std::string payer;
-    std::string amount;
-    bool transmitted = false;
-};
-using Known = std::unordered_map<std::string, Existing>;
-
-// The payments of the list or the archive, by payment key and by duplicate-check key. An
-// entry stored before payment keys were kept gets its key from its own fields.
-void ReadKnown(host::Database& db, const std::string& table, bool transmitted, Known& known) {
-    static const char* const kFields[] = {"Zahlungsschluessel",
-                                          "DupCheck",
-                                          "ZAHLER",
-                                          "BETRAG",
-                                          "ZahlungsinstrumenteKz",
-                                          "Mandat",
-                                          "IBAN",
-                                          "ERSTZEILE",
-                                          "ZWEITZEILE",
-                                          "Ausfuehrungsdatum"};
-    auto t = db.GetTables().Item(table);
-    std::vector<host::RequestPtr> requests;
-    for (const char* f : kFields)
-        requests.push_back(db.GetParser().CreateRequest(table + "->" + f));
-    const host::ValueGrid grid = t->GetValues(requests, -1, 0, nullptr);
-    for (int r = 0; r < grid.Rows(); ++r) {
-        const Existing e{grid.Get(2, r).ToText(), grid.Get(3, r).ToText(), transmitted};
-        std::string key = grid.Get(0, r).ToText();
-        const Variant date = grid.Get(9, r);
-        if (Trimmed(key).empty() && !IsBlank(date)) {
-            try {
-                key = PaymentKey({Trimmed(grid.Get(4, r).ToText()) == "G", grid.Get(5, r).ToText(),
-                                  grid.Get(6, r).ToText(), e.payer, grid.Get(7, r).ToText(),
-                                  grid.Get(8, r).ToText(), date.ToDate()});
-            } catch (const AutomationError&) {
-                key.clear();  // no date: no payment key
-            }
-        }
-        // The list's entry wins over an archived one of the same key: it is the one
-        // a person can still change.
-        if (!Trimmed(key).empty()) known.try_emplace(key, e);
-        const std::string dup = grid.Get(1, r).ToText();
-        if (!Trimmed(dup).empty()) known.try_emplace(dup, e);
-    }
-}
-
 // The sequence of a direct debit, by the mandate's type (letter case and blanks ignored) and
 // whether the mandate was used before: a one-off mandate ("OOFF") gives "O", the final debit
 // of a recurrent one ("FNAL") "L"; any other type (usually "RCUR") the first debit "E" while
@@ -174,8 +125,7 @@ public:
         // remove an entry between the check and the insert.
         db_.BeginTransaction();
         try {
-            ReadKnown(db_, kList, false, known_);
-            ReadKnown(db_, kArchive, true, known_);
+            known_.emplace(db_);
             returned_.emplace(db_);
             if (!o_.transfers) lastDebits_.emplace(db_);
             collectCharges_ = !o_.transfers && CollectCharges(db_);
@@ -343,10 +293,8 @@ private:
         const std::string dupCheck = DupCheckKey(oid, o_.transfers, asked);
         n.key = PaymentKey(
             {o_.transfers, n.mandat, n.iban, n.zahler, n.ersteZeile, n.zweitZeile, asked});
-        auto known = known_.find(n.key);
-        if (known == known_.end()) known = known_.find(dupCheck);
-        if (known != known_.end()) {
-            const Existing& e = known->second;
+        if (const auto known = known_->Find(n.key, dupCheck)) {
+            const Existing& e = *known;
             ++(e.transmitted ? result.alreadyTransmitted : result.alreadyListed);
             result.duplicates.push_back({oid, payer, e.payer, e.amount, e.transmitted});
             return;
@@ -408,9 +356,6 @@ private:
             returned_->MarkCollected(source_->Name(), oid, date);
         }
         if (date != asked) result.moved.push_back({oid, payer, asked, date});
-        const Existing stored{payer, Variant(n.betrag).ToText(), false};
-        known_.try_emplace(n.key, stored);
-        known_.try_emplace(dupCheck, stored);
         ++result.collected;
     }
 
@@ -510,7 +455,8 @@ private:
     host::RequestPtr requests_[kSlotCount];
     host::RequestPtr filter_;
     bool filterReadsLinks_ = false;
-    Known known_;
+    // Asked inside the transaction: it finds the entries stored by this collection, too.
+    std::optional<KnownPayments> known_;
     std::optional<Returned> returned_;
     std::optional<LastDebits> lastDebits_;  // direct debits only
     bool collectCharges_ = false;
