@@ -61,11 +61,25 @@ DebitAreaFilter::DebitAreaFilter(DebitListModel& list, bool refused, QObject* pa
     list_.AddArea(this);
 }
 
-void DebitAreaFilter::Refresh() {
+bool DebitAreaFilter::SameQuestion(const DebitAreaFilter& other) const {
+    return search_ == other.search_ && sortColumn_ == other.sortColumn_ &&
+           sortOrder_ == other.sortOrder_;
+}
+
+std::array<DebitListModel::Order, 2> DebitAreaFilter::ReadBoth() const {
+    return list_.ReadOrder(std::nullopt, search_, searchCompact_, sortColumn_, sortOrder_);
+}
+
+DebitListModel::Order DebitAreaFilter::ReadOwn() const {
+    auto orders = list_.ReadOrder(refused_, search_, searchCompact_, sortColumn_, sortOrder_);
+    return std::move(orders[refused_ ? 1 : 0]);
+}
+
+void DebitAreaFilter::Refresh(const DebitListModel::Order* order) {
     beginResetModel();
     pages_.clear();
     try {
-        order_ = list_.ReadOrder(refused_, search_, searchCompact_, sortColumn_, sortOrder_);
+        order_ = order ? *order : ReadOwn();
     } catch (...) {
         order_ = {};
         endResetModel();
@@ -89,7 +103,7 @@ void DebitAreaFilter::Rearrange() {
     }
     pages_.clear();
     try {
-        order_ = list_.ReadOrder(refused_, search_, searchCompact_, sortColumn_, sortOrder_);
+        order_ = ReadOwn();
     } catch (...) {
         order_ = {};
     }

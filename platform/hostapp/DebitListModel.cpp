@@ -112,7 +112,13 @@ void DebitListModel::Reload(host::Database& db) {
     db_ = &db;
     try {
         if (!table_) table_ = db.GetTables().Item(kDebitListTable);
-        for (DebitAreaFilter* area : areas_) area->Refresh();
+        if (areas_.size() == 2 && areas_[0]->SameQuestion(*areas_[1])) {
+            // One pass over the list for both areas: a million entries are read once.
+            const auto orders = areas_[0]->ReadBoth();
+            for (DebitAreaFilter* area : areas_) area->Refresh(&orders[area->Refused() ? 1 : 0]);
+        } else {
+            for (DebitAreaFilter* area : areas_) area->Refresh();
+        }
     } catch (...) {
         // Without a list the areas show nothing rather than what they showed before.
         queries_.clear();
@@ -129,19 +135,22 @@ host::Query& DebitListModel::Prepared(const std::string& sql) {
     return *q;
 }
 
-DebitListModel::Order DebitListModel::ReadOrder(bool refused, const std::string& search,
-                                                const std::string& compact, int column,
-                                                Qt::SortOrder order) {
-    Order result;
+std::array<DebitListModel::Order, 2> DebitListModel::ReadOrder(std::optional<bool> refused,
+                                                               const std::string& search,
+                                                               const std::string& compact,
+                                                               int column, Qt::SortOrder order) {
+    std::array<Order, 2> result;
     if (!table_) return result;
     host::Query& q = Prepared(OrderSql(column, order == Qt::DescendingOrder));
     const auto textOrNull = [](const std::string& s) {
         return s.empty() ? host::Variant(host::Null{}) : host::Variant(s);
     };
-    q.Start({host::Variant(refused), textOrNull(search), textOrNull(compact)});
+    q.Start({refused ? host::Variant(*refused) : host::Variant(host::Null{}), textOrNull(search),
+             textOrNull(compact)});
     while (q.Next()) {
-        result.records.push_back(q.Integer(0));
-        result.sums.Add(InstrumentOfKind(q.Integer(1)), q.Integer(2));
+        Order& area = result[q.Integer(3) ? 1 : 0];
+        area.records.push_back(q.Integer(0));
+        area.sums.Add(InstrumentOfKind(q.Integer(1)), q.Integer(2));
     }
     return result;
 }

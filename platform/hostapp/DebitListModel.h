@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,8 +95,9 @@ public:
         std::vector<std::int64_t> records;
         DebitSums sums;
     };
-    Order ReadOrder(bool refused, const std::string& search, const std::string& compact, int column,
-                    Qt::SortOrder order);
+    // Both areas at once (one pass over the list) when `refused` is empty: waiting first.
+    std::array<Order, 2> ReadOrder(std::optional<bool> refused, const std::string& search,
+                                   const std::string& compact, int column, Qt::SortOrder order);
     // The entries with the record numbers `records`, in that order; an entry gone meanwhile
     // comes back empty.
     std::vector<DebitRow> ReadRows(const std::vector<std::int64_t>& records);
@@ -130,8 +132,14 @@ public:
     // Shows only the entries whose payer, IBAN (with or without blanks), purpose or amount
     // contains `text` (case does not matter); an empty text shows the whole area.
     void SetSearch(const QString& text);
-    // Reads the area again from the database (after the list changed).
-    void Refresh();
+    // Reads the area again from the database (after the list changed); with `order`, takes
+    // that order read for it.
+    void Refresh(const DebitListModel::Order* order = nullptr);
+    // Whether `other` asks the database the same question but for the other area.
+    bool SameQuestion(const DebitAreaFilter& other) const;
+    // The orders of both areas for this area's question; waiting first.
+    std::array<DebitListModel::Order, 2> ReadBoth() const;
+    bool Refused() const { return refused_; }
 
     // The entry shown in row `row`.
     const DebitRow& Row(int row) const;
@@ -156,6 +164,7 @@ private:
     // Reads the order again; the entries a view has selected or is on keep their place when
     // they are still shown.
     void Rearrange();
+    DebitListModel::Order ReadOwn() const;
 
     DebitListModel& list_;
     bool refused_;

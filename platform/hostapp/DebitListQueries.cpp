@@ -69,8 +69,9 @@ std::string OrderSql(int column, bool descending) {
                                       "char(10) || CASE WHEN kind = 2 THEN fold(account) "
                                       "ELSE '' END || char(10) || fold(iban) || char(10) || ") +
                                   kMoney + " || char(10) || replace(" + kMoney + ", '.', '')";
-    return std::string("SELECT record, kind, cents FROM (") + kEntries +
-           ") WHERE (kind <> 2 AND bank <> '') = ?1 "
+    return std::string("SELECT record, kind, cents, kind <> 2 AND bank <> '' AS refused FROM (") +
+           kEntries +
+           ") WHERE (?1 IS NULL OR refused = ?1) "
            "AND (?2 IS NULL OR instr(" +
            searchKey + ", ?2) > 0 OR (?3 IS NOT NULL AND instr(" + searchKey +
            ", ?3) > 0)) ORDER BY " + kKeys[c] + (descending ? " DESC" : "") + ", record";

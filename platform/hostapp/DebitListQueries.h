@@ -30,8 +30,9 @@ enum class RowColumn {
 // The entries whose record numbers ?1 lists as a JSON array, in any order.
 extern const std::string kRowsSql;
 
-// Record number, instrument (0 direct debit, 1 credit transfer, 2 DTAUS) and amount in cents
-// of the entries of an area (?1: 1 refused, 0 waiting) whose search key contains ?2 or ?3
+// Record number, instrument (0 direct debit, 1 credit transfer, 2 DTAUS), amount in cents and
+// whether refused (1) of the entries of an area (?1: 1 refused, 0 waiting, NULL both) whose search
+// key contains ?2 or ?3
 // (?2 NULL: every entry; ?3 NULL: ?2 alone), ordered by the window's column `column` as the window
 // shows it, entries of equal value in the order they were added.
 std::string OrderSql(int column, bool descending);
