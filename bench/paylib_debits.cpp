@@ -1,5 +1,6 @@
 // One exchange file of 100,000 direct debits through the flat interface of the payment
 // library: checks, conversion, XML and the complete write to disk.
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,7 +13,11 @@
 
 namespace {
 
-constexpr int kDebits = 100000;
+// PAYLIB_BENCH_DEBITS=N writes N instead (bench/scale.sh: the floor of a run of N entries).
+const int kDebits = [] {
+    const char* n = std::getenv("PAYLIB_BENCH_DEBITS");
+    return n && std::atoi(n) > 0 ? std::atoi(n) : 100000;
+}();
 
 struct Debit {
     std::string amount, name, iban, mandate;

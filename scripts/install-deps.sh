@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsqlite3-dev tcl dpkg-dev libxml2-dev libxml2-utils
+  libsqlite3-dev sqlite3 tcl dpkg-dev libxml2-dev libxml2-utils
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev

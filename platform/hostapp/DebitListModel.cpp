@@ -1,11 +1,10 @@
 #include "DebitListModel.h"
 
-#include <QLocale>
-#include <algorithm>
-#include <array>
 #include <string_view>
+#include <unordered_map>
 
 #include "DebitEntry.h"
+#include "DebitListQueries.h"
 #include "Display.h"
 #include "common/BankIds.h"
 #include "host/AutomationError.h"
@@ -13,203 +12,63 @@
 namespace hostapp {
 namespace {
 
-// The fields read per entry, in the order Reload takes them apart.
-constexpr std::array kFields = {"ZAHLER",
-                                "IBAN",
-                                "SWIFTBIC",
-                                "BETRAG",
-                                "Ausfuehrungsdatum",
-                                "Lastschriftfolge",
-                                "ERSTZEILE",
-                                "ZWEITZEILE",
-                                "Mandat",
-                                "HerkunftsTabelle",
-                                "BANK",
-                                "ZahlungsinstrumenteKz",
-                                "KTO_NR",
-                                "BLZ"};
-
 // Column headers, as the treasurer reads them.
 constexpr std::array<const char*, DebitListModel::colCount> kHeaders = {
     "Zahler",           "IBAN / Konto", "BIC / BLZ", "Betrag", "Fällig am",          "Folge",
     "Verwendungszweck", "Mandat",       "Herkunft",  "Art",    "Grund der Ablehnung"};
 
-std::string Text(const host::Variant& v) {
-    try {
-        return v.ToText();
-    } catch (const host::AutomationError&) {
-        return {};
+Instrument InstrumentOfKind(std::int64_t kind) {
+    return kind == 1 ? Instrument::Transfer : kind == 2 ? Instrument::Dtaus : Instrument::Debit;
+}
+
+// "[1,2,3]": the record numbers of a page as one bound value.
+std::string JsonList(const std::vector<std::int64_t>& records) {
+    std::string json = "[";
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i) json += ',';
+        json += std::to_string(records[i]);
     }
+    return json + "]";
 }
 
-const char* InstrumentName(Instrument i) {
-    switch (i) {
-        case Instrument::Debit:
-            return "Lastschrift";
-        case Instrument::Transfer:
-            return "Überweisung";
-        case Instrument::Dtaus:
-            return "DTAUS";
-    }
-    return "";
-}
-
-}  // namespace
-
-Instrument InstrumentOf(const DebitRow& row) {
-    if (row.instrument == "G" || row.instrument == "g") return Instrument::Transfer;
-    if (row.instrument.empty() && row.iban.empty()) return Instrument::Dtaus;
-    return Instrument::Debit;
-}
-
-namespace {
-std::string SearchKey(const DebitRow& row) {
-    QString amount = QString::fromStdString(row.amountText);
-    const QString plain = QString(amount).remove(QLatin1Char('.'));
-    return QStringList{QString::fromStdString(row.payer), QString::fromStdString(row.purpose),
-                       QString::fromStdString(row.account),
-                       QString::fromStdString(kmdta::bankids::Compact(row.iban)), amount, plain}
-        .join(QLatin1Char('\n'))
-        .toLower()
-        .toStdString();
-}
-}  // namespace
-
-DebitListModel::DebitListModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-void DebitListModel::Reload(host::Database& db) {
-    auto table = db.GetTables().Item(kDebitListTable);
-    std::vector<host::RequestPtr> requests;
-    for (const char* field : kFields)
-        requests.push_back(
-            db.GetParser().CreateRequest(std::string(kDebitListTable) + "->" + field));
-    const host::ValueGrid grid = table->GetValues(requests, -1, 0, nullptr);
-
-    std::vector<DebitRow> rows;
-    rows.reserve(static_cast<size_t>(grid.Rows()));
-    for (int r = 0; r < grid.Rows(); ++r) {
-        DebitRow row;
-        row.oid = grid.Oid(r);
-        row.payer = Text(grid.Get(0, r));
-        row.iban = Text(grid.Get(1, r));
-        row.bic = Text(grid.Get(2, r));
-        row.ibanShown = GroupedIban(row.iban).toStdString();
+// An entry from a row of the page statement (DebitListQueries.h, kRowColumns).
+DebitRow RowOf(const host::Query& q) {
+    using enum RowColumn;
+    const auto text = [&q](RowColumn c) { return q.Text(static_cast<int>(c)); };
+    DebitRow row;
+    row.oid = text(rcOid);
+    row.payer = text(rcPayer);
+    row.iban = text(rcIban);
+    row.bic = text(rcBic);
+    row.ibanShown = GroupedIban(row.iban).toStdString();
+    row.cents = q.Integer(static_cast<int>(rcAmount)) / 100;
+    row.amountText = Money(row.cents).toStdString();
+    if (!q.IsNull(static_cast<int>(rcDueDate))) {
         try {
-            row.cents = grid.Get(3, r).ToCurrency().scaled / 100;
+            row.dueDateText =
+                host::Date::FromSerial(q.Value(static_cast<int>(rcDueDate)).ToDouble())
+                    .Format("dd.MM.yyyy");
         } catch (const host::AutomationError&) {
-            row.cents = 0;
+            row.dueDateText.clear();
         }
-        row.amountText = Money(row.cents).toStdString();
-        const host::Variant due = grid.Get(4, r);
-        if (due.type() == host::Variant::Type::Date) {
-            row.dueDateKey = due.ToDate().serial;
-            row.dueDateText = due.ToDate().Format("dd.MM.yyyy");
-        } else {
-            row.dueDateText = Text(due);
-        }
-        row.sequence = Text(grid.Get(5, r));
-        const std::string second = Text(grid.Get(7, r));
-        row.purpose = Text(grid.Get(6, r)) + (second.empty() ? "" : " " + second);
-        row.mandate = Text(grid.Get(8, r));
-        row.source = Text(grid.Get(9, r));
-        row.reason = Text(grid.Get(10, r));
-        row.instrument = Text(grid.Get(11, r));
-        // In a SEPA entry BANK holds nothing but the refusal; in a DTAUS entry the bank name,
-        // and the account stands in KTO_NR and BLZ.
-        row.refused = InstrumentOf(row) != Instrument::Dtaus && !row.reason.empty();
-        if (InstrumentOf(row) == Instrument::Dtaus) {
-            row.account = Text(grid.Get(12, r));
-            row.bankCode = Text(grid.Get(13, r));
-        }
-        row.searchKey = SearchKey(row);
-        rows.push_back(std::move(row));
     }
-    beginResetModel();
-    db_ = &db;
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-int DebitListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-int DebitListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : colCount;
-}
-
-namespace {
-
-// The text a column shows for an entry, without a copy.
-std::string_view CellText(const DebitRow& row, int column) {
-    switch (column) {
-        case DebitListModel::colPayer:
-            return row.payer;
-        case DebitListModel::colIban:
-            return row.iban.empty() ? row.account : row.ibanShown;
-        case DebitListModel::colBic:
-            return row.bic.empty() ? row.bankCode : row.bic;
-        case DebitListModel::colAmount:
-            return row.amountText;
-        case DebitListModel::colDueDate:
-            return row.dueDateText;
-        case DebitListModel::colSequence:
-            return row.sequence;
-        case DebitListModel::colPurpose:
-            return row.purpose;
-        case DebitListModel::colMandate:
-            return row.mandate;
-        case DebitListModel::colSource:
-            return row.source;
-        case DebitListModel::colInstrument:
-            return InstrumentName(InstrumentOf(row));
-        case DebitListModel::colReason:
-            return row.refused ? std::string_view(row.reason) : std::string_view();
-        default:
-            return {};
+    row.sequence = text(rcSequence);
+    const std::string second = text(rcSecondLine);
+    row.purpose = text(rcFirstLine) + (second.empty() ? "" : " " + second);
+    row.mandate = text(rcMandate);
+    row.source = text(rcSource);
+    row.reason = text(rcBank);
+    row.instrument = text(rcMark);
+    // In a SEPA entry BANK holds nothing but the refusal; in a DTAUS entry the bank name,
+    // and the account stands in KTO_NR and BLZ.
+    row.refused = InstrumentOf(row) != Instrument::Dtaus && !row.reason.empty();
+    if (InstrumentOf(row) == Instrument::Dtaus) {
+        row.account = text(rcAccount);
+        row.bankCode = text(rcBankCode);
     }
+    return row;
 }
 
-// Texts in order without regard to the case of ASCII letters; the bytes of other letters
-// in the order of their code points.
-bool TextLess(std::string_view a, std::string_view b) {
-    const auto fold = [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
-    };
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [&](char x, char y) { return fold(x) < fold(y); });
-}
-
-}  // namespace
-
-QVariant DebitListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
-    const DebitRow& row = rows_[static_cast<size_t>(index.row())];
-    if (role == RefusedRole) return row.refused;
-    if (role == Qt::TextAlignmentRole && index.column() == colAmount)
-        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::EditRole) return {};
-    const std::string_view text = CellText(row, index.column());
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-bool DebitListModel::Less(int a, int b, int column) const {
-    const DebitRow& x = rows_[static_cast<size_t>(a)];
-    const DebitRow& y = rows_[static_cast<size_t>(b)];
-    if (column == colAmount) return x.cents < y.cents;
-    if (column == colDueDate) return x.dueDateKey < y.dueDateKey;
-    return TextLess(CellText(x, column), CellText(y, column));
-}
-
-QVariant DebitListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Vertical) return section + 1;
-    if (section < 0 || section >= colCount) return {};
-    return QString::fromUtf8(kHeaders[static_cast<size_t>(section)]);
-}
-
-namespace {
 // The columns a correction may change, and their fields.
 struct Editable {
     int column;
@@ -227,21 +86,100 @@ const Editable* EditableColumn(int column) {
         if (e.column == column) return &e;
     return nullptr;
 }
+
 }  // namespace
 
-Qt::ItemFlags DebitListModel::flags(const QModelIndex& index) const {
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && index.row() < static_cast<int>(rows_.size()) &&
-        rows_[static_cast<size_t>(index.row())].refused && EditableColumn(index.column()))
-        f |= Qt::ItemIsEditable;
-    return f;
+Instrument InstrumentOf(const DebitRow& row) {
+    if (row.instrument == "G" || row.instrument == "g") return Instrument::Transfer;
+    if (row.instrument.empty() && row.iban.empty()) return Instrument::Dtaus;
+    return Instrument::Debit;
 }
 
-bool DebitListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !db_ || !storeEntry || !(flags(index) & Qt::ItemIsEditable))
-        return false;
-    const Editable* e = EditableColumn(index.column());
-    const DebitRow& row = rows_[static_cast<size_t>(index.row())];
+void DebitSums::Add(Instrument instrument, std::int64_t cents) {
+    auto& s = byInstrument[static_cast<size_t>(instrument)];
+    ++s.count;
+    s.cents += cents;
+}
+
+DebitListModel::DebitListModel(QObject* parent) : QObject(parent) {}
+DebitListModel::~DebitListModel() = default;
+
+void DebitListModel::Reload(host::Database& db) {
+    if (&db != db_) {
+        queries_.clear();
+        table_.reset();
+    }
+    db_ = &db;
+    try {
+        if (!table_) table_ = db.GetTables().Item(kDebitListTable);
+        if (areas_.size() == 2 && areas_[0]->SameQuestion(*areas_[1])) {
+            // One pass over the list for both areas: a million entries are read once.
+            const auto orders = areas_[0]->ReadBoth();
+            for (DebitAreaFilter* area : areas_) area->Refresh(&orders[area->Refused() ? 1 : 0]);
+        } else {
+            for (DebitAreaFilter* area : areas_) area->Refresh();
+        }
+    } catch (...) {
+        // Without a list the areas show nothing rather than what they showed before.
+        queries_.clear();
+        table_.reset();
+        db_ = nullptr;
+        for (DebitAreaFilter* area : areas_) area->Refresh();
+        throw;
+    }
+}
+
+host::Query& DebitListModel::Prepared(const std::string& sql) {
+    auto& q = queries_[sql];
+    if (!q) q = table_->Select(sql);
+    return *q;
+}
+
+std::array<DebitListModel::Order, 2> DebitListModel::ReadOrder(std::optional<bool> refused,
+                                                               const std::string& search,
+                                                               const std::string& compact,
+                                                               int column, Qt::SortOrder order) {
+    std::array<Order, 2> result;
+    if (!table_) return result;
+    host::Query& q = Prepared(OrderSql(column, order == Qt::DescendingOrder));
+    const auto textOrNull = [](const std::string& s) {
+        return s.empty() ? host::Variant(host::Null{}) : host::Variant(s);
+    };
+    q.Start({refused ? host::Variant(*refused) : host::Variant(host::Null{}), textOrNull(search),
+             textOrNull(compact)});
+    while (q.Next()) {
+        Order& area = result[q.Integer(3) ? 1 : 0];
+        area.records.push_back(q.Integer(0));
+        area.sums.Add(InstrumentOfKind(q.Integer(1)), q.Integer(2));
+    }
+    return result;
+}
+
+std::vector<DebitRow> DebitListModel::ReadRows(const std::vector<std::int64_t>& records) {
+    std::vector<DebitRow> rows(records.size());
+    if (!table_ || records.empty()) return rows;
+    std::unordered_map<std::int64_t, size_t> at;
+    for (size_t i = 0; i < records.size(); ++i) at.emplace(records[i], i);
+    host::Query& q = Prepared(kRowsSql);
+    q.Start({host::Variant(JsonList(records))});
+    while (q.Next())
+        if (auto it = at.find(q.Integer(static_cast<int>(RowColumn::rcRecord))); it != at.end())
+            rows[it->second] = RowOf(q);
+    return rows;
+}
+
+QVariant DebitListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return section + 1;
+    if (section < 0 || section >= colCount) return {};
+    return QString::fromUtf8(kHeaders[static_cast<size_t>(section)]);
+}
+
+bool DebitListModel::IsEditable(int column) { return EditableColumn(column) != nullptr; }
+
+bool DebitListModel::Correct(const DebitRow& row, int column, const QVariant& value) {
+    const Editable* e = EditableColumn(column);
+    if (!e || !db_ || !storeEntry || !row.refused) return false;
     std::string text = value.toString().trimmed().toStdString();
     // Account identifiers are stored without the blanks they are shown with.
     if (e->column == colIban || e->column == colBic) text = kmdta::bankids::Compact(text);
@@ -261,87 +199,6 @@ bool DebitListModel::setData(const QModelIndex& index, const QVariant& value, in
     // An empty reason: the add-on has shown its message already.
     if (!error.isEmpty()) emit CorrectionFailed(error);
     return false;
-}
-
-DebitAreaFilter::DebitAreaFilter(bool refused, QObject* parent)
-    : QSortFilterProxyModel(parent), refused_(refused) {}
-
-bool DebitAreaFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-    // Straight on the entries: a hundred thousand rows sort without a text made per comparison.
-    return static_cast<const DebitListModel*>(sourceModel())
-        ->Less(left.row(), right.row(), left.column());
-}
-
-bool DebitAreaFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
-    if (sourceParent.isValid()) return false;
-    const auto& rows = static_cast<const DebitListModel*>(sourceModel())->Rows();
-    const DebitRow& row = rows[static_cast<size_t>(sourceRow)];
-    return row.refused == refused_ && Matches(row);
-}
-
-void DebitAreaFilter::SetSearch(const QString& text) {
-    const std::string search = text.trimmed().toLower().toStdString();
-    if (search == search_) return;
-    search_ = search;
-    searchCompact_ = QString::fromStdString(kmdta::bankids::Compact(search_)).toLower().toStdString();
-    invalidateFilter();
-}
-
-bool DebitAreaFilter::Matches(const DebitRow& row) const {
-    if (search_.empty()) return true;
-    return row.searchKey.find(search_) != std::string::npos ||
-           (!searchCompact_.empty() && row.searchKey.find(searchCompact_) != std::string::npos);
-}
-
-std::vector<const DebitRow*> DebitAreaFilter::ShownRows() const {
-    const auto& rows = static_cast<const DebitListModel*>(sourceModel())->Rows();
-    std::vector<const DebitRow*> shown;
-    shown.reserve(static_cast<size_t>(rowCount()));
-    for (int r = 0; r < rowCount(); ++r)
-        shown.push_back(&rows[static_cast<size_t>(mapToSource(index(r, 0)).row())]);
-    return shown;
-}
-
-namespace {
-struct Sum {
-    long count = 0;
-    std::int64_t cents = 0;
-};
-using Sums = std::array<Sum, 3>;
-
-void AddTo(Sums& sums, const DebitRow& row) {
-    auto& s = sums[static_cast<size_t>(InstrumentOf(row))];
-    ++s.count;
-    s.cents += row.cents;
-}
-
-QString SumsText(const Sums& sums) {
-    constexpr std::array kWords = {"Lastschriften", "Überweisungen", "DTAUS-Lastschriften"};
-    QStringList parts;
-    for (size_t i = 0; i < sums.size(); ++i)
-        if (sums[i].count)
-            parts << QStringLiteral("%1: %2 über %3")
-                         .arg(QString::fromUtf8(kWords[i]))
-                         .arg(Count(sums[i].count))
-                         .arg(Money(sums[i].cents));
-    return parts.isEmpty() ? QStringLiteral("Keine Einträge")
-                           : parts.join(QStringLiteral("   ·   "));
-}
-}  // namespace
-
-QString TotalsText(const std::vector<DebitRow>& rows, bool refused) {
-    Sums sums{};
-    for (const auto& row : rows)
-        if (row.refused == refused) AddTo(sums, row);
-    return SumsText(sums);
-}
-
-QString TotalsText(const DebitAreaFilter& area) {
-    const auto& rows = static_cast<const DebitListModel*>(area.sourceModel())->Rows();
-    Sums sums{};
-    for (int r = 0; r < area.rowCount(); ++r)
-        AddTo(sums, rows[static_cast<size_t>(area.mapToSource(area.index(r, 0)).row())]);
-    return SumsText(sums);
 }
 
 }  // namespace hostapp

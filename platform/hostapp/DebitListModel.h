@@ -1,12 +1,18 @@
-// The host's debit list as a table model: one row per record of KMDTA_Lastschriften, read in
-// one bulk call, so that a list of a hundred thousand entries costs one vector and no widget
-// per row. Two filter models on top of it give the window its two areas: the entries waiting
-// for the next run, and the entries the bank's checks refused, with the reason from BANK.
+// The host's debit list (KMDTA_Lastschriften) as the window shows it, in two areas: the entries
+// waiting for the next run, and the entries the bank's checks refused, with the reason from
+// BANK. Neither area holds the list: the database chooses, orders and sums the entries of an
+// area (search and sort are questions to it, the search text a bound value), and an area keeps
+// only the record numbers in its order, a few megabytes for a million entries. The values of
+// an entry are read when a view shows it, a page of entries at a time, and the last pages read
+// are kept. So opening a list of a million entries costs what one screen shows.
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QSortFilterProxyModel>
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +21,7 @@
 namespace hostapp {
 
 struct DebitEntry;
+class DebitAreaFilter;
 
 inline constexpr const char* kDebitListTable = "KMDTA_Lastschriften";
 
@@ -24,22 +31,29 @@ struct DebitRow {
     std::string account, bankCode;  // DTAUS entries: KTO_NR and BLZ
     std::string payer, iban, bic, purpose, mandate, sequence, source, reason, instrument;
     std::string ibanShown;  // the IBAN in groups of four
-    // What the search box looks in, in lower case: payer, purpose, account, IBAN without
-    // blanks, the amount as shown and without thousands points; lines apart.
-    std::string searchKey;
     std::string dueDateText;
-    double dueDateKey = 0;  // days, for sorting; 0 without date
     std::int64_t cents = 0;
     std::string amountText;
     bool refused = false;  // a SEPA entry with a refusal text in BANK
 };
 
 // The payment instrument of an entry by its mark: "L" direct debit, "G" credit transfer,
-// an entry without mark is a DTAUS entry.
+// an entry without mark and without IBAN is a DTAUS entry.
 enum class Instrument { Debit, Transfer, Dtaus };
 Instrument InstrumentOf(const DebitRow& row);
 
-class DebitListModel : public QAbstractTableModel {
+// Count and sum of the entries of an area, by instrument.
+struct DebitSums {
+    struct Sum {
+        long count = 0;
+        std::int64_t cents = 0;
+    };
+    std::array<Sum, 3> byInstrument{};  // indexed by Instrument
+    void Add(Instrument instrument, std::int64_t cents);
+};
+
+// The list: what both areas share. It reads entries and orders for them.
+class DebitListModel : public QObject {
     Q_OBJECT
 public:
     enum Column {
@@ -57,32 +71,41 @@ public:
         colCount
     };
     static constexpr int RefusedRole = Qt::UserRole + 2;
+    static constexpr int OidRole = Qt::UserRole + 3;  // the entry's object id
 
     explicit DebitListModel(QObject* parent = nullptr);
+    ~DebitListModel() override;
 
-    // Reads the list of `db` again; an error of the host is raised as AutomationError.
+    // Reads the list of `db` again in both areas; an error of the host is raised as
+    // AutomationError.
     void Reload(host::Database& db);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-
-    // A refused entry is corrected in place: its payer, IBAN, BIC and mandate can be edited. The
-    // value is checked, then the entry is stored through `storeEntry` without its refusal, so
-    // that the next run takes it again.
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-
-    const std::vector<DebitRow>& Rows() const { return rows_; }
-    // Whether entry `a` sorts before entry `b` by `column`: amounts and dates by value, texts
-    // without regard to case.
-    bool Less(int a, int b, int column) const;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const;
 
     // Stores a changed entry (the window saves it through the add-on); false with the reason,
     // or with an empty reason when the add-on has shown it.
     std::function<bool(const DebitEntry&, QString& error)> storeEntry;
+
+    // ---- for the areas ----
+    // The record numbers of the entries of one area that match `search` (lower case; empty:
+    // all), ordered by `column`, and their sums. `search` is looked for in the payer, the
+    // purpose, the account, the IBAN without blanks and the amount as shown and without
+    // thousands points; `compact` (the search without blanks, for IBANs) as well.
+    struct Order {
+        std::vector<std::int64_t> records;
+        DebitSums sums;
+    };
+    // Both areas at once (one pass over the list) when `refused` is empty: waiting first.
+    std::array<Order, 2> ReadOrder(std::optional<bool> refused, const std::string& search,
+                                   const std::string& compact, int column, Qt::SortOrder order);
+    // The entries with the record numbers `records`, in that order; an entry gone meanwhile
+    // comes back empty.
+    std::vector<DebitRow> ReadRows(const std::vector<std::int64_t>& records);
+    // Corrects `row` in place: `value` for `column`, checked, then stored through storeEntry.
+    bool Correct(const DebitRow& row, int column, const QVariant& value);
+    static bool IsEditable(int column);
+    bool Attached() const { return db_ != nullptr; }
+    void AddArea(DebitAreaFilter* area) { areas_.push_back(area); }
 
 signals:
     // After a correction was stored; the window reads the list again (after the edit is over).
@@ -91,37 +114,79 @@ signals:
     void CorrectionFailed(const QString& reason);
 
 private:
-    std::vector<DebitRow> rows_;
+    host::Query& Prepared(const std::string& sql);
+
     host::Database* db_ = nullptr;
+    host::TablePtr table_;
+    std::map<std::string, host::QueryPtr> queries_;  // by statement, prepared once per list
+    std::vector<DebitAreaFilter*> areas_;
 };
 
 // One of the two areas: waiting (refused == false) or refused entries, narrowed to the entries
-// that match the search text, if any.
-class DebitAreaFilter : public QSortFilterProxyModel {
+// that match the search text, if any, in the order of the column sorted by.
+class DebitAreaFilter : public QAbstractTableModel {
     Q_OBJECT
 public:
-    DebitAreaFilter(bool refused, QObject* parent = nullptr);
+    DebitAreaFilter(DebitListModel& list, bool refused, QObject* parent = nullptr);
 
     // Shows only the entries whose payer, IBAN (with or without blanks), purpose or amount
     // contains `text` (case does not matter); an empty text shows the whole area.
     void SetSearch(const QString& text);
-    bool Matches(const DebitRow& row) const;
-    // The entries the area shows, in the list's order.
-    std::vector<const DebitRow*> ShownRows() const;
+    // Reads the area again from the database (after the list changed); with `order`, takes
+    // that order read for it.
+    void Refresh(const DebitListModel::Order* order = nullptr);
+    // Whether `other` asks the database the same question but for the other area.
+    bool SameQuestion(const DebitAreaFilter& other) const;
+    // The orders of both areas for this area's question; waiting first.
+    std::array<DebitListModel::Order, 2> ReadBoth() const;
+    bool Refused() const { return refused_; }
 
-protected:
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    // The entry shown in row `row`.
+    const DebitRow& Row(int row) const;
+    const DebitSums& Sums() const { return order_.sums; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    // Sorting by a column asks the database for the area's new order: amounts and dates by
+    // value, texts without regard to case, entries of the same value as they were added.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // A refused entry is corrected in place: its payer, IBAN, BIC and mandate can be edited. The
+    // value is checked, then the entry is stored through the list's storeEntry without its
+    // refusal, so that the next run takes it again.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
+    // Reads the order again; the entries a view has selected or is on keep their place when
+    // they are still shown.
+    void Rearrange();
+    DebitListModel::Order ReadOwn() const;
+
+    DebitListModel& list_;
     bool refused_;
     std::string search_;         // lower case
     std::string searchCompact_;  // the same without blanks: for IBANs
+    int sortColumn_ = DebitListModel::colPayer;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    DebitListModel::Order order_;
+
+    // The last pages of entries read, the oldest used first to go.
+    static constexpr int kPageRows = 128;
+    static constexpr size_t kPages = 24;
+    struct Page {
+        int first = -1;
+        std::uint64_t used = 0;
+        std::vector<DebitRow> rows;
+    };
+    mutable std::vector<Page> pages_;
+    mutable std::uint64_t clock_ = 0;
 };
 
-// "Lastschriften: 3 = 120,00 €  ·  Überweisungen: ..." for the rows of one area.
-QString TotalsText(const std::vector<DebitRow>& rows, bool refused);
-// The same for the entries an area shows.
+// "Lastschriften: 3 über 120,00 €  ·  Überweisungen: ..." for the entries an area shows.
 QString TotalsText(const DebitAreaFilter& area);
 
 }  // namespace hostapp

@@ -26,21 +26,22 @@ enum ViewColumn {
     vcCount
 };
 
-// An entry the window shows and the list holds: its id stands in column 8, so the add-on
-// leaves it as it is. The item keeps its own copy of what it shows: a message box of the
-// add-on lets the window read the list again meanwhile.
+class WindowListView;
+
+// An entry the list holds: its id stands in column 8, so the add-on leaves it as it is. The
+// ids are kept by the view, read once when the view is made: a message box of the add-on
+// lets the window read the list again meanwhile.
 class StoredItem : public host::ListItem {
 public:
-    explicit StoredItem(const DebitRow& row) : payer_(row.payer), oid_(row.oid) {}
-    std::string Text() const override { return payer_; }
-    std::string SubItem(int column) const override {
-        return column == vcOid ? oid_ : std::string();
-    }
+    StoredItem(const WindowListView& view, std::uint32_t index) : view_(&view), index_(index) {}
+    std::string Text() const override;
+    std::string SubItem(int column) const override;
     // Stored items are never written to: their id is already there.
     void SetSubItem(int, const std::string&) override {}
 
 private:
-    std::string payer_, oid_;
+    const WindowListView* view_;
+    std::uint32_t index_;
 };
 
 // A new item: the finished texts, column 8 empty until the add-on stores it.
@@ -70,13 +71,22 @@ private:
     std::array<std::string, vcCount> columns_;
 };
 
-// The window's list view: the entries it shows, then the new ones.
+// The window's list view: every entry the list holds, then the new ones. A million entries
+// cost their ids in one buffer, not an object with texts each.
 class WindowListView : public host::ListView {
 public:
-    WindowListView(const std::vector<DebitRow>& shown, const EntryChanges& changes) {
+    WindowListView(host::Table& list, const EntryChanges& changes) : list_(list) {
         const std::unordered_set<std::string> gone(changes.removed.begin(), changes.removed.end());
-        for (const auto& row : shown)
-            if (!gone.count(row.oid)) stored_.emplace_back(row);
+        auto ids = list.Select("SELECT {#oid} FROM {} ORDER BY {#record}");
+        ids->Start();
+        while (ids->Next()) {
+            const std::string oid = ids->Text(0);
+            if (gone.count(oid)) continue;
+            ends_.push_back(static_cast<std::uint32_t>(oids_.size() + oid.size()));
+            oids_ += oid;
+        }
+        stored_.reserve(ends_.size());
+        for (std::uint32_t i = 0; i < ends_.size(); ++i) stored_.emplace_back(*this, i);
         for (const auto& e : changes.stored) added_.emplace_back(e);
     }
     int Count() const override { return static_cast<int>(stored_.size() + added_.size()); }
@@ -89,10 +99,28 @@ public:
     }
     const NewItem& Added(size_t i) const { return added_[i]; }
 
+    std::string Oid(std::uint32_t i) const {
+        const std::uint32_t begin = i ? ends_[i - 1] : 0;
+        return oids_.substr(begin, ends_[i] - begin);
+    }
+    std::string Payer(std::uint32_t i) const {
+        auto q = list_.Select("SELECT {ZAHLER} FROM {} WHERE {#oid} = ?1");
+        q->Start({host::Variant(Oid(i))});
+        return q->Next() ? q->Text(0) : std::string();
+    }
+
 private:
+    host::Table& list_;
+    std::string oids_;                 // the ids of the stored entries, one after the other
+    std::vector<std::uint32_t> ends_;  // where each ends in oids_
     std::vector<StoredItem> stored_;
     std::vector<NewItem> added_;
 };
+
+std::string StoredItem::Text() const { return view_->Payer(index_); }
+std::string StoredItem::SubItem(int column) const {
+    return column == vcOid ? view_->Oid(index_) : std::string();
+}
 
 class IdCollection : public host::Collection {
 public:
@@ -137,8 +165,8 @@ void WriteSepaValues(host::Table& table, const std::string& oid, const DebitEntr
 
 }  // namespace
 
-bool StoreEntries(kmdta::CKMDTA& addon, host::Application& app, const std::vector<DebitRow>& shown,
-                  const EntryChanges& changes, QString& error) {
+bool StoreEntries(kmdta::CKMDTA& addon, host::Application& app, const EntryChanges& changes,
+                  QString& error) {
     error.clear();
     // An entry a run has marked as transmitted is paid: stored anew under another id it
     // would be paid a second time.
@@ -159,10 +187,11 @@ bool StoreEntries(kmdta::CKMDTA& addon, host::Application& app, const std::vecto
     EntryChanges all = changes;
     for (const auto& e : changes.stored)
         if (!e.oid.empty()) all.removed.push_back(e.oid);
-    WindowListView view(shown, all);
-    IdCollection removed(all.removed);
     auto& db = app.GetDatabase();
     try {
+        auto table = db.GetTables().Item(kDebitListTable);
+        WindowListView view(*table, all);
+        IdCollection removed(all.removed);
         db.BeginTransaction();
         try {
             addon.SaveDebitEntries(app, view, removed);
@@ -170,7 +199,6 @@ bool StoreEntries(kmdta::CKMDTA& addon, host::Application& app, const std::vecto
                 db.RollbackTransaction();  // the add-on has shown why
                 return false;
             }
-            auto table = db.GetTables().Item(kDebitListTable);
             for (size_t i = 0; i < changes.stored.size(); ++i) {
                 const DebitEntry& e = changes.stored[i];
                 if (!e.iban.empty()) WriteSepaValues(*table, view.Added(i).SubItem(vcOid), e);

@@ -21,9 +21,9 @@ struct EntryChanges {
     std::vector<std::string> removed;  // ids of entries taken out of the list
 };
 
-// Stores `changes` beside the entries the window shows (`shown`); false, with the reason in
-// `error` (empty when the add-on has shown it already), when nothing was stored.
-bool StoreEntries(kmdta::CKMDTA& addon, host::Application& app, const std::vector<DebitRow>& shown,
-                  const EntryChanges& changes, QString& error);
+// Stores `changes` beside the entries the list holds; false, with the reason in `error`
+// (empty when the add-on has shown it already), when nothing was stored.
+bool StoreEntries(kmdta::CKMDTA& addon, host::Application& app, const EntryChanges& changes,
+                  QString& error);
 
 }  // namespace hostapp

@@ -116,10 +116,8 @@ MainWindow::~MainWindow() {
 
 void MainWindow::BuildAreas() {
     model_ = new DebitListModel(this);
-    waiting_ = new DebitAreaFilter(false, this);
-    refused_ = new DebitAreaFilter(true, this);
-    waiting_->setSourceModel(model_);
-    refused_->setSourceModel(model_);
+    waiting_ = new DebitAreaFilter(*model_, false, this);
+    refused_ = new DebitAreaFilter(*model_, true, this);
 
     waitingView_ = MakeView(waiting_, this);
     waitingView_->setColumnHidden(DebitListModel::colReason, true);
@@ -163,8 +161,7 @@ void MainWindow::BuildAreas() {
     for (QTableView* view : {waitingView_, refusedView_})
         connect(view, &QTableView::doubleClicked, this, [this, view](const QModelIndex& index) {
             if (view->model()->flags(index) & Qt::ItemIsEditable) return;
-            const auto* proxy = static_cast<QSortFilterProxyModel*>(view->model());
-            EditEntry(model_->Rows()[static_cast<size_t>(proxy->mapToSource(index).row())]);
+            EditEntry(static_cast<DebitAreaFilter*>(view->model())->Row(index.row()));
         });
 
     statusText_ = new ElidedLabel(this);

@@ -85,7 +85,8 @@ private:
     void AddEntry();
     // Opens the entry dialog on the current entry of the view that has the focus.
     void EditCurrent();
-    void EditEntry(const DebitRow& row);
+    // A copy of the entry: the dialog's work may read the list again.
+    void EditEntry(DebitRow row);
     // Saves added, edited or removed entries through SaveDebitEntries; false when nothing
     // was stored (the reason has been shown).
     bool Store(const EntryChanges& changes);

@@ -14,7 +14,7 @@ namespace hostapp {
 
 bool MainWindow::Store(const EntryChanges& changes) {
     QString error;
-    const bool stored = StoreEntries(addon_, app_, model_->Rows(), changes, error);
+    const bool stored = StoreEntries(addon_, app_, changes, error);
     if (!stored && !error.isEmpty())
         host::UI().MsgBox("Die Lastschriftliste wurde nicht gespeichert: " + error.toStdString(),
                           host::mb::Exclamation, "Lastschriftliste");
@@ -33,11 +33,10 @@ void MainWindow::EditCurrent() {
     QTableView* view = lastView_ ? lastView_ : waitingView_;
     const QModelIndex current = view->currentIndex();
     if (!current.isValid()) return;
-    const auto* proxy = static_cast<QSortFilterProxyModel*>(view->model());
-    EditEntry(model_->Rows()[static_cast<size_t>(proxy->mapToSource(current).row())]);
+    EditEntry(static_cast<DebitAreaFilter*>(view->model())->Row(current.row()));
 }
 
-void MainWindow::EditEntry(const DebitRow& row) {
+void MainWindow::EditEntry(DebitRow row) {
     if (running_) return;
     if (InstrumentOf(row) == Instrument::Dtaus) {
         host::UI().MsgBox(
@@ -66,9 +65,9 @@ void MainWindow::RemoveSelected() {
     if (running_) return;
     std::vector<std::string> ids;
     for (QTableView* view : {waitingView_, refusedView_}) {
-        auto* proxy = static_cast<QSortFilterProxyModel*>(view->model());
+        const auto* area = static_cast<DebitAreaFilter*>(view->model());
         for (const QModelIndex& i : view->selectionModel()->selectedRows())
-            ids.push_back(model_->Rows()[static_cast<size_t>(proxy->mapToSource(i).row())].oid);
+            ids.push_back(area->Row(i.row()).oid);
     }
     if (ids.empty()) return;
     const QString count = CountText(static_cast<long>(ids.size()));

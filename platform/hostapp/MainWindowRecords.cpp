@@ -31,8 +31,7 @@ void MainWindow::CorrectCurrentRefused() {
     }
     refusedView_->setFocus(Qt::ShortcutFocusReason);
     lastView_ = refusedView_;
-    const auto* proxy = static_cast<QSortFilterProxyModel*>(refused);
-    EditEntry(model_->Rows()[static_cast<size_t>(proxy->mapToSource(current).row())]);
+    EditEntry(refused_->Row(current.row()));
     // The keyboard goes on in the refused list, on its first entry after a reload.
     refusedView_->setFocus(Qt::OtherFocusReason);
     if (!refusedView_->currentIndex().isValid() && refused->rowCount() > 0)
@@ -52,7 +51,7 @@ bool MainWindow::StoreCorrection(const DebitEntry& corrected, QString& error) {
         db.BeginTransaction();
         try {
             if (back) entry.paymentKey = ApplyWriteBack(db, plan, before, corrected);
-            if (!StoreEntries(addon_, app_, model_->Rows(), EntryChanges{{entry}, {}}, error)) {
+            if (!StoreEntries(addon_, app_, EntryChanges{{entry}, {}}, error)) {
                 db.RollbackTransaction();
                 return false;
             }

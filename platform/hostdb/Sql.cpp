@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "host/AutomationError.h"
+#include "hostdb/Fold.h"
 
 namespace hostdb {
 
@@ -195,6 +196,7 @@ Connection::Connection(const std::string& file, bool create) {
     // Another program writing the same file (a payment run's file, an import) holds the
     // lock for as long as one transaction takes; a writer here waits for it rather than fail.
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    RegisterFold(db_);
     std::lock_guard lock(gStatesMutex);
     gStates[db_] = txn_.get();
 }

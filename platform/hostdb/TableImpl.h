@@ -5,7 +5,8 @@
 // The work is spread by job: TableImpl.cpp the object and its fields, TableQueries the SQL,
 // TableCursor.cpp the movement, TableRecord.cpp the current record and its changes,
 // TableCopy.cpp a record copied from another table in one statement, TableBulkRead.cpp and
-// TableBulkDelete.cpp the statements over many records (BulkRows).
+// TableBulkDelete.cpp the statements over many records (BulkRows), TableSelect.cpp the
+// read-only questions in SQL (host::Query).
 #pragma once
 
 #include <memory>
@@ -93,6 +94,8 @@ public:
     // Both reads: the matching rows in index order, each handed to `visit`.
     void ReadRows(const std::vector<host::RequestPtr>& requests, int maxRows, host::Request* filter,
                   const RowVisitor& visit, bool ownStatement);
+    // TableSelect.cpp
+    host::QueryPtr Select(std::string_view sql) override;
 
     // The current record's value of a field; err::NoCurrentRecord when there is none.
     const host::Variant& CurrentValue(int field) const;

@@ -116,6 +116,39 @@ private:
     std::vector<Variant> cells_;  // row-major
 };
 
+// A read-only question to the storage about the records of one table, in SQLite's SELECT
+// language: for work over many records that the storage does best (counting, summing,
+// choosing and ordering them) without reading each record into the program. The text is the
+// program's own; host names in it stand in braces and are checked against the catalogue:
+//   {}          the table
+//   {Name}      a field of the table
+//   {#record}   the record's number: unique, kept while the record lives, rising in the
+//               order records were added
+//   {#oid}      the record's object id
+// Values stand as parameters ?1, ?2 ... and are bound by Start, never written into the text.
+// Fields read as stored: text as text, number and date as reals (a date in days since
+// 30.12.1899), currency as an integer of ten-thousandths, boolean as 0 or 1; an empty number,
+// currency or date is NULL. Besides SQLite's functions there is fold(text): the text in lower
+// case for the Latin, Greek and Cyrillic letters (SQLite's lower() knows only A to Z).
+class Query {
+public:
+    virtual ~Query() = default;
+    // Runs the question from its start with `values` for ?1, ?2 ...; a Text binds as text,
+    // Long and Boolean as integers, Double and Date as reals, Currency as ten-thousandths,
+    // Null and Empty as NULL.
+    virtual void Start(const std::vector<Variant>& values = {}) = 0;
+    // Moves to the next row of the answer; false after the last one.
+    virtual bool Next() = 0;
+    virtual int Columns() const = 0;
+    // A value of the current row: Null, Long, Double or Text.
+    virtual Variant Value(int column) const = 0;
+    // The same as a 64-bit integer (0 for NULL) or as a text ("" for NULL), without a Variant.
+    virtual std::int64_t Integer(int column) const = 0;
+    virtual std::string Text(int column) const = 0;
+    virtual bool IsNull(int column) const = 0;
+};
+using QueryPtr = std::unique_ptr<Query>;
+
 class Table {
 public:
     virtual ~Table() = default;
@@ -173,6 +206,16 @@ public:
         for (auto& [f, t] : pairs) t->SetValue(f->Value());
         for (size_t i = 0; i < values.size(); ++i) given[i]->SetValue(values[i].second);
         Insert(0);
+    }
+
+    // A read-only question about this table's records (Query). err::SyntaxError for a text
+    // SQLite does not take or a brace not closed, err::ItemNotFound for an unknown field,
+    // err::InvalidArgument for a question that would write or holds more than one statement.
+    // A host that cannot answer such questions raises err::InvalidArgument.
+    virtual QueryPtr Select(std::string_view sql) {
+        (void)sql;
+        throw AutomationError(err::InvalidArgument, Name(),
+                              "Diese Datenbank beantwortet keine Abfragen über Datensätze.");
     }
 
     // Bulk read: one column per request (evaluated with each matching record current),

@@ -208,11 +208,7 @@ TEST_F(MainWindowTest, EntriesAddedEditedAndRemovedByHand) {
     ASSERT_GE(row, 0);
     EXPECT_EQ(Cell(window_->WaitingView(), row, DebitListModel::colAmount),
               QStringLiteral("1.234,50 €"));
-    const std::string oid = [&] {
-        for (const auto& r : window_->Model().Rows())
-            if (r.payer == "Ute Sommer") return r.oid;
-        return std::string();
-    }();
+    const std::string oid = OidOf(window_->WaitingView(), row);
     hostapp::DebitEntry stored = hostapp::LoadEntry(db, oid);
     EXPECT_EQ(stored.iban, "DE89370400440532013000");
     EXPECT_EQ(stored.instrument, "L");
@@ -233,9 +229,7 @@ TEST_F(MainWindowTest, EntriesAddedEditedAndRemovedByHand) {
     EXPECT_EQ(Cell(window_->WaitingView(), edited, DebitListModel::colAmount),
               QStringLiteral("25,00 €"));
     EXPECT_FALSE(db.GetTables().Item(hostapp::kDebitListTable)->FindOid(oid));
-    std::string editedOid;
-    for (const auto& r : window_->Model().Rows())
-        if (r.payer == "Ute Sommer") editedOid = r.oid;
+    const std::string editedOid = OidOf(window_->WaitingView(), edited);
     EXPECT_EQ(hostapp::LoadEntry(db, editedOid).dupCheck.substr(0, 38),
               stored.dupCheck.substr(0, 38));
 

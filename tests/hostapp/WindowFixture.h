@@ -160,6 +160,11 @@ protected:
             if (Cell(view, r, DebitListModel::colPayer).contains(payer)) return r;
         return -1;
     }
+    // The object id of the entry in row `row` of `view`.
+    static std::string OidOf(const QTableView* view, int row) {
+        const auto* m = view->model();
+        return m->data(m->index(row, 0), DebitListModel::OidRole).toString().toStdString();
+    }
 
     // Saves the window as it is on screen `s` with `dialog` (if any: at its present size when
     // it is shown, else at the size it wishes) over its middle, when pictures are asked for.

@@ -2,6 +2,7 @@
 
 #include "host/AutomationError.h"
 #include "host/BusinessDays.h"
+#include "host/DebitList.h"
 #include "hostdb/Names.h"
 #include "hostdb/collect/KnownPayments.h"
 #include "hostdb/collect/LastDebits.h"
@@ -14,7 +15,7 @@ namespace {
 using host::AutomationError;
 using host::Variant;
 
-constexpr const char* kList = "KMDTA_Lastschriften";
+using host::debits::kList;
 constexpr long kProgressEvery = 500;
 
 [[noreturn]] void Refuse(const std::string& message) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "host/AutomationError.h"
+#include "host/DebitList.h"
 #include "hostdb/Catalogue.h"
 #include "hostdb/Codec.h"
 #include "hostdb/DatabaseImpl.h"
@@ -16,8 +17,8 @@ namespace {
 
 using host::AutomationError;
 
-constexpr const char* kList = "KMDTA_Lastschriften";
-constexpr const char* kArchive = "KMDTA_LastschriftenArchiv";
+using host::debits::kArchive;
+using host::debits::kList;
 
 // The columns of the legacy statements, in this order after the row id.
 constexpr const char* kLegacyFields[] = {

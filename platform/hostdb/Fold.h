@@ -1,0 +1,18 @@
+// fold(text): a text in lower case for the letters of the Latin, Greek and Cyrillic scripts,
+// which SQLite's own lower() leaves as they are beyond A to Z. A search that compares texts
+// without regard to case ("Öztürk" found as "ÖZTÜRK") folds both sides with it.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <string_view>
+
+namespace hostdb {
+
+std::string LowerLetters(std::string_view text);
+
+// Makes fold() known to the statements of `db`.
+void RegisterFold(sqlite3* db);
+
+}  // namespace hostdb
