@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/DebitList.h"
 #include "host/Host.h"
 
 namespace hostapp {
@@ -23,7 +24,7 @@ namespace hostapp {
 struct DebitEntry;
 class DebitAreaFilter;
 
-inline constexpr const char* kDebitListTable = "KMDTA_Lastschriften";
+inline constexpr const char* kDebitListTable = host::debits::kList;
 
 // One entry of the list as the window shows it.
 struct DebitRow {
