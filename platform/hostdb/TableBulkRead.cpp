@@ -10,6 +10,7 @@ using host::Variant;
 host::ValueGrid TableImpl::GetValues(const std::vector<host::RequestPtr>& requests, int maxRows,
                                      int, host::Request* filter) {
     std::vector<const RequestImpl*> columns;
+    columns.reserve(requests.size());
     for (const auto& r : requests) columns.push_back(&AsImpl(*r));
     const RequestImpl* where = filter ? &AsImpl(*filter) : nullptr;
 
