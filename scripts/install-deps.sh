@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine lacks to build, test and run kmdta.
+# Installs what a fresh Debian 12 machine lacks to build, test and run kmdta (and to check
+# it: clang-format and clang-tidy in Debian 12's version 14, which the checks expect).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -9,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libktoblzcheck1v5 libcups2-dev
   poppler-utils
+  clang-format-14 clang-tidy-14
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -15,7 +15,7 @@ namespace kmdta::demo {
 std::string CreateDemo(const DemoOptions& options) {
     namespace fs = std::filesystem;
     fs::create_directories(options.dir);
-    const std::string file = (fs::path(options.dir) / "demo.kdb").string();
+    std::string file = (fs::path(options.dir) / "demo.kdb").string();
     hostdb::CreateDatabase(file);
     auto app = hostdb::OpenApplication(file, {.databaseRights = true});
     CreateDemoTables(*app);

@@ -63,9 +63,8 @@ DebitEntry LoadEntry(host::Database& db, const std::string& oid) {
 
 std::string EntryKey(const DebitEntry& entry) {
     constexpr size_t kOidLength = 38;
-    const std::string record = entry.dupCheck.size() >= kOidLength
-                                   ? entry.dupCheck.substr(0, kOidLength)
-                                   : hostdb::NewOid();
+    std::string record = entry.dupCheck.size() >= kOidLength ? entry.dupCheck.substr(0, kOidLength)
+                                                             : hostdb::NewOid();
     if (!entry.dueDate) return record;
     return hostdb::collect::DupCheckKey(record, entry.instrument == "G", *entry.dueDate);
 }

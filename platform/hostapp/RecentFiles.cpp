@@ -30,7 +30,7 @@ QStringList Cleaned(const QStringList& files) {
 QStringList RecentFiles::Load() {
     auto s = Settings();
     const QStringList stored = s->value(kKey).toStringList();
-    const QStringList files = Cleaned(stored);
+    QStringList files = Cleaned(stored);
     if (files != stored) s->setValue(kKey, files);
     return files;
 }

@@ -40,7 +40,7 @@ std::string LinkedOid(host::Table& source, host::Table& linked) {
     auto& fields = source.GetFields();
     for (int i = 0; i < fields.Count(); ++i) {
         if (hostdb::Fold(fields.Item(i).Name()).find("oid") == std::string::npos) continue;
-        const std::string oid = fields.Item(i).Value().ToText();
+        std::string oid = fields.Item(i).Value().ToText();
         if (oid.size() == kOidLength && linked.FindOid(oid)) return oid;
     }
     return {};

@@ -78,6 +78,7 @@ void AddTable(host::Application& app, std::string_view name, const std::vector<F
     Core& core = CoreOf(app);
     core.RequireRights();
     std::vector<FieldDef> defs;
+    defs.reserve(fields.size());
     for (const auto& f : fields) defs.push_back(ToFieldDef(f));
     InTransaction(core, [&] { core.Cat().CreateTable(core.Conn(), name, displayText, defs); });
 }

@@ -28,6 +28,7 @@ host::ValueGrid TableImpl::GetValues(const std::vector<host::RequestPtr>& reques
 void TableImpl::ReadRows(const std::vector<host::RequestPtr>& requests, int maxRows,
                          host::Request* filter, const RowVisitor& visit, bool ownStatement) {
     std::vector<const RequestImpl*> columns;
+    columns.reserve(requests.size());
     for (const auto& r : requests) columns.push_back(&AsImpl(*r));
     const RequestImpl* where = filter ? &AsImpl(*filter) : nullptr;
 

@@ -159,7 +159,7 @@ public:
             out.byEndToEndId = true;
         } else if (line.mandateId.empty()) {
             out.outcome = Outcome::Unmatched;
-            out.warnings.push_back(
+            out.warnings.emplace_back(
                 "Weder Ende-zu-Ende-Referenz noch Mandat passen zu einer "
                 "übertragenen Lastschrift.");
             return;
@@ -199,7 +199,7 @@ public:
                                   " gesperrt: die nächste Übernahme übergeht es");
             WarnWaiting(out, mandate);
         } else {
-            out.actions.push_back("Kann zu einem neuen Termin erneut eingezogen werden");
+            out.actions.emplace_back("Kann zu einem neuen Termin erneut eingezogen werden");
             if (line.charges.scaled > 0 && hostdb::collect::CollectCharges(db_))
                 out.actions.push_back("Bankgebühren " + Amount(line.charges) +
                                       " werden mit dem erneuten Einzug eingezogen");

@@ -117,7 +117,8 @@ private:
                 fitted.setPointSizeF(size);
             }
             painter_.setFont(fitted);
-            painter_.drawText(box, a | Qt::AlignVCenter | Qt::TextSingleLine, text);
+            painter_.drawText(box, static_cast<int>(a | Qt::AlignVCenter | Qt::TextSingleLine),
+                              text);
             painter_.setFont(font);
         }
     }

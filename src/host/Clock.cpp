@@ -7,6 +7,7 @@
 namespace host {
 
 std::optional<Date> SetClock() {
+#ifdef KMDTA_TEST_HOOKS
     const char* text = std::getenv(kClockVariable);
     if (!text || !*text) return std::nullopt;
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
@@ -19,6 +20,9 @@ std::optional<Date> SetClock() {
     if (y < 100 || !day.ok() || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
         return std::nullopt;
     return Date::FromParts(y, mo, d, h, mi, s);
+#else
+    return std::nullopt;  // a build without the test hooks keeps the system clock
+#endif
 }
 
 }  // namespace host

@@ -3,6 +3,9 @@
 // the process and every program it starts. Tests use it so that what a run writes as
 // "today" does not depend on the day they run. Unset, empty or not such an instant: the
 // system clock, as without it.
+//
+// A test-only hook: only a build with KMDTA_TEST_HOOKS (the test build, cmake/TestHooks.cmake)
+// reads the variable; the release build always goes by the system clock.
 #pragma once
 
 #include <optional>
@@ -13,7 +16,8 @@ namespace host {
 
 inline constexpr const char* kClockVariable = "KMDTA_NOW";
 
-// The instant KMDTA_NOW sets; none when the system clock is in force.
+// The instant KMDTA_NOW sets; none when the system clock is in force (always in a build
+// without the test hooks).
 std::optional<Date> SetClock();
 
 }  // namespace host

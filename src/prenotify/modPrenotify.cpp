@@ -101,7 +101,7 @@ std::string CreateRunFolder(host::Date dtNow) {
     }
     const std::string sStem = sParent + "/" + dtNow.Format("yyyy-MM-dd_hh-mm-ss");
     for (int n = 1; n < 100; ++n) {
-        const std::string sFolder = n == 1 ? sStem : sStem + " (" + std::to_string(n) + ")";
+        std::string sFolder = n == 1 ? sStem : sStem + " (" + std::to_string(n) + ")";
         if (ownfiles::CreateNewFolder(sFolder)) return sFolder;
         if (errno != EEXIST) break;
     }

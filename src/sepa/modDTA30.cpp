@@ -111,9 +111,12 @@ const std::string& DefaultPath() {
     return path;
 }
 
-// KMDTA_PAYLIB when set, else the library beside the program.
+// KMDTA_PAYLIB when set (a test-only hook: test builds alone read it), else the library
+// beside the program.
 std::string_view PathInForce() {
+#ifdef KMDTA_TEST_HOOKS
     if (const char* env = std::getenv("KMDTA_PAYLIB"); env && *env) return env;
+#endif
     return DefaultPath();
 }
 

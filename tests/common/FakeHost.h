@@ -38,7 +38,8 @@ struct Failure {
 
 class FakeProperty : public host::Property {
 public:
-    FakeProperty(std::string name, Variant value) : name_(std::move(name)), value_(value) {}
+    FakeProperty(std::string name, Variant value)
+        : name_(std::move(name)), value_(std::move(value)) {}
     std::string Name() const override { return name_; }
     Variant Value() const override { return value_; }
     void SetValue(const Variant& v) override { value_ = v; }
@@ -94,7 +95,7 @@ public:
 class FakePersistVar : public host::PersistVar {
 public:
     FakePersistVar(std::string name, Variant value, bool prot)
-        : name_(std::move(name)), value_(value), protected_(prot) {}
+        : name_(std::move(name)), value_(std::move(value)), protected_(prot) {}
     std::string Name() const override { return name_; }
     Variant Value() const override { return value_; }
     void SetValue(const Variant& v) override { value_ = v; }

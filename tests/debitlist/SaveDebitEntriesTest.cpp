@@ -29,7 +29,7 @@ public:
         void SetSubItem(int i, const std::string& t) override { c.at(static_cast<size_t>(i)) = t; }
     };
     void Add(const std::string& zahler, const std::string& betrag, const std::string& oid = "") {
-        rows.push_back({});
+        rows.emplace_back();
         rows.back().c = {zahler, "1",  "2", "Bank",          "EUR",       betrag,
                          "Z1",   "Z2", oid, "dup-" + zahler, "Mitglieder"};
     }

@@ -97,7 +97,7 @@ TEST_F(DtausRecover, ARunAndItsRecoveryGiveTheListBack) {
 }
 
 TEST_F(DtausRecover, ConfirmationListTakesEverySettingPropertyWithAConfirmation) {
-    auto setting = [](std::vector<std::string> f) {
+    auto setting = [](const std::vector<std::string>& f) {
         return host::Variant(debitlist::JoinTableSetting(f));
     };
     hostdb::AddTable(*app_, "Dritte", {{"X", "text", ""}});

@@ -71,6 +71,7 @@ TEST(ReturnsWalkthrough, TheRevokedMandateIsSkippedAndTheOtherCollectedAgain) {
              "Bankgebühren 3,00 EUR werden mit dem erneuten Einzug eingezogen",
              "Schon erfasst (nichts geändert): 2",
              "Das Mandat M-2023-001 gilt nicht mehr: Rücklastschrift vom 14.03.2024, MD06",
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, split to fit
              "Davon zurückgegebene Lastschriften erneut übernommen: 1, mit 1 Einträgen für die "
              "Bankgebühren",
          })

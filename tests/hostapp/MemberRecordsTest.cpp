@@ -68,7 +68,7 @@ protected:
 
     // Runs `act` on the modal dialog named `name` once it is shown (polling, since the
     // dialog runs its own event loop).
-    static void WhenShown(const QString& name, std::function<void(QWidget*)> act) {
+    static void WhenShown(const QString& name, const std::function<void(QWidget*)>& act) {
         auto* timer = new QTimer;
         timer->setInterval(20);
         auto tries = std::make_shared<int>(0);
@@ -187,6 +187,7 @@ TEST_F(MemberRecordsTest, ACorrectionByKeyboardGoesBackToTheMemberAndIsNotCollec
     Member("Haas");
     std::vector<host::Variant> copy;
     auto& f = members->GetFields();
+    copy.reserve(f.Count());
     for (int i = 0; i < f.Count(); ++i) copy.push_back(f.Item(i).Value());
     members->SetRecord(copy);
     members->Insert();

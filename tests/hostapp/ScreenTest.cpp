@@ -121,6 +121,7 @@ protected:
     // A table of 40 fields with long names, for the record form.
     void AddWideTable() {
         std::vector<hostdb::FieldSpec> fields;
+        fields.reserve(40);
         const char* types[] = {"text", "currency", "date", "boolean", "number"};
         for (int i = 0; i < 40; ++i)
             fields.push_back(

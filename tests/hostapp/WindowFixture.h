@@ -117,7 +117,7 @@ protected:
         EXPECT_NE(box, nullptr);
         if (!box) return {};
         if (icon) *icon = box->icon();
-        const QString text = box->text();
+        QString text = box->text();
         if (closeSummaryBy_ == Close::Escape) {
             QTest::keyClick(box, Qt::Key_Escape);
             QApplication::processEvents();

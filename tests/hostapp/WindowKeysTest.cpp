@@ -54,7 +54,7 @@ protected:
     }
 
     // Answers the post-run dialog by keyboard when it shows: `keys` are typed into it.
-    void AnswerPostRunDialog(std::function<void(QDialog&)> keys, bool* shown = nullptr) {
+    void AnswerPostRunDialog(const std::function<void(QDialog&)>& keys, bool* shown = nullptr) {
         auto* timer = new QTimer(window_.get());
         timer->setInterval(20);
         QObject::connect(timer, &QTimer::timeout, timer, [timer, keys, shown] {

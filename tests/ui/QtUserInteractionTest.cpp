@@ -57,7 +57,7 @@ TEST(QtUserInteraction, AnswersAreTheButtonClicked) {
     QtUserInteraction ui;
     for (auto [button, answer] : {std::pair{QMessageBox::Yes, host::answer::Yes},
                                   std::pair{QMessageBox::No, host::answer::No}}) {
-        QTimer::singleShot(0, [button] {
+        QTimer::singleShot(0, [button = button] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
             box->button(button)->click();

@@ -270,6 +270,7 @@ TEST_F(SettingsDialog, StoredSettingIsShownAndReSavedInFull) {
 TEST_F(SettingsDialog, ShorterLinesShowWhatTheyHold) {
     auto line = [](int fields) {
         std::vector<std::string> f;
+        f.reserve(fields);
         for (int i = 0; i < fields; ++i) f.push_back("F" + std::to_string(i));
         f[0] = "Mitglieder";
         return debitlist::JoinTableSetting(f);
