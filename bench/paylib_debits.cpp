@@ -1,10 +1,10 @@
 // One exchange file of 100,000 direct debits through the flat interface of the payment
 // library: checks, conversion, XML and the complete write to disk.
-#include <cstdlib>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -5,9 +5,9 @@
 
 #include "FuzzSupport.h"
 #include "HostDbFixture.h"
+#include "host/AutomationError.h"
 #include "hostimport/Csv.h"
 #include "hostimport/ImportRows.h"
-#include "host/AutomationError.h"
 
 using namespace kmdta;
 

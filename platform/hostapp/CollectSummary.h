@@ -31,8 +31,7 @@ std::vector<SkippedRow> SkippedRows(host::Database& db, const std::string& table
                                     const std::vector<hostdb::collect::Skipped>& skipped);
 
 // The summary text, counts with thousands points; the skipped records only by their number.
-QString CollectSummaryText(const hostdb::collect::Result& r, const QString& table,
-                           bool transfers);
+QString CollectSummaryText(const hostdb::collect::Result& r, const QString& table, bool transfers);
 
 class SkippedModel : public QAbstractTableModel {
     Q_OBJECT

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "hostimport/Csv.h"
 #include "host/Host.h"
+#include "hostimport/Csv.h"
 
 namespace Ui {
 class ImportDialog;

@@ -1,7 +1,7 @@
 #include "hostimport/TextEncoding.h"
 
-#include "host/Windows1252.h"
 #include "host/Utf8.h"
+#include "host/Windows1252.h"
 
 namespace hostimport {
 

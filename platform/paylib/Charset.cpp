@@ -118,8 +118,8 @@ constexpr Replacement kLetters[] = {
 };
 
 // Punctuation and signs with a plain equivalent in the basic set (the table in
-// docs/payment-library.md). Whatever is not listed here has none and is refused (^, letters of other
-// scripts, emoji and the like).
+// docs/payment-library.md). Whatever is not listed here has none and is refused (^, letters of
+// other scripts, emoji and the like).
 constexpr Replacement kSigns[] = {
     {U'#', "Nr."},    {U'$', "USD"},   {U'%', "Proz."}, {U'*', "."},      {U'=', ":"},
     {U'@', "(at)"},   {U'\\', "/"},    {U'`', "'"},     {U'|', "/"},      {U'~', "-"},

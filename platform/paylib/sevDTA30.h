@@ -63,7 +63,8 @@ enum {
 };
 
 // init: empty for the current formats (pain.008.001.08, pain.001.001.09); see
-// docs/payment-library.md, "Older banking programs". Returns a positive value for sevDTA_Close, -1 on failure.
+// docs/payment-library.md, "Older banking programs". Returns a positive value for sevDTA_Close, -1
+// on failure.
 SEVDTA_API int32_t sevDTA_Init(const char* init);
 // Reads BLZ.DAT, BIC.DAT and BINFO.DAT from folder. 0, or SEV_NO_BANK_DATA when the
 // folder or a file is missing (what could be read is used all the same).

@@ -72,7 +72,9 @@ TEST(Help, UsageErrorsReadGerman) {
         {"missing file",
          {"sepa", dir / "fehlt.kdb"},
          "Die Datei " + (dir / "fehlt.kdb").string() + " gibt es nicht."},
-        {"not a number", {"demo", dir / "d", "--entries", "viele"}, "--entries: 'viele' ist keine Zahl im erlaubten Bereich."},
+        {"not a number",
+         {"demo", dir / "d", "--entries", "viele"},
+         "--entries: 'viele' ist keine Zahl im erlaubten Bereich."},
     };
     const char* const kEnglish[] = {
         "Run with", "is required", "not expected",   "required",          "missing",

@@ -101,23 +101,24 @@ TEST_F(SepaRun, RefusedRecordsStayWithTheirReasonAndAnAllRefusedFileIsListedAsEm
     EXPECT_EQ(Files("Sicherungen"), xml);
     std::string empty = xml[0];
     empty.replace(empty.find("zum 2030-03-01"), 14, "zum 2030-03-05");
-    EXPECT_EQ(summary,
-              "Es wurden 1 Austauschdateien erstellt.\r\n"
-              "Die folgende(n) Datei(en) enthalten KEINE Daten:\r\n   " +
-                  empty +
-                  "\r\n\r\n7 Lastschriften konnten wegen ungültiger Daten nicht erstellt "
-                  "werden.\r\nDiese Lastschriften verbleiben im unteren Bereich zum "
-                  "Nacharbeiten!\r\n\r\nÜberprüfen Sie bitte alle Begleitzettel auf "
-                  "Vollständigkeit!\r\n\r\n"
-                  "Abgelehnte Lastschriften (bleiben in der Liste) (7):" +
-                  [&] {
-                      // One line per refused entry: payer, amount, the reason in BANK.
-                      std::string lines;
-                      for (const auto& c : cases)
-                          lines += std::string("\r\n   Anna Becker, ") +
-                                   (c.debit.cents == 0 ? "0,00" : "10,00") + " EUR: " + c.bank;
-                      return lines;
-                  }());
+    EXPECT_EQ(
+        summary,
+        "Es wurden 1 Austauschdateien erstellt.\r\n"
+        "Die folgende(n) Datei(en) enthalten KEINE Daten:\r\n   " +
+            empty +
+            "\r\n\r\n7 Lastschriften konnten wegen ungültiger Daten nicht erstellt "
+            "werden.\r\nDiese Lastschriften verbleiben im unteren Bereich zum "
+            "Nacharbeiten!\r\n\r\nÜberprüfen Sie bitte alle Begleitzettel auf "
+            "Vollständigkeit!\r\n\r\n"
+            "Abgelehnte Lastschriften (bleiben in der Liste) (7):" +
+            [&] {
+                // One line per refused entry: payer, amount, the reason in BANK.
+                std::string lines;
+                for (const auto& c : cases)
+                    lines += std::string("\r\n   Anna Becker, ") +
+                             (c.debit.cents == 0 ? "0,00" : "10,00") + " EUR: " + c.bank;
+                return lines;
+            }());
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto row = RowOf("KMDTA_Lastschriften", entries[i]);
         EXPECT_EQ(row.at("BANK"), cases[i].bank);
