@@ -27,6 +27,7 @@ inline Child Run(const std::vector<std::string>& args) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         if (!std::getenv("BENCH_VERBOSE") && !std::getenv("SEPA_BENCH_VERBOSE")) {
@@ -43,7 +44,9 @@ inline Child Run(const std::vector<std::string>& args) {
     c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     c.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     c.maxRssKb = usage.ru_maxrss;
-    auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    auto secs = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     c.cpuSeconds = secs(usage.ru_utime) + secs(usage.ru_stime);
     return c;
 }

@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
             std::printf(
                 "%s %d: %.2f s wall, %.2f s CPU, %.1f MB peak resident memory, %ld collected, "
                 "exit status %d\n",
-                p.label.c_str(), r, run.seconds, run.cpuSeconds, run.maxRssKb / 1024.0, collected,
-                run.status);
+                p.label.c_str(), r, run.seconds, run.cpuSeconds,
+                static_cast<double>(run.maxRssKb) / 1024.0, collected, run.status);
             p.walls.push_back(run.seconds);
             p.peakKb = std::max(p.peakKb, run.maxRssKb);
             p.done = p.done && run.status == 0 && collected == std::stol(entries);
@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
         std::printf(
             "%s: best %.2f s, median %.2f s wall; %.1f MB peak resident memory; every "
             "invoice collected: %s\n",
-            p.label.c_str(), p.walls.front(), p.walls[p.walls.size() / 2], p.peakKb / 1024.0,
-            p.done ? "yes" : "NO");
+            p.label.c_str(), p.walls.front(), p.walls[p.walls.size() / 2],
+            static_cast<double>(p.peakKb) / 1024.0, p.done ? "yes" : "NO");
         done = done && p.done;
     }
     fs::remove_all(root);

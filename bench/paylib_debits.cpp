@@ -74,8 +74,9 @@ void BM_DirectDebitFile100k(benchmark::State& state) {
         sevSEPA_CloseFile(h);
         sevDTA_Close(init);
     }
-    state.counters["debits/s"] = benchmark::Counter(
-        static_cast<double>(kDebits) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["debits/s"] =
+        benchmark::Counter(static_cast<double>(kDebits) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
     std::filesystem::remove_all(folder);
 }

@@ -183,7 +183,8 @@ int main(int argc, char** argv) {
             std::printf(
                 "%s %d: %.2f s wall, %.2f s CPU, %.1f MB peak resident memory, exit "
                 "status %d\n",
-                p.label.c_str(), r, run.seconds, run.cpuSeconds, run.maxRssKb / 1024.0, run.status);
+                p.label.c_str(), r, run.seconds, run.cpuSeconds,
+                static_cast<double>(run.maxRssKb) / 1024.0, run.status);
             p.walls.push_back(run.seconds);
             p.peakKb = std::max(p.peakKb, run.maxRssKb);
             // Every run must have done every step, not only the fastest.
@@ -195,7 +196,7 @@ int main(int argc, char** argv) {
         std::sort(p.walls.begin(), p.walls.end());
         std::printf("%s: best %.2f s, median %.2f s wall; %.1f MB peak resident memory\n",
                     p.label.c_str(), p.walls.front(), p.walls[p.walls.size() / 2],
-                    p.peakKb / 1024.0);
+                    static_cast<double>(p.peakKb) / 1024.0);
         std::printf("%s: every entry accepted, backed up, archived, confirmed and booked: %s\n",
                     p.label.c_str(), p.done ? "yes" : "NO");
         done = done && p.done;

@@ -59,8 +59,9 @@ int OpenForWriting(const std::string& path, Open mode) {
     if (fd < 0) return -1;
     struct stat st {};
     int error = 0;
+    // Each step's own failure is errno: the branches are alike on purpose.
     if (::fstat(fd, &st) != 0)
-        error = errno;
+        error = errno;  // NOLINT(bugprone-branch-clone)
     else if (!S_ISREG(st.st_mode) || (mode == Open::Replace && !Ours(st)))
         error = EPERM;
     else if (mode == Open::Replace && ::ftruncate(fd, 0) != 0)

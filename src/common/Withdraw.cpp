@@ -79,8 +79,9 @@ bool WithdrawnFiles::Withdraw(const std::string& sFolder, const std::string& sTo
 }
 
 void WithdrawnFiles::PutBack() noexcept {
-    for (auto it = moved_.rbegin(); it != moved_.rend(); ++it)
-        ownfiles::RenameNoReplace(it->sTo, it->sFrom);
+    // The last moved first.
+    for (std::size_t i = moved_.size(); i > 0; --i)
+        ownfiles::RenameNoReplace(moved_[i - 1].sTo, moved_[i - 1].sFrom);
     moved_.clear();
     FlushFolder(sFolder_);
 }

@@ -229,8 +229,8 @@ private:
     std::string msXmlFile;
     std::string msHtmFile;
     std::string msSikFile;
-    long mlFileHandle = 0;
-    long mlDtaHandle = 0;
+    std::int32_t mlFileHandle = 0;  // the library's handles
+    std::int32_t mlDtaHandle = 0;
     FileUnit mUnit;
     std::optional<host::Transaction> mTransaction;
     std::string msTempXml;

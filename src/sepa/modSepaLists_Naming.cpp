@@ -46,7 +46,7 @@ std::string NamePrefix(Instrument eZahlInst) { return InstrumentWord(eZahlInst) 
 std::string FreeStem(const std::string& sStem) {
     const std::string sBase = BaseFolder() + "/";
     for (long n = 1;; ++n) {
-        const std::string sCandidate = n == 1 ? sStem : sStem + " (" + std::to_string(n) + ")";
+        std::string sCandidate = n == 1 ? sStem : sStem + " (" + std::to_string(n) + ")";
         bool bTaken = false;
         for (const FileKind* kind : {&kXml, &kHtm, &kSikKind})
             if (!ownfiles::NameTaken(sBase + kind->sFolder + "/" + sCandidate + kind->sExtension)

@@ -89,7 +89,7 @@ bool IsBlank(const Variant& v) {
     return t && t->find_first_not_of(" \t") == std::string::npos;
 }
 
-std::string Trimmed(std::string s) {
+std::string Trimmed(const std::string& s) {
     const auto b = s.find_first_not_of(" \t");
     if (b == std::string::npos) return {};
     return s.substr(b, s.find_last_not_of(" \t") - b + 1);
