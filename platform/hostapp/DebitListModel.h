@@ -6,7 +6,7 @@
 // for its count and sums (one pass for both areas, without an order) and the record numbers of
 // its first page; the whole order is read when a row beyond that page is wanted. The values of
 // an entry are read when a view shows it, a page of entries at a time, and the last pages read
-// are kept. So opening a list of a million entries costs two passes over it and no sort.
+// are kept. So opening a list of a million entries costs two passes over it and no full sort.
 #pragma once
 
 #include <QAbstractTableModel>
