@@ -12,8 +12,11 @@
 #   window   `kmdta gui DB --screenshot F.png` offscreen: the time until the picture is written
 #   floor    the run's row work done set-based by sqlite3 in one transaction (mark, backup and
 #            archive copies, mandate dates, invoice confirmations and bookings, deletion of the
-#            list), plus the XML of N debits through the payment library alone (paylib_bench
-#            with PAYLIB_BENCH_DEBITS=N, when built): what no program can do faster
+#            list), and the XML of one file of N debits through the payment library alone
+#            (paylib_bench with PAYLIB_BENCH_DEBITS=N, when built: its time per file, as Google
+#            Benchmark reports it; the bench writes the file again for two seconds and holds
+#            its N debits in memory, so neither its process time nor its peak memory is the
+#            file's): what no program can do faster
 # Each line gives wall seconds and peak resident memory (/usr/bin/time). Temporary folders go
 # on exit. Needs the sqlite3 command (scripts/install-deps.sh installs it).
 set -euo pipefail
@@ -99,7 +102,16 @@ for n in "${sizes[@]}"; do
   measure sqlite3 floor-db "$n" sqlite3 "$work/demo/demo.kdb" ".read $work/floor.sql"
   if [ -n "$paylib" ]; then
     pushd "$work" >/dev/null
-    measure paylib floor-xml "$n" env PAYLIB_BENCH_DEBITS="$n" "$paylib"
+    if PAYLIB_BENCH_DEBITS="$n" "$paylib" --benchmark_format=json >"$work/paylib.json" \
+      2>"$work/out"; then
+      # "real_time" of the one benchmark, in its "time_unit" (ms)
+      ms=$(sed -n 's/^ *"real_time": \([0-9.e+]*\),$/\1/p' "$work/paylib.json" | head -1)
+      results+=("$(printf '%-8s %9s  %-10s %8.2f %9s' floor-xml "$n" paylib \
+        "$(awk -v ms="$ms" 'BEGIN { print ms / 1000 }')" -)")
+    else
+      results+=("$(printf '%-8s %9s  %-10s   failed (see below)' floor-xml "$n" paylib)")
+      tail -5 "$work/out" >&2
+    fi
     popd >/dev/null
   fi
   rm -rf "$work/demo" "$work/pristine.kdb"

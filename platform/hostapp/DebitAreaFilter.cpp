@@ -66,22 +66,55 @@ bool DebitAreaFilter::SameQuestion(const DebitAreaFilter& other) const {
            sortOrder_ == other.sortOrder_;
 }
 
-std::array<DebitListModel::Order, 2> DebitAreaFilter::ReadBoth() const {
-    return list_.ReadOrder(std::nullopt, search_, searchCompact_, sortColumn_, sortOrder_);
+std::array<DebitSums, 2> DebitAreaFilter::ReadBothSums() const {
+    return list_.ReadSums(search_, searchCompact_);
 }
 
-DebitListModel::Order DebitAreaFilter::ReadOwn() const {
-    auto orders = list_.ReadOrder(refused_, search_, searchCompact_, sortColumn_, sortOrder_);
+DebitListModel::Order DebitAreaFilter::ReadOwn(long limit) const {
+    auto orders =
+        list_.ReadOrder(refused_, search_, searchCompact_, sortColumn_, sortOrder_, limit);
     return std::move(orders[refused_ ? 1 : 0]);
 }
 
-void DebitAreaFilter::Refresh(const DebitListModel::Order* order) {
+void DebitAreaFilter::ReadStart(const DebitSums* sums, bool alone) {
+    const DebitSums own = sums ? *sums : ReadBothSums()[refused_ ? 1 : 0];
+    rows_ = static_cast<int>(own.Count());
+    // The first page; without the other area's entries the list need not be narrowed to
+    // this one's, which spares working out each entry's area.
+    auto first = rows_ == 0
+                     ? std::array<DebitListModel::Order, 2>{}
+                     : list_.ReadOrder(alone ? std::nullopt : std::optional<bool>(refused_),
+                                       search_, searchCompact_, sortColumn_, sortOrder_, kPageRows);
+    order_.records = std::move(first[refused_ ? 1 : 0].records);
+    order_.sums = own;
+    complete_ = static_cast<int>(order_.records.size()) >= rows_;
+    if (complete_) rows_ = static_cast<int>(order_.records.size());
+}
+
+bool DebitAreaFilter::Complete() const {
+    if (complete_) return true;
+    try {
+        order_.records = ReadOwn().records;
+    } catch (const std::exception&) {
+        return false;
+    }
+    // Changed meanwhile by someone else: the rows stay as many as the view was told, those
+    // beyond the list show empty until the area is read again.
+    order_.records.resize(static_cast<size_t>(rows_), 0);
+    complete_ = true;
+    return true;
+}
+
+void DebitAreaFilter::Refresh(const std::array<DebitSums, 2>* sums) {
     beginResetModel();
     pages_.clear();
     try {
-        order_ = order ? *order : ReadOwn();
+        ReadStart(sums ? &(*sums)[refused_ ? 1 : 0] : nullptr,
+                  sums && (*sums)[refused_ ? 0 : 1].Count() == 0);
     } catch (...) {
         order_ = {};
+        complete_ = true;
+        rows_ = 0;
         endResetModel();
         throw;
     }
@@ -96,21 +129,33 @@ void DebitAreaFilter::Rearrange() {
     std::unordered_map<std::int64_t, int> newRow;
     std::vector<std::int64_t> heldRecords;
     heldRecords.reserve(static_cast<size_t>(held.size()));
+    for (const QModelIndex& i : held)
+        if (static_cast<size_t>(i.row()) >= order_.records.size()) Complete();
     for (const QModelIndex& i : held) {
-        const std::int64_t record = order_.records[static_cast<size_t>(i.row())];
+        const auto row = static_cast<size_t>(i.row());
+        const std::int64_t record = row < order_.records.size() ? order_.records[row] : 0;
         heldRecords.push_back(record);
         newRow.emplace(record, -1);
     }
     pages_.clear();
+    const auto find = [&] {
+        size_t found = 0;
+        for (size_t r = 0; r < order_.records.size() && found < newRow.size(); ++r)
+            if (auto it = newRow.find(order_.records[r]); it != newRow.end()) {
+                it->second = static_cast<int>(r);
+                ++found;
+            }
+        return found == newRow.size();
+    };
     try {
-        order_ = ReadOwn();
+        ReadStart(nullptr, false);
+        // An entry held that is not on the first page is looked for in the whole order.
+        if (!find() && !complete_ && Complete()) find();
     } catch (...) {
         order_ = {};
+        complete_ = true;
+        rows_ = 0;
     }
-    if (!newRow.empty())
-        for (size_t r = 0; r < order_.records.size(); ++r)
-            if (auto it = newRow.find(order_.records[r]); it != newRow.end())
-                it->second = static_cast<int>(r);
     QModelIndexList moved;
     moved.reserve(held.size());
     for (qsizetype k = 0; k < held.size(); ++k) {
@@ -141,6 +186,10 @@ void DebitAreaFilter::sort(int column, Qt::SortOrder order) {
 }
 
 const DebitRow& DebitAreaFilter::Row(int row) const {
+    static const DebitRow kNone;
+    if (static_cast<size_t>(row) >= order_.records.size() &&
+        (!Complete() || static_cast<size_t>(row) >= order_.records.size()))
+        return kNone;
     const int first = row - row % kPageRows;
     ++clock_;
     for (Page& p : pages_)
@@ -172,7 +221,7 @@ const DebitRow& DebitAreaFilter::Row(int row) const {
 }
 
 int DebitAreaFilter::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(order_.records.size());
+    return parent.isValid() ? 0 : rows_;
 }
 
 int DebitAreaFilter::columnCount(const QModelIndex& parent) const {

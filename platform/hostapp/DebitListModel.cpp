@@ -21,6 +21,14 @@ Instrument InstrumentOfKind(std::int64_t kind) {
     return kind == 1 ? Instrument::Transfer : kind == 2 ? Instrument::Dtaus : Instrument::Debit;
 }
 
+// The bound values of an area's question (DebitListQueries.h): ?1 the area, ?2 and ?3 the search.
+host::Variant AreaValue(std::optional<bool> refused) {
+    return refused ? host::Variant(*refused) : host::Variant(host::Null{});
+}
+host::Variant TextOrNull(const std::string& s) {
+    return s.empty() ? host::Variant(host::Null{}) : host::Variant(s);
+}
+
 // "[1,2,3]": the record numbers of a page as one bound value.
 std::string JsonList(const std::vector<std::int64_t>& records) {
     std::string json = "[";
@@ -101,6 +109,12 @@ void DebitSums::Add(Instrument instrument, std::int64_t cents) {
     s.cents += cents;
 }
 
+long DebitSums::Count() const {
+    long n = 0;
+    for (const auto& s : byInstrument) n += s.count;
+    return n;
+}
+
 DebitListModel::DebitListModel(QObject* parent) : QObject(parent) {}
 DebitListModel::~DebitListModel() = default;
 
@@ -113,9 +127,9 @@ void DebitListModel::Reload(host::Database& db) {
     try {
         if (!table_) table_ = db.GetTables().Item(kDebitListTable);
         if (areas_.size() == 2 && areas_[0]->SameQuestion(*areas_[1])) {
-            // One pass over the list for both areas: a million entries are read once.
-            const auto orders = areas_[0]->ReadBoth();
-            for (DebitAreaFilter* area : areas_) area->Refresh(&orders[area->Refused() ? 1 : 0]);
+            // One pass over the list for the sums of both areas.
+            const auto sums = areas_[0]->ReadBothSums();
+            for (DebitAreaFilter* area : areas_) area->Refresh(&sums);
         } else {
             for (DebitAreaFilter* area : areas_) area->Refresh();
         }
@@ -138,20 +152,28 @@ host::Query& DebitListModel::Prepared(const std::string& sql) {
 std::array<DebitListModel::Order, 2> DebitListModel::ReadOrder(std::optional<bool> refused,
                                                                const std::string& search,
                                                                const std::string& compact,
-                                                               int column, Qt::SortOrder order) {
+                                                               int column, Qt::SortOrder order,
+                                                               long limit) {
     std::array<Order, 2> result;
     if (!table_) return result;
     host::Query& q = Prepared(OrderSql(column, order == Qt::DescendingOrder));
-    const auto textOrNull = [](const std::string& s) {
-        return s.empty() ? host::Variant(host::Null{}) : host::Variant(s);
-    };
-    q.Start({refused ? host::Variant(*refused) : host::Variant(host::Null{}), textOrNull(search),
-             textOrNull(compact)});
+    q.Start({AreaValue(refused), TextOrNull(search), TextOrNull(compact),
+             host::Variant(static_cast<long long>(limit < 0 ? -1 : limit))});
     while (q.Next()) {
         Order& area = result[q.Integer(3) ? 1 : 0];
         area.records.push_back(q.Integer(0));
         area.sums.Add(InstrumentOfKind(q.Integer(1)), q.Integer(2));
     }
+    return result;
+}
+
+std::array<DebitSums, 2> DebitListModel::ReadSums(const std::string& search,
+                                                  const std::string& compact) {
+    std::array<DebitSums, 2> result;
+    if (!table_) return result;
+    host::Query& q = Prepared(kSumsSql);
+    q.Start({AreaValue(std::nullopt), TextOrNull(search), TextOrNull(compact)});
+    while (q.Next()) result[q.Integer(0) ? 1 : 0].Add(InstrumentOfKind(q.Integer(1)), q.Integer(2));
     return result;
 }
 

@@ -2,9 +2,11 @@
 // waiting for the next run, and the entries the bank's checks refused, with the reason from
 // BANK. Neither area holds the list: the database chooses, orders and sums the entries of an
 // area (search and sort are questions to it, the search text a bound value), and an area keeps
-// only the record numbers in its order, a few megabytes for a million entries. The values of
+// only record numbers in its order, a few megabytes for a million entries. An area first asks
+// for its count and sums (one pass for both areas, without an order) and the record numbers of
+// its first page; the whole order is read when a row beyond that page is wanted. The values of
 // an entry are read when a view shows it, a page of entries at a time, and the last pages read
-// are kept. So opening a list of a million entries costs what one screen shows.
+// are kept. So opening a list of a million entries costs two passes over it and no full sort.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -51,6 +53,7 @@ struct DebitSums {
     };
     std::array<Sum, 3> byInstrument{};  // indexed by Instrument
     void Add(Instrument instrument, std::int64_t cents);
+    long Count() const;
 };
 
 // The list: what both areas share. It reads entries and orders for them.
@@ -96,9 +99,13 @@ public:
         std::vector<std::int64_t> records;
         DebitSums sums;
     };
-    // Both areas at once (one pass over the list) when `refused` is empty: waiting first.
+    // Both areas at once (one pass over the list) when `refused` is empty: waiting first. With
+    // `limit` (>= 0) only the first `limit` entries of the order, and sums of those alone.
     std::array<Order, 2> ReadOrder(std::optional<bool> refused, const std::string& search,
-                                   const std::string& compact, int column, Qt::SortOrder order);
+                                   const std::string& compact, int column, Qt::SortOrder order,
+                                   long limit = -1);
+    // The sums of the entries of both areas that match `search`, in one pass: waiting first.
+    std::array<DebitSums, 2> ReadSums(const std::string& search, const std::string& compact);
     // The entries with the record numbers `records`, in that order; an entry gone meanwhile
     // comes back empty.
     std::vector<DebitRow> ReadRows(const std::vector<std::int64_t>& records);
@@ -133,13 +140,13 @@ public:
     // Shows only the entries whose payer, IBAN (with or without blanks), purpose or amount
     // contains `text` (case does not matter); an empty text shows the whole area.
     void SetSearch(const QString& text);
-    // Reads the area again from the database (after the list changed); with `order`, takes
-    // that order read for it.
-    void Refresh(const DebitListModel::Order* order = nullptr);
+    // Reads the area again from the database (after the list changed): its sums and its first
+    // page; with `sums`, takes the sums of both areas read for this area's question.
+    void Refresh(const std::array<DebitSums, 2>* sums = nullptr);
     // Whether `other` asks the database the same question but for the other area.
     bool SameQuestion(const DebitAreaFilter& other) const;
-    // The orders of both areas for this area's question; waiting first.
-    std::array<DebitListModel::Order, 2> ReadBoth() const;
+    // The sums of both areas for this area's question; waiting first.
+    std::array<DebitSums, 2> ReadBothSums() const;
     bool Refused() const { return refused_; }
 
     // The entry shown in row `row`.
@@ -165,7 +172,13 @@ private:
     // Reads the order again; the entries a view has selected or is on keep their place when
     // they are still shown.
     void Rearrange();
-    DebitListModel::Order ReadOwn() const;
+    // Reads the sums (unless given) and the first page of the order; with `alone` (the other
+    // area is empty) the list is not narrowed to this area.
+    void ReadStart(const DebitSums* sums, bool alone);
+    DebitListModel::Order ReadOwn(long limit = -1) const;
+    // Reads the whole order when only its first page was read; false when the database could
+    // not be read. The number of rows stays what the sums said until the area is read again.
+    bool Complete() const;
 
     DebitListModel& list_;
     bool refused_;
@@ -173,7 +186,10 @@ private:
     std::string searchCompact_;  // the same without blanks: for IBANs
     int sortColumn_ = DebitListModel::colPayer;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
-    DebitListModel::Order order_;
+    // The record numbers of the first rows, of all rows once `complete_`; the sums of all rows.
+    mutable DebitListModel::Order order_;
+    mutable bool complete_ = true;
+    int rows_ = 0;
 
     // The last pages of entries read, the oldest used first to go.
     static constexpr int kPageRows = 128;

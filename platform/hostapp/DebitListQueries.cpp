@@ -58,23 +58,29 @@ constexpr std::array<const char*, DebitListModel::colCount> kKeys = {
     "CASE WHEN kind <> 2 AND bank <> '' THEN bank ELSE '' END COLLATE NOCASE",
 };
 
+// The entries of an area that match the search: "SELECT `columns` FROM ... WHERE ...".
+std::string AreaSql(const char* columns) {
+    const std::string searchKey = std::string(
+                                      "fold(payer) || char(10) || fold(purpose) || "
+                                      "char(10) || CASE WHEN kind = 2 THEN fold(account) "
+                                      "ELSE '' END || char(10) || fold(iban) || char(10) || ") +
+                                  kMoney + " || char(10) || replace(" + kMoney + ", '.', '')";
+    return std::string("SELECT ") + columns + " FROM (" + kEntries +
+           ") WHERE (?1 IS NULL OR refused = ?1) "
+           "AND (?2 IS NULL OR instr(" +
+           searchKey + ", ?2) > 0 OR (?3 IS NOT NULL AND instr(" + searchKey + ", ?3) > 0))";
+}
+
 }  // namespace
 
 std::string OrderSql(int column, bool descending) {
     const size_t c = column >= 0 && column < DebitListModel::colCount
                          ? static_cast<size_t>(column)
                          : static_cast<size_t>(DebitListModel::colPayer);
-    const std::string searchKey = std::string(
-                                      "fold(payer) || char(10) || fold(purpose) || "
-                                      "char(10) || CASE WHEN kind = 2 THEN fold(account) "
-                                      "ELSE '' END || char(10) || fold(iban) || char(10) || ") +
-                                  kMoney + " || char(10) || replace(" + kMoney + ", '.', '')";
-    return std::string("SELECT record, kind, cents, kind <> 2 AND bank <> '' AS refused FROM (") +
-           kEntries +
-           ") WHERE (?1 IS NULL OR refused = ?1) "
-           "AND (?2 IS NULL OR instr(" +
-           searchKey + ", ?2) > 0 OR (?3 IS NOT NULL AND instr(" + searchKey +
-           ", ?3) > 0)) ORDER BY " + kKeys[c] + (descending ? " DESC" : "") + ", record";
+    return AreaSql("record, kind, cents, kind <> 2 AND bank <> '' AS refused") + " ORDER BY " +
+           kKeys[c] + (descending ? " DESC" : "") + ", record LIMIT ?4";
 }
+
+const std::string kSumsSql = AreaSql("kind <> 2 AND bank <> '' AS refused, kind, cents");
 
 }  // namespace hostapp

@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <filesystem>
@@ -453,6 +454,47 @@ TEST_F(MainWindowTest, BankDataGoToTheFolderTheDatabaseNames) {
     EXPECT_FALSE(hostapp::ImportBankData(db, base + QStringLiteral("/fehlt.txt"), error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(fs::exists(dir_ / "Neu" / "BLZ.DAT"));
+}
+
+// A list longer than the page an area reads on opening: the rows beyond it come in the same
+// order, the totals count every entry, and after another sort the entry a view is on, far down
+// the list, is still the current one.
+class LongListTest : public hostapp::test::WindowFixture {
+protected:
+    LongListTest() : WindowFixture("hostapp-long") {}
+    void SetUp() override {
+        WindowFixture::SetUp();
+        UseScriptedUI();
+        OpenDemo(300);
+        ShowWindow();
+    }
+};
+
+TEST_F(LongListTest, RowsBeyondTheFirstPageKeepOrderAndPlace) {
+    QTableView* view = window_->WaitingView();
+    QAbstractItemModel* m = view->model();
+    ASSERT_EQ(m->rowCount(), 303);  // and the demo's three DTAUS entries
+    EXPECT_TRUE(window_->WaitingTotals()->text().contains(QStringLiteral("Lastschriften: 300 ")))
+        << window_->WaitingTotals()->text().toStdString();
+    const auto cents = [&](int row) {
+        return Cell(view, row, DebitListModel::colAmount)
+            .remove(QRegularExpression("[^0-9-]"))
+            .toLongLong();
+    };
+    // Payers without regard to the case of A to Z, as the list sorts them.
+    const auto payer = [&](int row) {
+        QByteArray key = Cell(view, row, DebitListModel::colPayer).toUtf8();
+        for (char& c : key)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return key;
+    };
+    for (int r = 1; r < m->rowCount(); ++r) ASSERT_LE(payer(r - 1), payer(r)) << r;
+    view->setCurrentIndex(m->index(250, DebitListModel::colPayer));
+    const QString oid = m->index(250, 0).data(DebitListModel::OidRole).toString();
+    view->sortByColumn(DebitListModel::colAmount, Qt::DescendingOrder);
+    for (int r = 1; r < m->rowCount(); ++r) ASSERT_GE(cents(r - 1), cents(r)) << r;
+    ASSERT_TRUE(view->currentIndex().isValid());
+    EXPECT_EQ(view->currentIndex().data(DebitListModel::OidRole).toString(), oid);
 }
 
 }  // namespace

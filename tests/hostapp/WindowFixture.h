@@ -76,10 +76,12 @@ protected:
     }
 
     // Makes the demo database in the scratch folder and opens it with database rights (the
-    // creditor's data and the tables need them).
-    void OpenDemo() {
+    // creditor's data and the tables need them); with `entries`, that many direct debits in the
+    // list instead of the sample source records.
+    void OpenDemo(long entries = -1) {
         kmdta::demo::DemoOptions options;
         options.dir = dir_.string();
+        options.entries = entries;
         const std::string file = kmdta::demo::CreateDemo(options);
         hostdb::OpenOptions open;
         open.databaseRights = true;
