@@ -19,13 +19,14 @@ void TableImpl::DeleteRecords(host::Request& filter, int) {
         auto& scan = core_.Conn().Cached(select.sql);
         StatementRow row(scan, *def_, std::move(select.columnOf));
         const expr::EvalContext ctx{def_.get(), &row};
-        std::vector<std::pair<std::int64_t, std::string>> accepted;
+        // Row ids only: a list of a million entries costs 8 MB here, not 80.
+        std::vector<std::int64_t> accepted;
         std::vector<std::int64_t> staying;
         try {
             while (scan.Step()) {
                 row.Next();
                 if (request.Eval(ctx).ToBool())
-                    accepted.emplace_back(scan.Int(0), scan.Text(1));
+                    accepted.push_back(scan.Int(0));
                 else
                     staying.push_back(scan.Int(0));
             }
@@ -39,8 +40,9 @@ void TableImpl::DeleteRecords(host::Request& filter, int) {
             EmptyKeeping(staying);
             return;
         }
-        auto& del = Stmt(kDelete);
-        for (const auto& [rid, oid] : accepted) del.Bind(1, rid).BindRef(2, oid).Run();
+        // Inside this transaction a row id still names the record the filter accepted.
+        auto& del = core_.Conn().Cached("DELETE FROM " + def_->Physical() + " WHERE rid=?");
+        for (const std::int64_t rid : accepted) del.Bind(1, rid).Run();
     });
     if (hasRow_ && !isNew_ && !KeysOf()) hasRow_ = loaded_ = false;
 }
