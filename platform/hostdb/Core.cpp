@@ -49,7 +49,11 @@ Core::Core(const std::string& file, bool create, bool rights)
     // matters (MakeDurable). Syncing the log at every commit cost a tenth of a large run.
     conn_.Exec("PRAGMA synchronous=NORMAL");
     conn_.Exec("PRAGMA temp_store=MEMORY");
-    conn_.Exec("PRAGMA cache_size=-65536");
+    // 16 MiB of pages: the work of the host walks tables and indexes in order, and the
+    // system's own cache of the file serves what falls out of SQLite's. A SEPA run of 100,000
+    // and of 1,000,000 entries and a collection were as fast with 16 MiB as with 64, and each
+    // peak 48 MB lower.
+    conn_.Exec("PRAGMA cache_size=-16384");
     // Deleted records are overwritten with zeros in every page that stays in use, so no
     // bank data of a deleted record is left among the live records. A page that falls empty
     // goes to the free list as it is, until it is used again: zeroing it would write the
