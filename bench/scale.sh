@@ -4,8 +4,8 @@
 #   bench/scale.sh [N ...]                 (default: 100000 500000 1000000)
 #   KMDTA=PATH/kmdta BASELINE=PATH/kmdta bench/scale.sh 100000
 #
-# For each N a demo database (`kmdta demo DIR --entries N`, made by the measured program) and,
-# for the program and the baseline alike, each on a fresh copy of it:
+# For each N and each of the program and the baseline a demo database (`kmdta demo DIR
+# --entries N`, made by that program), and on a fresh copy of it each time:
 #   sepa     the SEPA run (`kmdta sepa DB --ui batch`), as bench/sepa_run.cpp runs it
 #   collect  `kmdta collect DB --table Rechnungen --link Adressen=AdresseOid` on a copy whose
 #            list was emptied, so that every invoice is collected again
@@ -77,17 +77,21 @@ COMMIT;
 SQL
 }
 
+fresh() { # a fresh copy of the demo without the files of an earlier run
+  rm -rf "$work/demo/AddOns" "$work/demo/demo.kdb-wal" "$work/demo/demo.kdb-shm"
+  cp "$work/pristine.kdb" "$work/demo/demo.kdb"
+}
 for n in "${sizes[@]}"; do
-  "$prog" demo "$work/demo" --entries "$n" >/dev/null
-  cp "$work/demo/demo.kdb" "$work/pristine.kdb"
-  fresh() { # a fresh copy of the demo without the files of an earlier run
-    rm -rf "$work/demo/AddOns" "$work/demo/demo.kdb-wal" "$work/demo/demo.kdb-shm"
-    cp "$work/pristine.kdb" "$work/demo/demo.kdb"
-  }
-  programs=("program=$prog")
+  programs=()
   [ -n "$baseline" ] && programs+=("baseline=$baseline")
+  programs+=("program=$prog")
   for p in "${programs[@]}"; do
     label=${p%%=*} exe=${p#*=}
+    # Each program measured on the demo it makes itself: a database of another version
+    # carries the indexes of that version (or gets them when it is first opened).
+    rm -rf "$work/demo" "$work/pristine.kdb"
+    "$exe" demo "$work/demo" --entries "$n" >/dev/null
+    cp "$work/demo/demo.kdb" "$work/pristine.kdb"
     fresh
     measure "$label" sepa "$n" "$exe" sepa "$work/demo/demo.kdb" --ui batch
     fresh
