@@ -17,12 +17,12 @@ namespace {
 // Long lists of records are cut after this many lines, with a count of the rest.
 constexpr size_t kListedLines = 20;
 
+// The first lines of `items`, of `total` in all.
 template <typename T, typename F>
-void PrintCut(const std::vector<T>& items, F line) {
+void PrintCut(const std::vector<T>& items, std::size_t total, F line) {
     for (size_t i = 0; i < items.size() && i < kListedLines; ++i)
         std::cout << "  " << line(items[i]) << "\n";
-    if (items.size() > kListedLines)
-        std::cout << "  ... und " << items.size() - kListedLines << " weitere\n";
+    if (total > kListedLines) std::cout << "  ... und " << total - kListedLines << " weitere\n";
 }
 
 std::string Who(const std::string& oid, const std::string& payer) {
@@ -49,19 +49,21 @@ void PrintSummary(const std::string& file, const std::string& table, bool transf
     if (!r.duplicates.empty()) {
         std::cout << "Doppelt, nicht übernommen (dasselbe Mandat, derselbe Termin, derselbe "
                      "Verwendungszweck):\n";
-        PrintCut(r.duplicates, [](const hostdb::collect::Duplicate& d) {
-            return Who(d.oid, d.payer) + ": schon " +
-                   (d.transmitted ? "übertragen" : "in der Lastschriftliste") + " für '" +
-                   d.existingPayer + "' über " + d.existingAmount + " EUR";
-        });
+        PrintCut(r.duplicates, static_cast<std::size_t>(r.alreadyListed + r.alreadyTransmitted),
+                 [](const hostdb::collect::Duplicate& d) {
+                     return Who(d.oid, d.payer) + ": schon " +
+                            (d.transmitted ? "übertragen" : "in der Lastschriftliste") + " für '" +
+                            d.existingPayer + "' über " + d.existingAmount + " EUR";
+                 });
     }
     if (!r.moved.empty()) {
         std::cout << "Ausführungsdatum auf den nächsten möglichen Bankarbeitstag verschoben: "
-                  << r.moved.size() << "\n";
-        PrintCut(r.moved, [](const hostdb::collect::Moved& m) {
-            return Who(m.oid, m.payer) + ": " + m.from.Format("dd.MM.yyyy") + " -> " +
-                   m.to.Format("dd.MM.yyyy");
-        });
+                  << r.movedTotal << "\n";
+        PrintCut(r.moved, static_cast<std::size_t>(r.movedTotal),
+                 [](const hostdb::collect::Moved& m) {
+                     return Who(m.oid, m.payer) + ": " + m.from.Format("dd.MM.yyyy") + " -> " +
+                            m.to.Format("dd.MM.yyyy");
+                 });
     }
     if (!r.skipped.empty()) {
         std::cout << "Übersprungen: " << r.skipped.size() << "\n";

@@ -81,12 +81,15 @@ QString CollectSummaryText(const hostdb::collect::Result& r, const QString& tabl
                          d.transmitted ? QStringLiteral("übertragen")
                                        : QStringLiteral("in der Lastschriftliste"),
                          Q(d.existingPayer), Q(d.existingAmount));
+    if (const auto more =
+            r.alreadyListed + r.alreadyTransmitted - static_cast<long>(r.duplicates.size());
+        more > 0)
+        text += QStringLiteral("\n  … und %1 weitere").arg(Count(more));
     if (!r.moved.empty())
         text += QStringLiteral(
                     "\nAusführungsdatum auf den nächsten möglichen "
                     "Bankarbeitstag verschoben: %1 (%2 -> %3)")
-                    .arg(Count(static_cast<std::int64_t>(r.moved.size())),
-                         Q(r.moved.front().from.Format("dd.MM.yyyy")),
+                    .arg(Count(r.movedTotal), Q(r.moved.front().from.Format("dd.MM.yyyy")),
                          Q(r.moved.front().to.Format("dd.MM.yyyy")));
     if (!r.skipped.empty())
         text += QStringLiteral("\n\nÜbersprungen: %1 (die Liste unten nennt den Grund)")

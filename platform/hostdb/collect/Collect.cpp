@@ -297,7 +297,8 @@ private:
         if (const auto known = known_->Find(n.key, dupCheck)) {
             const Existing& e = *known;
             ++(e.transmitted ? result.alreadyTransmitted : result.alreadyListed);
-            result.duplicates.push_back({oid, payer, e.payer, e.amount, e.transmitted});
+            if (result.duplicates.size() < kDetailsKept)
+                result.duplicates.push_back({oid, payer, e.payer, e.amount, e.transmitted});
             return;
         }
         n.betrag = As(sBetrag, [](const Variant& v) { return v.ToCurrency(); });
@@ -356,7 +357,8 @@ private:
             if (collectCharges_) result.charges += StoreCharges(n, dupCheck, *open);
             returned_->MarkCollected(source_->Name(), oid, date);
         }
-        if (date != asked) result.moved.push_back({oid, payer, asked, date});
+        if (date != asked && ++result.movedTotal <= static_cast<long>(kDetailsKept))
+            result.moved.push_back({oid, payer, asked, date});
         ++result.collected;
     }
 

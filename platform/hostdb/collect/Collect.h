@@ -71,13 +71,18 @@ struct Moved {
     host::Date from, to;
 };
 
+inline constexpr std::size_t kDetailsKept = 1000;
+
 struct Result {
     long collected = 0;
-    long alreadyListed = 0;             // the payment was in the debit list
-    long alreadyTransmitted = 0;        // the payment was in the archive
-    long recollected = 0;               // of the collected: returned debits collected again
-    long charges = 0;                   // entries of their own for the bank's return charges
-    std::vector<Duplicate> duplicates;  // one per record counted in the two above
+    long alreadyListed = 0;       // the payment was in the debit list
+    long alreadyTransmitted = 0;  // the payment was in the archive
+    long recollected = 0;         // of the collected: returned debits collected again
+    long charges = 0;             // entries of their own for the bank's return charges
+    long movedTotal = 0;          // records whose execution date was moved
+    // The first kDetailsKept records counted in the two above, and of those moved: what a
+    // person reads of them, kept in memory however many records a collection meets.
+    std::vector<Duplicate> duplicates;
     std::vector<Moved> moved;
     std::vector<Skipped> skipped;
 };
