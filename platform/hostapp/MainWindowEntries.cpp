@@ -36,6 +36,8 @@ void MainWindow::EditCurrent() {
     EditEntry(static_cast<DebitAreaFilter*>(view->model())->Row(current.row()));
 }
 
+// A copy on purpose: the area keeps its rows in pages it may drop while the dialog is open.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void MainWindow::EditEntry(DebitRow row) {
     if (running_) return;
     if (InstrumentOf(row) == Instrument::Dtaus) {

@@ -187,7 +187,7 @@ TEST_F(Collect, TheSequenceFollowsTheMandatesTypeAndWhetherItWasUsed) {
     std::vector<std::string> folgen;
     std::vector<std::string> reasons;
     for (const auto& c : cases)
-        (*c.folge ? folgen : reasons).push_back(*c.folge ? c.folge : c.reason);
+        (*c.folge ? folgen : reasons).emplace_back(*c.folge ? c.folge : c.reason);
     EXPECT_EQ(ListColumn("Lastschriftfolge"), folgen);
     ASSERT_EQ(r.skipped.size(), reasons.size());
     for (size_t i = 0; i < reasons.size(); ++i)
@@ -585,11 +585,11 @@ TEST_F(Collect, ADebitCarriesWhatChangedOfItsMandateSinceItsLastDebit) {
                                   "Bankwechsel"};
     for (size_t f = 0; f < std::size(fields); ++f) {
         std::vector<std::string> expected;
-        for (const auto& c : cases) expected.push_back(c.bisher[f]);
+        for (const auto& c : cases) expected.emplace_back(c.bisher[f]);
         EXPECT_EQ(ListColumn(fields[f]), expected) << fields[f];
     }
     std::vector<std::string> folgen;
-    for (const auto& c : cases) folgen.push_back(c.folge);
+    for (const auto& c : cases) folgen.emplace_back(c.folge);
     EXPECT_EQ(ListColumn("Lastschriftfolge"), folgen);
 }
 

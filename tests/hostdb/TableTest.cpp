@@ -351,13 +351,13 @@ TEST_F(TableTest, AGoTopPutOffLandsWhereItWouldHaveLandedAtOnce) {
         Db().BeginTransaction();
         t->GoTop();
         change();
-        const std::string at = zahler(t);
+        std::string at = zahler(t);
         Db().CommitTransaction();
         return at;
     };
     const Case cases[] = {
         {"the top deleted through a filter",
-         [&](host::TablePtr t) {
+         [&](const host::TablePtr& t) {
              return afterGoTop(t, [&] {
                  t->DeleteRecords(
                      *Db().GetParser().CreateRequest("KMDTA_Lastschriften->ZAHLER = \"B\""));
@@ -365,9 +365,9 @@ TEST_F(TableTest, AGoTopPutOffLandsWhereItWouldHaveLandedAtOnce) {
          },
          ""},
         {"another index chosen",
-         [&](host::TablePtr t) { return afterGoTop(t, [&] { t->SetIndex(""); }); }, "B"},
+         [&](const host::TablePtr& t) { return afterGoTop(t, [&] { t->SetIndex(""); }); }, "B"},
         {"a new top from another connection after the commit",
-         [&](host::TablePtr t) {
+         [&](const host::TablePtr& t) {
              Db().BeginTransaction();
              t->GoTop();
              Db().CommitTransaction();
@@ -380,7 +380,7 @@ TEST_F(TableTest, AGoTopPutOffLandsWhereItWouldHaveLandedAtOnce) {
          },
          "B"},
         {"the new top rolled back",
-         [&](host::TablePtr t) {
+         [&](const host::TablePtr& t) {
              Db().BeginTransaction();
              const std::string oid = AddEntry("A", "L", "2024-03-05", "F");
              t->GoTop();
@@ -398,7 +398,7 @@ TEST_F(TableTest, AGoTopPutOffLandsWhereItWouldHaveLandedAtOnce) {
          },
          "A"},
         {"a prepared record dropped",
-         [&](host::TablePtr t) {
+         [&](const host::TablePtr& t) {
              return afterGoTop(t, [&] {
                  t->SetRecord(t->DefaultRecord());
                  t->Delete(1);
@@ -406,7 +406,7 @@ TEST_F(TableTest, AGoTopPutOffLandsWhereItWouldHaveLandedAtOnce) {
          },
          "B"},
         {"a prepared record inserted",
-         [&](host::TablePtr t) {
+         [&](const host::TablePtr& t) {
              return afterGoTop(t, [&] {
                  t->SetRecord(t->DefaultRecord());
                  t->GetFields().Item("ZAHLER").SetValue("N");

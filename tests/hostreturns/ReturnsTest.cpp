@@ -81,7 +81,7 @@ protected:
                             const std::string& payer, const std::string& mandate,
                             const std::string& amount, const std::string& due = kDue) {
         static int n = 0;
-        const std::string e2e = "E2E" + std::to_string(++n) + "00000000000000000000000000000";
+        std::string e2e = "E2E" + std::to_string(++n) + "00000000000000000000000000000";
         auto a = Table("KMDTA_LastschriftenArchiv");
         a->SetRecord(a->DefaultRecord());
         auto& f = a->GetFields();
@@ -109,7 +109,7 @@ protected:
     }
 
     std::string File(const std::string& name, const std::string& text) {
-        const std::string path = (dir_ / name).string();
+        std::string path = (dir_ / name).string();
         WriteText(path, text);
         return path;
     }

@@ -10,7 +10,6 @@
 namespace paylib_test {
 namespace {
 
-constexpr const char* kOtherCreditorId = "DE79ZZZ01234567890";
 constexpr const char* kSameBankIban = "DE72120300000000202052";  // the bank of kIbanDe
 
 struct Change {
