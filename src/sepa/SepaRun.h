@@ -60,7 +60,7 @@ private:
     bool StartFile(host::Date dtExecution, const std::string& sSequence, std::int32_t lScheme);
     std::string Stopped(const std::vector<std::string>& emptyFiles);
     std::string Summary(const std::vector<std::string>& emptyFiles, long nRemaining);
-    long RemainingEntries();
+    long EntriesIn(const char* sTable, int maxRows);
     bool InitiatorDataValid();
     void ShowProgress(long lEntriesDone);
 
@@ -183,6 +183,12 @@ private:
     // The open unit can no longer be committed as it is: an accepted entry whose marking or
     // post-processing failed, or a write the database refused. The walk then abandons it.
     void BreakUnit() { mUnit.Break(); }
+    // A step of the open unit failed: shows the exception being handled, and breaks the unit
+    // when it is a write the database refused. Call it only inside a catch block.
+    void UnitStepFailed(std::string_view psProcedure) {
+        if (IsStorageError()) BreakUnit();
+        ShowError(psProcedure);
+    }
     bool UnitBroken() const { return mUnit.GetState() == FileUnit::State::Broken; }
     void WriteRefusalsAgain();
 

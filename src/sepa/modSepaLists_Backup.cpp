@@ -106,12 +106,10 @@ void SepaRun::LastschriftInSicherung(const Entry& entry) {
                     "Zusatzinfo: " + sStep,
                 host::mb::Exclamation);
         } else {
-            if (IsStorageError()) BreakUnit();
-            ShowError("LastschriftInSicherung");
+            UnitStepFailed("LastschriftInSicherung");
         }
     } catch (...) {
-        if (IsStorageError()) BreakUnit();
-        ShowError("LastschriftInSicherung");
+        UnitStepFailed("LastschriftInSicherung");
     }
 }
 
@@ -123,8 +121,7 @@ void SepaRun::LastschriftInsArchiv(const Entry& entry) {
                                EndToEndIdValue(entry.sEndToEndId));
         mtblArchiv->GoTop(0);
     } catch (...) {
-        if (IsStorageError()) BreakUnit();
-        ShowError("LastschriftInsArchiv");
+        UnitStepFailed("LastschriftInsArchiv");
     }
 }
 

@@ -110,8 +110,7 @@ void SepaRun::SetLastExecutionDate(long lRow, const Entry& e) {
             Log("SetLastExecutionDate: If tblAny.FindOid(sSuchOid) fehlgeschlagen");
         }
     } catch (...) {
-        if (IsStorageError()) BreakUnit();
-        ShowError("SetLastExecutionDate");
+        UnitStepFailed("SetLastExecutionDate");
     }
 }
 
@@ -189,8 +188,7 @@ void SepaRun::SetConfirmationField(long lRow, const Entry& e) {
                 });
         }
     } catch (...) {
-        if (IsStorageError()) BreakUnit();
-        ShowError("SetConfirmationField");
+        UnitStepFailed("SetConfirmationField");
     }
 }
 

@@ -38,10 +38,11 @@ void SepaRun::ShowProgress(long lEntriesDone) {
                              msXmlFile, lEntriesDone, mlLast + 1);
 }
 
-// The entries of this instrument still in the list.
-long SepaRun::RemainingEntries() {
-    auto filter = InstrumentFilter(mtblLs->Name(), meZahlInst);
-    return mtblLs->GetValues({}, -1, 16, filter.get()).Rows();
+// The entries of this instrument in the list (or its backup), at most `maxRows` (-1: all).
+long SepaRun::EntriesIn(const char* sTable, int maxRows) {
+    host::TablePtr tbl = gDB->GetTables().Item(sTable);
+    auto filter = InstrumentFilter(tbl->Name(), meZahlInst);
+    return tbl->GetValues({}, maxRows, 16, filter.get()).Rows();
 }
 
 std::string SepaRun::Summary(const std::vector<std::string>& emptyFiles, long nRemaining) {
@@ -102,7 +103,7 @@ std::string SepaRun::Stopped(const std::vector<std::string>& emptyFiles) {
     try {
         if (mlFilesCreated > 0 || mlEmptyFiles > 0)
             Msg("Der Lauf wurde vorzeitig beendet." + std::string(kCrLf) + kCrLf +
-                    Summary(emptyFiles, RemainingEntries()),
+                    Summary(emptyFiles, EntriesIn(kLs, -1)),
                 host::mb::Exclamation);
     } catch (...) {
         ShowError("CreateFiles");
@@ -222,9 +223,7 @@ bool SepaRun::ReadLs(bool bFromBackup, const host::Table::RowVisitor& visit) {
 
 long SepaRun::ReadLsLast(bool bFromBackup) {
     try {
-        host::TablePtr tbl = gDB->GetTables().Item(bFromBackup ? kSik : kLs);
-        auto filter = InstrumentFilter(tbl->Name(), meZahlInst);
-        return tbl->GetValues({}, 1, 16, filter.get()).LastRow();
+        return EntriesIn(bFromBackup ? kSik : kLs, 1) - 1;
     } catch (...) {
         ShowError("ReadLs");
         return kReadFailed;
@@ -349,7 +348,7 @@ std::string SepaRun::CreateFiles() {
 
         mtblLs->GoTop(0);
         if (!DeleteTransmittedRecs(true)) return {};
-        const long nRemaining = RemainingEntries();
+        const long nRemaining = EntriesIn(kLs, -1);
         return Summary(emptyFiles, nRemaining);
     } catch (...) {
         ShowError("CreateFiles");
