@@ -3,6 +3,7 @@
 #include <set>
 
 #include "host/AutomationError.h"
+#include "hostdb/Fold.h"
 #include "hostdb/Names.h"
 
 namespace hostdb {
@@ -63,43 +64,66 @@ std::string TableDef::ColumnList() const {
     return s;
 }
 
-std::string KeyExpr(const TableDef& table, int field) {
+std::string KeyExpr(const Dialect& sql, const TableDef& table, int field) {
     if (table.fields[static_cast<size_t>(field)].type == FieldType::Text)
-        return "ifnull(" + Column(field) + ",'') COLLATE NOCASE";
-    return "ifnull(" + Column(field) + ",0)";
+        return sql.TextKey(Column(field));
+    return sql.NumberKey(Column(field));
 }
 
 void Catalogue::Initialise(Connection& conn) {
+    const Dialect& d = conn.Sql();
+    const std::string id = d.autoId;
+    const std::string any = d.any;
+    // Company data is looked up without regard to the case of its key: by the collation on
+    // SQLite, by lower() on the server (Core::Company).
+    const std::string companyKey =
+        d.server ? "key text PRIMARY KEY" : "key TEXT PRIMARY KEY COLLATE NOCASE";
     conn.Exec(
         "CREATE TABLE _kal_meta(key TEXT PRIMARY KEY, value TEXT);"
-        "CREATE TABLE _kal_tables(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"
+        "CREATE TABLE _kal_tables(id " +
+        id +
+        ", name TEXT NOT NULL,"
         " name_key TEXT NOT NULL UNIQUE, display TEXT NOT NULL DEFAULT '');"
         "CREATE TABLE _kal_fields(table_id INTEGER NOT NULL, pos INTEGER NOT NULL,"
         " name TEXT NOT NULL, name_key TEXT NOT NULL, type TEXT NOT NULL, def_kind INTEGER,"
-        " def_value, PRIMARY KEY(table_id, pos), UNIQUE(table_id, name_key));"
-        "CREATE TABLE _kal_indexes(id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " def_value " +
+        any +
+        ", PRIMARY KEY(table_id, pos), UNIQUE(table_id, name_key));"
+        "CREATE TABLE _kal_indexes(id " +
+        id +
+        ","
         " table_id INTEGER NOT NULL, name TEXT NOT NULL, name_key TEXT NOT NULL,"
         " fields TEXT NOT NULL, UNIQUE(table_id, name_key));"
-        "CREATE TABLE _kal_properties(id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        "CREATE TABLE _kal_properties(id " +
+        id +
+        ","
         " scope INTEGER NOT NULL, owner TEXT NOT NULL, name TEXT NOT NULL,"
-        " name_key TEXT NOT NULL, kind INTEGER NOT NULL, value,"
+        " name_key TEXT NOT NULL, kind INTEGER NOT NULL, value " +
+        any +
+        ","
         " UNIQUE(scope, owner, name_key));"
-        "CREATE TABLE _kal_vars(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"
-        " name_key TEXT NOT NULL UNIQUE, kind INTEGER NOT NULL, value,"
+        "CREATE TABLE _kal_vars(id " +
+        id +
+        ", name TEXT NOT NULL,"
+        " name_key TEXT NOT NULL UNIQUE, kind INTEGER NOT NULL, value " +
+        any +
+        ","
         " protected INTEGER NOT NULL DEFAULT 0, table_name TEXT NOT NULL DEFAULT '');"
-        "CREATE TABLE _kal_company(key TEXT PRIMARY KEY COLLATE NOCASE, value TEXT NOT NULL);");
+        "CREATE TABLE _kal_company(" +
+        companyKey + ", value TEXT NOT NULL);");
+    if (d.server) conn.Exec(FoldFunctionSql());
     conn.Cached("INSERT INTO _kal_meta(key, value) VALUES('format', ?)").Bind(1, kFormat).Run();
 }
 
 bool Catalogue::IsHostDatabase(Connection& conn) {
-    Statement st(conn.get(),
-                 "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='_kal_meta'");
-    if (!st.Step() || st.Int(0) == 0) return false;
-    Statement fmt(conn.get(), "SELECT value FROM _kal_meta WHERE key='format'");
+    Statement st(conn, conn.Sql().tableExists);
+    st.Bind(1, std::string_view("_kal_meta"));
+    if (!st.Step()) return false;
+    Statement fmt(conn, "SELECT value FROM _kal_meta WHERE key='format'");
     return fmt.Step() && fmt.Text(0) == kFormat;
 }
 
-void Catalogue::Finish(TableDef& t) {
+void Catalogue::Finish(const Dialect& sql, TableDef& t) {
     t.fieldByKey.clear();
     size_t slots = 2;
     while (slots < 2 * t.fields.size()) slots *= 2;
@@ -114,7 +138,7 @@ void Catalogue::Finish(TableDef& t) {
         ix.orderBy.clear();
         ix.keyExprs.clear();
         for (int f : ix.fields) {
-            ix.keyExprs.push_back(KeyExpr(t, f));
+            ix.keyExprs.push_back(KeyExpr(sql, t, f));
             ix.orderBy += ix.keyExprs.back() + ",";
         }
         ix.orderBy += "rid";
@@ -131,7 +155,7 @@ void Catalogue::Load(Connection& conn) {
     byKey_.clear();
     bySpelling_.clear();
     std::unordered_map<std::int64_t, std::shared_ptr<TableDef>> byId;
-    Statement ts(conn.get(), "SELECT id, name, display FROM _kal_tables ORDER BY id");
+    Statement ts(conn, "SELECT id, name, display FROM _kal_tables ORDER BY id");
     while (ts.Step()) {
         auto old = previous.find(ts.Int(0));
         auto t = old != previous.end() ? old->second : std::make_shared<TableDef>();
@@ -144,7 +168,7 @@ void Catalogue::Load(Connection& conn) {
         byKey_[Fold(t->name)] = t;
         bySpelling_[t->name] = t;
     }
-    Statement fs(conn.get(),
+    Statement fs(conn,
                  "SELECT table_id, name, type, def_kind, def_value FROM _kal_fields "
                  "ORDER BY table_id, pos");
     while (fs.Step()) {
@@ -156,7 +180,7 @@ void Catalogue::Load(Connection& conn) {
         f.defaultValue = fs.IsNull(3) ? ConvertToField(f.type, host::Variant()) : ReadAny(fs, 3, 4);
         it->second->fields.push_back(std::move(f));
     }
-    Statement is(conn.get(), "SELECT id, table_id, name, fields FROM _kal_indexes ORDER BY id");
+    Statement is(conn, "SELECT id, table_id, name, fields FROM _kal_indexes ORDER BY id");
     while (is.Step()) {
         auto it = byId.find(is.Int(1));
         if (it == byId.end()) continue;
@@ -167,12 +191,12 @@ void Catalogue::Load(Connection& conn) {
         ix.fields = ParsePositions(is.Text(3));
         it->second->indexes.push_back(std::move(ix));
     }
-    for (auto& t : tables_) Finish(*t);
+    for (auto& t : tables_) Finish(conn.Sql(), *t);
     schemaVersion_ = ReadSchemaVersion(conn);
 }
 
 std::int64_t Catalogue::ReadSchemaVersion(Connection& conn) {
-    Statement st(conn.get(), "PRAGMA schema_version");
+    Statement st(conn, conn.Sql().schemaVersion);
     return st.Step() ? st.Int(0) : -1;
 }
 
@@ -194,8 +218,9 @@ std::string InsertFieldRow(Connection& conn, std::int64_t tableId, int pos, cons
     fi.Bind(4, Fold(f.name)).Bind(5, FieldTypeName(f.type));
     BindAny(fi, 6, 7, def);
     fi.Run();
-    static constexpr const char* kSqlType[] = {"TEXT", "REAL", "INTEGER", "REAL", "INTEGER"};
-    return Column(pos) + " " + kSqlType[static_cast<int>(f.type)];
+    const Dialect& d = conn.Sql();
+    const char* const types[] = {d.text, d.real, d.integer, d.real, d.integer};
+    return Column(pos) + " " + types[static_cast<int>(f.type)];
 }
 
 }  // namespace
@@ -211,12 +236,13 @@ void Catalogue::CreateTable(Connection& conn, std::string_view name, std::string
         if (!seen.insert(Fold(f.name)).second)
             Invalid("Das Feld '" + f.name + "' ist doppelt angegeben");
     }
-    auto& ins = conn.Cached("INSERT INTO _kal_tables(name, name_key, display) VALUES(?,?,?)");
+    auto& ins = conn.Cached("INSERT INTO _kal_tables(name, name_key, display) VALUES(?,?,?)" +
+                            conn.Sql().ReturningId("id"));
     ins.Bind(1, name).Bind(2, Fold(name)).Bind(3, display).Run();
     TableDef t;
     t.id = conn.LastInsertRowid();
     std::string ddl =
-        "CREATE TABLE " + t.Physical() + "(rid INTEGER PRIMARY KEY, oid TEXT NOT NULL UNIQUE";
+        "CREATE TABLE " + t.Physical() + "(" + conn.Sql().recordId + ", oid TEXT NOT NULL UNIQUE";
     for (size_t i = 0; i < fields.size(); ++i)
         ddl += "," + InsertFieldRow(conn, t.id, static_cast<int>(i), fields[i]);
     conn.Exec(ddl + ")");
@@ -260,11 +286,12 @@ void Catalogue::AddIndex(Connection& conn, std::string_view table, std::string_v
         pos.push_back(p);
     }
     auto& ins =
-        conn.Cached("INSERT INTO _kal_indexes(table_id, name, name_key, fields) VALUES(?,?,?,?)");
+        conn.Cached("INSERT INTO _kal_indexes(table_id, name, name_key, fields) VALUES(?,?,?,?)" +
+                    conn.Sql().ReturningId("id"));
     ins.Bind(1, t->id).Bind(2, name).Bind(3, Fold(name)).Bind(4, positions).Run();
     const std::int64_t id = conn.LastInsertRowid();
     std::string cols;
-    for (int p : pos) cols += KeyExpr(*t, p) + ",";
+    for (int p : pos) cols += KeyExpr(conn.Sql(), *t, p) + ",";
     conn.Exec("CREATE INDEX \"t" + std::to_string(t->id) + "_x" + std::to_string(id) + "\" ON " +
               t->Physical() + "(" + cols + "rid)");
     Load(conn);

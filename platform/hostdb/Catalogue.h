@@ -1,7 +1,7 @@
 // The host's own catalogue: which tables exist, their typed fields with defaults, display
 // texts and named indexes. It lives in tables "_kal_*" of the database file and is cached
 // here; every name that reaches SQL is looked up in it first. Host tables are stored as
-// SQLite tables "t<id>" with columns "rid" (insertion order), "oid" (object id, unique)
+// tables "t<id>" with columns "rid" (insertion order), "oid" (object id, unique)
 // and "c0".."cN" (the fields by position), so no name of a user ever becomes SQL. A rid
 // may come back after the last record was deleted; statements that act on a remembered
 // record therefore match rid and oid together.
@@ -59,7 +59,7 @@ struct TableDef {
 
 // The SQL expression an index key of this field orders by: text without regard to case,
 // empty values as '' or 0 so that they sort first and compare as values.
-std::string KeyExpr(const TableDef& table, int field);
+std::string KeyExpr(const Dialect& sql, const TableDef& table, int field);
 std::string Column(int field);
 
 class Catalogue {
@@ -73,8 +73,8 @@ public:
     // Changes whenever the catalogue is loaded again (a table or index was added, or a
     // change was rolled back).
     std::uint64_t Generation() const { return generation_; }
-    // SQLite's count of schema changes in the file when the catalogue was loaded; another
-    // program that adds a table or field changes it.
+    // The count of schema changes in the database when the catalogue was loaded
+    // (Dialect::schemaVersion); another program that adds a table or field changes it.
     std::int64_t SchemaVersion() const { return schemaVersion_; }
     static std::int64_t ReadSchemaVersion(Connection& conn);
 
@@ -91,7 +91,7 @@ public:
     void AddField(Connection& conn, std::string_view table, const FieldDef& field);
 
 private:
-    static void Finish(TableDef& t);
+    static void Finish(const Dialect& sql, TableDef& t);
     std::vector<std::shared_ptr<TableDef>> tables_;
     std::uint64_t generation_ = 0;
     std::int64_t schemaVersion_ = -1;

@@ -9,6 +9,7 @@
 
 #include "host/AutomationError.h"
 #include "hostdb/Names.h"
+#include "hostdb/PgConnection.h"
 #include "hostdb/StandardTables.h"
 #include "hostdb/TableImpl.h"
 
@@ -22,6 +23,7 @@ namespace {
 // is harmless (SQLite follows it to the real file). A file with more than one name is
 // therefore refused; the office makes its second name a symbolic link.
 const std::string& SingleNamed(const std::string& file) {
+    if (IsServerUri(file)) return file;
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)
         throw host::AutomationError(
@@ -38,6 +40,10 @@ const std::string& SingleNamed(const std::string& file) {
 
 Core::Core(const std::string& file, bool create, bool rights)
     : file_(SingleNamed(file)), conn_(file, create), user_(CurrentUserName()), checkpointer_(file) {
+    if (conn_.OnServer()) {
+        OpenOnServer(create, rights);
+        return;
+    }
     // New files get 16 KiB pages: a SEPA run rewrites every page of the debit list once per
     // exchange file, and larger pages make that fewer, larger writes to the log and
     // shallower trees (of 4 to 64 KiB, 16 KiB ran a 100,000-entry run fastest). Only
@@ -81,6 +87,27 @@ Core::Core(const std::string& file, bool create, bool rights)
         InTransaction(*this, [&] { UpgradeStandardTables(*this); });
 }
 
+// A database on a server exists before the host opens it (the server's administrator
+// makes it); "create" makes the host's catalogue and standard tables in it, which must not
+// be there yet. Rights are what the server grants the login: the host asks for none more.
+void Core::OpenOnServer(bool create, bool rights) {
+    const bool isHost = Catalogue::IsHostDatabase(conn_);
+    if (create && isHost)
+        throw host::AutomationError(
+            host::err::InvalidArgument, "hostdb",
+            "Die Datenbank '" + RedactedUri(file_) + "' enthält bereits eine Host-Datenbank");
+    if (create) {
+        InTransaction(*this, [&] { Catalogue::Initialise(conn_); });
+    } else if (!isHost) {
+        throw host::AutomationError(host::err::Storage, "hostdb",
+                                    "'" + RedactedUri(file_) + "' ist keine Host-Datenbank");
+    }
+    catalogue_.Load(conn_);
+    rights_ = rights;
+    if (!create && !StandardTablesCurrent(catalogue_))
+        InTransaction(*this, [&] { UpgradeStandardTables(*this); });
+}
+
 Core::~Core() {
     tables_.clear();
     if (depth_ > 0) conn_.RollbackIfOpen();
@@ -117,7 +144,7 @@ void Core::Begin() {
     SettlePositions(true);
     if (depth_ == 0) {
         ++snapshot_;
-        conn_.Exec("BEGIN IMMEDIATE");
+        conn_.Exec(conn_.Sql().beginWrite);
         conn_.SetTransactionOpen(true);
     } else {
         conn_.Exec("SAVEPOINT kal" + std::to_string(depth_));
@@ -153,7 +180,7 @@ void Core::Commit() {
     }
     conn_.SetTransactionOpen(false);
     depth_ = 0;
-    checkpointer_.Poke();
+    if (!conn_.OnServer()) checkpointer_.Poke();
 }
 
 void Core::Rollback() {
@@ -193,7 +220,9 @@ void Core::RequireRights() const {
 }
 
 std::optional<std::string> Core::Company(std::string_view key) {
-    auto& st = conn_.Cached("SELECT value FROM _kal_company WHERE key = ?");
+    auto& st =
+        conn_.Cached(conn_.OnServer() ? "SELECT value FROM _kal_company WHERE lower(key) = lower(?)"
+                                      : "SELECT value FROM _kal_company WHERE key = ?");
     st.Bind(1, key);
     std::optional<std::string> v;
     if (st.Step()) v = st.Text(0);
@@ -202,6 +231,18 @@ std::optional<std::string> Core::Company(std::string_view key) {
 }
 
 void Core::SetCompany(std::string_view key, std::string_view value) {
+    if (conn_.OnServer()) {
+        // The key keeps the spelling it was first set with, as under SQLite's NOCASE key.
+        auto& update =
+            conn_.Cached("UPDATE _kal_company SET value = ? WHERE lower(key) = lower(?)");
+        update.Bind(1, value).Bind(2, key).Run();
+        if (conn_.Changes() == 0)
+            conn_.Cached("INSERT INTO _kal_company(key, value) VALUES(?, ?)")
+                .Bind(1, key)
+                .Bind(2, value)
+                .Run();
+        return;
+    }
     conn_
         .Cached(
             "INSERT INTO _kal_company(key, value) VALUES(?, ?) "
@@ -216,6 +257,7 @@ void Core::SetCompany(std::string_view key, std::string_view value) {
 // copied into the database file was synchronised there by that checkpoint, before any
 // writer may start the log anew. Without a log file every commit is in the database file.
 void Core::MakeDurable() {
+    if (conn_.OnServer()) return;  // the server's commit is on its disk when it returns
     std::string path = file_ + "-wal";
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
@@ -234,12 +276,12 @@ void Core::MakeDurable() {
 // The journal lives in a table of its own, made on its first write; a file that never had
 // one simply has no entry.
 std::string Core::Journal(std::string_view name) {
-    auto& probe =
-        conn_.Cached("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '_kal_journal'");
+    auto& probe = conn_.Cached(conn_.Sql().tableExists);
+    probe.Bind(1, std::string_view("_kal_journal"));
     const bool exists = probe.Step();
     probe.Reset();
     if (!exists) return {};
-    Statement st(conn_.get(), "SELECT value FROM _kal_journal WHERE name = ?");
+    Statement st(conn_, "SELECT value FROM _kal_journal WHERE name = ?");
     st.Bind(1, name);
     std::string value;
     if (st.Step()) value = st.Text(0);
@@ -250,10 +292,10 @@ void Core::SetJournal(std::string_view name, std::string_view value) {
     conn_.Exec(
         "CREATE TABLE IF NOT EXISTS _kal_journal(name TEXT PRIMARY KEY, value TEXT NOT NULL)");
     if (value.empty()) {
-        Statement(conn_.get(), "DELETE FROM _kal_journal WHERE name = ?").Bind(1, name).Run();
+        Statement(conn_, "DELETE FROM _kal_journal WHERE name = ?").Bind(1, name).Run();
         return;
     }
-    Statement(conn_.get(),
+    Statement(conn_,
               "INSERT INTO _kal_journal(name, value) VALUES(?, ?) "
               "ON CONFLICT(name) DO UPDATE SET value = excluded.value")
         .Bind(1, name)

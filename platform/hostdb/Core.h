@@ -1,4 +1,4 @@
-// What every object of one open host database shares: the SQLite connection with its
+// What every object of one open host database shares: the connection with its
 // statement cache, the cached catalogue, the rights the database was opened with, and the
 // one table object per host table.
 #pragma once
@@ -67,6 +67,7 @@ public:
     void SetJournal(std::string_view name, std::string_view value);
 
 private:
+    void OpenOnServer(bool create, bool rights);
     // Settles every table's put-off GoTop; with `mayFail` false a table that cannot is left
     // without a current record instead of throwing.
     void SettlePositions(bool mayFail);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "host/AutomationError.h"
+#include "hostdb/PgConnection.h"
 #include "hostdb/RequestImpl.h"
 #include "hostdb/TableImpl.h"
 #include "hostdb/expr/Compiler.h"
@@ -43,12 +44,23 @@ DatabaseImpl::DatabaseImpl(const std::string& file, bool create, bool rights)
       tables_(core_),
       properties_(core_, PropertyScope::Database, "", true),
       private_(core_, PropertyScope::Private, core_.User(), false),
-      parser_(core_) {}
+      parser_(core_),
+      fileName_(PlaceOf(core_)) {}
 
-std::string DatabaseImpl::DatabaseFileName() const {
+// The add-on keeps its folders (exchange files, backups, the run's lock) beside the
+// database file. A database on a server has no file: its folders are those of the folder
+// the program was started in, under a name after the server's database, fixed when it is
+// opened.
+std::string DatabaseImpl::PlaceOf(Core& core) {
     std::error_code ec;
-    auto p = std::filesystem::absolute(core_.File(), ec);
-    return ec ? core_.File() : p.lexically_normal().string();
+    if (PgConnection* server = core.Conn().Server()) {
+        const auto here = std::filesystem::current_path(ec);
+        return ((ec ? std::filesystem::path(".") : here) / server->Database()).string();
+    }
+    auto p = std::filesystem::absolute(core.File(), ec);
+    return ec ? core.File() : p.lexically_normal().string();
 }
+
+std::string DatabaseImpl::DatabaseFileName() const { return fileName_; }
 
 }  // namespace hostdb

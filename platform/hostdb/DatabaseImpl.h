@@ -65,11 +65,14 @@ public:
     ParserImpl& Parser() { return parser_; }
 
 private:
+    static std::string PlaceOf(Core& core);
+
     Core core_;
     TablesImpl tables_;
     PropertiesImpl properties_;
     PropertiesImpl private_;
     ParserImpl parser_;
+    std::string fileName_;
 };
 
 class ApplicationImpl : public host::Application {

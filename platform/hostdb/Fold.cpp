@@ -61,6 +61,23 @@ std::string LowerLetters(std::string_view text) {
     return out;
 }
 
+std::string FoldFunctionSql() {
+    // Every two-byte letter LowerOf changes, and its lower-case form, in the same order.
+    std::string upper, lower;
+    const auto append = [](std::string& out, char32_t c) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    };
+    for (char32_t c = 0x80; c < 0x800; ++c)
+        if (LowerOf(c) != c) {
+            append(upper, c);
+            append(lower, LowerOf(c));
+        }
+    return "CREATE OR REPLACE FUNCTION fold(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+           "PARALLEL SAFE AS $$SELECT translate(lower($1 COLLATE \"C\"), '" +
+           upper + "', '" + lower + "')$$";
+}
+
 void RegisterFold(sqlite3* db) {
     sqlite3_create_function(db, "fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                             nullptr, FoldFunction, nullptr, nullptr);

@@ -12,6 +12,10 @@ namespace hostdb {
 
 std::string LowerLetters(std::string_view text);
 
+// The same fold(text) made on a server database: lower() under the "C" collation changes
+// A to Z only, whatever the server's locale; the letters beyond are translated.
+std::string FoldFunctionSql();
+
 // Makes fold() known to the statements of `db`.
 void RegisterFold(sqlite3* db);
 

@@ -61,7 +61,8 @@ void PersistVarsImpl::Add(std::string_view name, const host::Variant& value,
         throw host::AutomationError(host::err::ItemNotFound, "hostdb",
                                     "Unbekannte Tabelle '" + std::string(table) + "'");
     auto& st = core_.Conn().Cached(
-        "INSERT INTO _kal_vars(name, name_key, kind, value, table_name) VALUES(?,?,?,?,?)");
+        "INSERT INTO _kal_vars(name, name_key, kind, value, table_name) VALUES(?,?,?,?,?)" +
+        core_.Conn().Sql().ReturningId("id"));
     st.Bind(1, name).Bind(2, Fold(name));
     BindAny(st, 3, 4, value);
     st.Bind(5, table).Run();

@@ -102,7 +102,8 @@ void PropertiesImpl::Add(std::string_view name, const host::Variant& value) {
             "Die Eigenschaft '" + std::string(name) + "' existiert bereits");
     auto& st = core_.Conn().Cached(
         "INSERT INTO _kal_properties(scope, owner, name, name_key, kind, value) "
-        "VALUES(?,?,?,?,?,?)");
+        "VALUES(?,?,?,?,?,?)" +
+        core_.Conn().Sql().ReturningId("id"));
     st.Bind(1, static_cast<std::int64_t>(scope_)).Bind(2, owner_).Bind(3, name);
     st.Bind(4, Fold(name));
     BindAny(st, 5, 6, value);

@@ -1,23 +1,14 @@
 #include "hostdb/Sql.h"
 
-#include <mutex>
+#include <charconv>
 
 #include "host/AutomationError.h"
 #include "hostdb/Fold.h"
+#include "hostdb/PgConnection.h"
 
 namespace hostdb {
 
 namespace {
-
-// The transaction state of each open Connection, for the statements made on it.
-std::mutex gStatesMutex;
-std::unordered_map<sqlite3*, TransactionState*> gStates;
-
-TransactionState* StateOf(sqlite3* db) {
-    std::lock_guard lock(gStatesMutex);
-    const auto it = gStates.find(db);
-    return it == gStates.end() ? nullptr : it->second;
-}
 
 // Whether the host believes a transaction open that SQLite has ended; remembered.
 bool LostNow(sqlite3* db, TransactionState* txn) {
@@ -75,10 +66,18 @@ std::string Quote(std::string_view identifier) {
     return out + "\"";
 }
 
-Statement::Statement(sqlite3* db, std::string_view sql) : db_(db), txn_(StateOf(db)) {
-    if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                           &stmt_, nullptr) != SQLITE_OK)
-        ThrowStorage(db, "prepare");
+Statement::Statement() = default;
+
+Statement::Statement(Connection& conn, std::string_view sql, bool persistent)
+    : db_(conn.db_), txn_(conn.txn_.get()) {
+    if (conn.pg_) {
+        pg_ = std::make_unique<PgStatement>(*conn.pg_, sql, persistent);
+        return;
+    }
+    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                           persistent ? SQLITE_PREPARE_PERSISTENT : 0, &stmt_,
+                           nullptr) != SQLITE_OK)
+        ThrowStorage(db_, "prepare");
 }
 
 Statement::~Statement() {
@@ -86,7 +85,11 @@ Statement::~Statement() {
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(other.stmt_), refs_(other.refs_), txn_(other.txn_) {
+    : db_(other.db_),
+      stmt_(other.stmt_),
+      pg_(std::move(other.pg_)),
+      refs_(other.refs_),
+      txn_(other.txn_) {
     other.stmt_ = nullptr;
 }
 
@@ -95,6 +98,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
         if (stmt_) sqlite3_finalize(stmt_);
         db_ = other.db_;
         stmt_ = other.stmt_;
+        pg_ = std::move(other.pg_);
         refs_ = other.refs_;
         txn_ = other.txn_;
         other.stmt_ = nullptr;
@@ -102,42 +106,76 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     return *this;
 }
 
+namespace {
+
+// A number as text that the server reads back as the same number.
+template <typename N>
+std::string NumberText(N v) {
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, ec == std::errc() ? end : buffer);
+}
+
+}  // namespace
+
 Statement& Statement::Bind(int pos, std::int64_t v) {
-    if (sqlite3_bind_int64(stmt_, pos, v) != SQLITE_OK) ThrowStorage(db_, "bind");
+    if (pg_) {
+        pg_->Bind(pos, NumberText(v));
+    } else if (sqlite3_bind_int64(stmt_, pos, v) != SQLITE_OK) {
+        ThrowStorage(db_, "bind");
+    }
     return *this;
 }
 
 Statement& Statement::Bind(int pos, double v) {
-    if (sqlite3_bind_double(stmt_, pos, v) != SQLITE_OK) ThrowStorage(db_, "bind");
+    if (pg_) {
+        pg_->Bind(pos, NumberText(v));
+    } else if (sqlite3_bind_double(stmt_, pos, v) != SQLITE_OK) {
+        ThrowStorage(db_, "bind");
+    }
     return *this;
 }
 
-Statement& Statement::Bind(int pos, std::string_view v) {
+void Statement::BindText(int pos, std::string_view v, bool copy) {
+    if (pg_) {
+        pg_->Bind(pos, std::string(v));
+        return;
+    }
     // An empty view may carry no pointer; SQLite would store NULL for it.
     const char* p = v.data() ? v.data() : "";
-    if (sqlite3_bind_text(stmt_, pos, p, static_cast<int>(v.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+    if (sqlite3_bind_text(stmt_, pos, p, static_cast<int>(v.size()),
+                          copy ? SQLITE_TRANSIENT : SQLITE_STATIC) != SQLITE_OK)
         ThrowStorage(db_, "bind");
+    if (!copy) refs_ = true;
+}
+
+Statement& Statement::Bind(int pos, std::string_view v) {
+    BindText(pos, v, true);
     return *this;
 }
 
 Statement& Statement::BindRef(int pos, std::string_view v) {
-    const char* p = v.data() ? v.data() : "";
-    if (sqlite3_bind_text(stmt_, pos, p, static_cast<int>(v.size()), SQLITE_STATIC) != SQLITE_OK)
-        ThrowStorage(db_, "bind");
-    refs_ = true;
+    BindText(pos, v, false);
     return *this;
 }
 
 Statement& Statement::BindNull(int pos) {
-    if (sqlite3_bind_null(stmt_, pos) != SQLITE_OK) ThrowStorage(db_, "bind");
+    if (pg_) {
+        pg_->BindNull(pos);
+    } else if (sqlite3_bind_null(stmt_, pos) != SQLITE_OK) {
+        ThrowStorage(db_, "bind");
+    }
     return *this;
 }
 
 void Statement::CheckTransaction() {
-    if (txn_ && txn_->open && !sqlite3_stmt_readonly(stmt_) && LostNow(db_, txn_)) ThrowLost();
+    // On the server a statement of an aborted transaction fails by itself.
+    if (!pg_ && txn_ && txn_->open && !sqlite3_stmt_readonly(stmt_) && LostNow(db_, txn_))
+        ThrowLost();
 }
 
 bool Statement::Step() {
+    if (pg_) return pg_->Step();
     CheckTransaction();
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
@@ -154,6 +192,10 @@ void Statement::Run() {
 }
 
 void Statement::Reset() {
+    if (pg_) {
+        pg_->Reset();
+        return;
+    }
     sqlite3_reset(stmt_);
     // Texts bound by reference must not outlive the run; copied values are kept (every
     // use binds all its parameters again), so their storage serves the next run.
@@ -163,19 +205,36 @@ void Statement::Reset() {
     }
 }
 
-std::string Statement::Text(int col) const {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-    if (!p) return {};
-    return std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
+int Statement::ColumnType(int col) const {
+    return pg_ ? pg_->ColumnType(col) : sqlite3_column_type(stmt_, col);
+}
+
+int Statement::ColumnCount() const {
+    return pg_ ? pg_->ColumnCount() : sqlite3_column_count(stmt_);
+}
+
+std::int64_t Statement::Int(int col) const {
+    return pg_ ? pg_->Int(col) : sqlite3_column_int64(stmt_, col);
+}
+
+double Statement::Real(int col) const {
+    return pg_ ? pg_->Real(col) : sqlite3_column_double(stmt_, col);
 }
 
 std::string_view Statement::TextView(int col) const {
+    if (pg_) return pg_->TextView(col);
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
     if (!p) return {};
     return {p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))};
 }
 
 Connection::Connection(const std::string& file, bool create) {
+    if (IsServerUri(file)) {
+        pg_ = std::make_unique<PgConnection>(file);
+        dialect_ = &kServerDialect;
+        return;
+    }
+    dialect_ = &kSqliteDialect;
     // The allocator's statistics cost a global mutex on every allocation; nothing here
     // reads them. Only possible before SQLite is first used in the process.
     static const bool configured = [] {
@@ -197,8 +256,6 @@ Connection::Connection(const std::string& file, bool create) {
     // lock for as long as one transaction takes; a writer here waits for it rather than fail.
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     RegisterFold(db_);
-    std::lock_guard lock(gStatesMutex);
-    gStates[db_] = txn_.get();
 }
 
 void Connection::SetTransactionOpen(bool open) {
@@ -206,25 +263,48 @@ void Connection::SetTransactionOpen(bool open) {
     txn_->lost = false;
 }
 
-bool Connection::Lost() { return LostNow(db_, txn_.get()); }
+// The server ends a transaction on its own only with the connection; an error inside one
+// leaves it aborted (every statement fails) until the host rolls back.
+bool Connection::Lost() {
+    if (pg_) {
+        if (txn_->open && !txn_->lost &&
+            (pg_->Status() == PQTRANS_IDLE || pg_->Status() == PQTRANS_UNKNOWN))
+            txn_->lost = true;
+        return txn_->lost;
+    }
+    return LostNow(db_, txn_.get());
+}
+
+std::int64_t Connection::LastInsertRowid() const {
+    return pg_ ? pg_->lastId : sqlite3_last_insert_rowid(db_);
+}
+
+int Connection::Changes() const {
+    return pg_ ? static_cast<int>(pg_->changes) : sqlite3_changes(db_);
+}
 
 void Connection::RollbackIfOpen() noexcept {
+    if (pg_) {
+        const auto status = pg_->Status();
+        if (status == PQTRANS_INTRANS || status == PQTRANS_INERROR)
+            PQclear(PQexec(pg_->get(), "ROLLBACK"));
+        return;
+    }
     if (db_ && !sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 Connection::~Connection() {
     cache_.clear();
-    if (db_) {
-        {
-            std::lock_guard lock(gStatesMutex);
-            gStates.erase(db_);
-        }
-        sqlite3_close(db_);
-    }
+    if (db_) sqlite3_close(db_);
 }
 
 void Connection::Exec(std::string_view sql) {
+    if (pg_) {
+        if (txn_->open && Lost()) ThrowLost();
+        pg_->Exec(sql);
+        return;
+    }
     // Whatever the host runs here inside its transaction writes, or would open a new one.
     if (txn_->open && LostNow(db_, txn_.get())) ThrowLost();
     char* err = nullptr;
@@ -240,7 +320,8 @@ void Connection::Exec(std::string_view sql) {
 
 Statement& Connection::Cached(const std::string& sql) {
     auto it = cache_.find(sql);
-    if (it == cache_.end()) it = cache_.emplace(sql, std::make_unique<Statement>(db_, sql)).first;
+    if (it == cache_.end())
+        it = cache_.emplace(sql, std::make_unique<Statement>(*this, sql, true)).first;
     it->second->Reset();
     return *it->second;
 }

@@ -1,5 +1,9 @@
-// Thin RAII layer over the SQLite C interface: a connection, prepared statements with
-// bound values, and errors turned into host::AutomationError (err::Storage).
+// Thin RAII layer over the two engines a host database lives in: an SQLite file (embedded,
+// the default) or a database on a PostgreSQL server (PgConnection.h). A connection,
+// prepared statements with bound values, and errors turned into host::AutomationError
+// (err::Storage). The host's SQL is written once, with '?' placeholders; where the engines
+// speak differently it asks the connection's dialect (Dialect.h). SQLite is served inline,
+// the server through PgStatement.
 #pragma once
 
 #include <sqlite3.h>
@@ -10,13 +14,22 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "hostdb/Dialect.h"
+
 namespace hostdb {
+
+class Connection;
+class PgConnection;
+class PgStatement;
 
 // Whether the host has a transaction open on a connection, and whether SQLite ended it on
 // its own: after an I/O error, a full disk or a lock time-out SQLite may roll back the
 // whole transaction and go on in autocommit mode. A write after that would be committed at
 // once, outside the unit of work it belongs to, so every write of the unit fails instead,
 // until the host ends the transaction.
+//
+// On the server an error inside a transaction aborts it: every later statement fails until
+// the host rolls back (to a savepoint, or the whole), and a COMMIT of it raises.
 struct TransactionState {
     bool open = false;  // the host's transaction, as far as the host knows
     bool lost = false;  // SQLite rolled it back
@@ -24,8 +37,10 @@ struct TransactionState {
 
 class Statement {
 public:
-    Statement() = default;
-    Statement(sqlite3* db, std::string_view sql);
+    Statement();
+    // A statement of its own (prepared anew each time it is made); Connection::Cached keeps
+    // one for the connection's life.
+    Statement(Connection& conn, std::string_view sql, bool persistent = false);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -46,23 +61,26 @@ public:
     void Run();
     void Reset();
 
-    int ColumnType(int col) const { return sqlite3_column_type(stmt_, col); }
+    // SQLite's type codes (SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_NULL) for both.
+    int ColumnType(int col) const;
+    int ColumnCount() const;
     bool IsNull(int col) const { return ColumnType(col) == SQLITE_NULL; }
-    std::int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
-    double Real(int col) const { return sqlite3_column_double(stmt_, col); }
-    std::string Text(int col) const;
+    std::int64_t Int(int col) const;
+    double Real(int col) const;
+    std::string Text(int col) const { return std::string(TextView(col)); }
     // Valid until the statement steps, is reset or its row changes.
     std::string_view TextView(int col) const;
-
-    sqlite3_stmt* get() const { return stmt_; }
 
 private:
     // Raises err::Storage when the host's transaction was rolled back by SQLite and this
     // statement would write.
     void CheckTransaction();
 
+    void BindText(int pos, std::string_view v, bool copy);
+
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    std::unique_ptr<PgStatement> pg_;  // on a server instead of stmt_
     bool refs_ = false;                // a text is bound by reference
     TransactionState* txn_ = nullptr;  // of the connection, when it is a Connection's
 };
@@ -72,7 +90,9 @@ inline constexpr int kBusyTimeoutMs = 120000;
 
 class Connection {
 public:
-    explicit Connection(const std::string& file, bool create);
+    // `target`: a file (SQLite; made when `create`) or a server address (IsServerUri), whose
+    // database must exist.
+    explicit Connection(const std::string& target, bool create);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -85,16 +105,25 @@ public:
     // reference), reset before it is handed out. SQL given here is built by this library from
     // catalogue positions, never from names or values.
     Statement& Cached(const std::string& sql);
-    std::int64_t LastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
+    // The id the last insert gave its row; on a server the insert must say which column
+    // holds it (Dialect::ReturningId).
+    std::int64_t LastInsertRowid() const;
     // Set by the host around its outermost transaction; Lost() tells whether SQLite ended
     // it on its own meanwhile (TransactionState).
     void SetTransactionOpen(bool open);
     bool Lost();
-    int Changes() const { return sqlite3_changes(db_); }
+    int Changes() const;
+    const Dialect& Sql() const { return *dialect_; }
+    bool OnServer() const { return pg_ != nullptr; }
+    // The SQLite handle; null on a server.
     sqlite3* get() const { return db_; }
+    PgConnection* Server() const { return pg_.get(); }
 
 private:
+    friend class Statement;
     sqlite3* db_ = nullptr;
+    std::unique_ptr<PgConnection> pg_;
+    const Dialect* dialect_ = nullptr;
     std::unique_ptr<TransactionState> txn_ = std::make_unique<TransactionState>();
     std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
 };

@@ -1,4 +1,6 @@
 // Deleting the records a filter accepts, in one transaction.
+#include <algorithm>
+
 #include "hostdb/BulkRows.h"
 #include "hostdb/Core.h"
 #include "hostdb/TableImpl.h"
@@ -36,6 +38,10 @@ void TableImpl::DeleteRecords(host::Request& filter, int) {
         }
         scan.Reset();
         if (accepted.empty()) return;
+        if (core_.Conn().OnServer()) {
+            DeleteOnServer(accepted);
+            return;
+        }
         if (staying.size() < accepted.size()) {
             EmptyKeeping(staying);
             return;
@@ -45,6 +51,22 @@ void TableImpl::DeleteRecords(host::Request& filter, int) {
         for (const std::int64_t rid : accepted) del.Bind(1, rid).Run();
     });
     if (hasRow_ && !isNew_ && !KeysOf()) hasRow_ = loaded_ = false;
+}
+
+// A server answers each statement over the network: the rows go in lists of ids, a few
+// thousand to a statement.
+void TableImpl::DeleteOnServer(const std::vector<std::int64_t>& rids) {
+    constexpr size_t kBatch = 5000;
+    auto& del = core_.Conn().Cached("DELETE FROM " + def_->Physical() +
+                                    " WHERE rid = ANY(CAST(? AS bigint[]))");
+    for (size_t at = 0; at < rids.size(); at += kBatch) {
+        std::string list = "{";
+        for (size_t i = at; i < std::min(rids.size(), at + kBatch); ++i) {
+            if (i > at) list += ',';
+            list += std::to_string(rids[i]);
+        }
+        del.Bind(1, list + "}").Run();
+    }
 }
 
 void TableImpl::EmptyKeeping(const std::vector<std::int64_t>& staying) {

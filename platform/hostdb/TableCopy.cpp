@@ -67,9 +67,10 @@ std::optional<TableImpl::CopyPlan> TableImpl::PlanCopy(TableImpl& from,
     }
     // At most one row is copied, so a failing constraint has nothing of this statement to
     // undo: OR FAIL spares SQLite the statement journal it keeps for INSERT ... SELECT.
-    plan.statement = &core_.Conn().Cached("INSERT OR FAIL INTO " + def_->Physical() + "(oid," +
-                                          def_->ColumnList() + ") SELECT ?" + select + " FROM " +
-                                          from.def_->Physical() + " WHERE rid=? AND oid=?");
+    const Dialect& sql = core_.Conn().Sql();
+    plan.statement = &core_.Conn().Cached(
+        sql.insertOrFail + def_->Physical() + "(oid," + def_->ColumnList() + ") SELECT ?" + select +
+        " FROM " + from.def_->Physical() + " WHERE rid=? AND oid=?" + sql.ReturningId("rid"));
     return plan;
 }
 

@@ -122,7 +122,7 @@ std::optional<std::vector<Variant>> TableImpl::KeysOf() const {
     }
     std::vector<Variant> keys;
     if (queries_.Index())
-        for (int i = 0; i < sqlite3_column_count(st.get()); ++i) keys.push_back(ReadKey(st, i));
+        for (int i = 0; i < st.ColumnCount(); ++i) keys.push_back(ReadKey(st, i));
     st.Reset();
     return keys;
 }

@@ -147,6 +147,7 @@ private:
     [[noreturn]] void Gone() const;
     // Deletes every record but those with the given rids, which stay exactly as they are.
     void EmptyKeeping(const std::vector<std::int64_t>& staying);
+    void DeleteOnServer(const std::vector<std::int64_t>& rids);
 
     Core& core_;
     std::shared_ptr<TableDef> def_;

@@ -54,7 +54,7 @@ std::string TableQueries::Sql(Q q) const {
             std::string marks;
             for (size_t i = 0; i < def_.fields.size(); ++i) marks += ",?";
             return "INSERT INTO " + def_.Physical() + "(oid," + columns_ + ") VALUES(?" + marks +
-                   ")";
+                   ")" + core_.Conn().Sql().ReturningId("rid");
         }
         case kDelete:
             return "DELETE" + from + " WHERE rid=? AND oid=?";
@@ -79,8 +79,12 @@ std::string TableQueries::Sql(Q q) const {
             std::string rest;
             if (ix)
                 for (size_t k = 1; k < ix->keyExprs.size(); ++k) rest += ix->keyExprs[k] + ",";
-            return "SELECT rid,oid" + from + " WHERE " + (ix ? ix->keyExprs.front() : "rid") +
-                   "=? ORDER BY " + rest + "rid LIMIT 1";
+            // A text key is compared as the index keeps it.
+            const bool text =
+                ix && def_.fields[static_cast<size_t>(ix->fields.front())].type == FieldType::Text;
+            const std::string value = text ? core_.Conn().Sql().TextKeyValue("?") : "?";
+            return "SELECT rid,oid" + from + " WHERE " + (ix ? ix->keyExprs.front() : "rid") + "=" +
+                   value + " ORDER BY " + rest + "rid LIMIT 1";
         }
         case kQueries:
             break;

@@ -1,4 +1,4 @@
-// Read-only questions about a table's records in SQLite's language (host::Query): the host
+// Read-only questions about a table's records in the engine's SQL (host::Query): the host
 // names in braces become the table's storage names, checked against the catalogue, and the
 // values are bound, so that nothing a person types ever becomes part of the statement.
 #include "hostdb/Core.h"
@@ -165,10 +165,97 @@ private:
     std::string table_;
 };
 
+// The same question on a server. It runs in a transaction (or a savepoint of the host's)
+// that the server keeps from writing, and its rows are read at once.
+class ServerQuery final : public host::Query {
+public:
+    ServerQuery(Core& core, const std::string& table, const std::string& sql)
+        : core_(core), st_(core.Conn(), sql, true), table_(table) {}
+
+    void Start(const std::vector<Variant>& values) override {
+        st_.Reset();
+        for (size_t i = 0; i < values.size(); ++i) Bind(static_cast<int>(i) + 1, values[i]);
+        Connection& conn = core_.Conn();
+        const bool inside = core_.Depth() > 0;
+        conn.Exec(inside ? "SAVEPOINT kal_query; SET LOCAL transaction_read_only = on"
+                         : "BEGIN READ ONLY");
+        try {
+            has_ = st_.Step();
+        } catch (...) {
+            conn.Exec(inside ? "ROLLBACK TO kal_query; RELEASE kal_query" : "ROLLBACK");
+            throw;
+        }
+        conn.Exec(inside ? "ROLLBACK TO kal_query; RELEASE kal_query" : "COMMIT");
+        first_ = true;
+    }
+
+    bool Next() override {
+        if (first_) {
+            first_ = false;
+            return has_;
+        }
+        return has_ && (has_ = st_.Step());
+    }
+
+    int Columns() const override { return st_.ColumnCount(); }
+
+    Variant Value(int column) const override {
+        switch (st_.ColumnType(column)) {
+            case SQLITE_NULL:
+                return Variant(host::Null{});
+            case SQLITE_INTEGER:
+                return Variant(static_cast<long long>(st_.Int(column)));
+            case SQLITE_FLOAT:
+                return Variant(st_.Real(column));
+            default:
+                return Variant(st_.Text(column));
+        }
+    }
+    std::int64_t Integer(int column) const override { return st_.Int(column); }
+    std::string Text(int column) const override { return st_.Text(column); }
+    bool IsNull(int column) const override { return st_.IsNull(column); }
+
+private:
+    void Bind(int pos, const Variant& v) {
+        switch (v.type()) {
+            case Variant::Type::Empty:
+            case Variant::Type::Null:
+                st_.BindNull(pos);
+                break;
+            case Variant::Type::Boolean:
+                st_.Bind(pos, static_cast<std::int64_t>(v.ToBool() ? 1 : 0));
+                break;
+            case Variant::Type::Long:
+                st_.Bind(pos, static_cast<std::int64_t>(v.ToLong()));
+                break;
+            case Variant::Type::Double:
+                st_.Bind(pos, v.ToDouble());
+                break;
+            case Variant::Type::Currency:
+                st_.Bind(pos, v.ToCurrency().scaled);
+                break;
+            case Variant::Type::Date:
+                st_.Bind(pos, v.ToDate().serial);
+                break;
+            case Variant::Type::Text:
+                st_.Bind(pos, *v.AsText());
+                break;
+        }
+    }
+
+    Core& core_;
+    Statement st_;
+    std::string table_;
+    bool has_ = false;
+    bool first_ = false;
+};
+
 }  // namespace
 
 host::QueryPtr TableImpl::Select(std::string_view sql) {
     core_.RefreshCatalogue();
+    if (core_.Conn().OnServer())
+        return std::make_unique<ServerQuery>(core_, def_->name, StorageSql(*def_, sql));
     return std::make_unique<QueryImpl>(core_.Conn().get(), def_->name, StorageSql(*def_, sql));
 }
 

@@ -10,7 +10,7 @@ namespace hostdb::test {
 namespace {
 
 long Count(Connection& conn) {
-    Statement st(conn.get(), "SELECT count(*) FROM t");
+    Statement st(conn, "SELECT count(*) FROM t");
     st.Step();
     return static_cast<long>(st.Int(0));
 }
@@ -21,13 +21,13 @@ TEST(HostTransaction, AfterSQLiteRolledItBackEveryLaterWriteAndTheCommitFail) {
     {
         Core core(file, true, true);
         core.Conn().Exec("CREATE TABLE t(x)");
-        Statement pages(core.Conn().get(), "PRAGMA page_count");
+        Statement pages(core.Conn(), "PRAGMA page_count");
         pages.Step();
         // The file may grow by a few pages only: a large row fills the "disk".
         core.Conn().Exec("PRAGMA max_page_count=" + std::to_string(pages.Int(0) + 2));
 
         core.Begin();
-        Statement insert(core.Conn().get(), "INSERT INTO t VALUES(?)");
+        Statement insert(core.Conn(), "INSERT INTO t VALUES(?)");
         insert.Bind(1, std::string_view("erste Zeile der Einheit")).Run();
         const std::string large(200000, 'x');
         EXPECT_THROW(insert.Bind(1, std::string_view(large)).Run(), host::AutomationError);

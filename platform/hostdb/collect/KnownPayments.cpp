@@ -78,13 +78,14 @@ KnownPayments::KnownPayments(host::Database& db) : conn_(CoreOf(db).Conn()) {
         s.transmitted = transmitted;
         const TableDef& d = *s.def;
         const std::string payer = Col(d, "ZAHLER") + "," + Col(d, "BETRAG");
+        const Dialect& sql = conn_.Sql();
         // The indexes order texts without regard to case: the exact text is compared after.
         std::string probe;
         for (const char* key : {"Zahlungsschluessel", "DupCheck"})
             for (const char* text : {"?1", "?2"}) {
                 if (!probe.empty()) probe += " UNION ALL ";
                 probe += "SELECT rid," + Col(d, key) + "," + payer + " FROM " + d.Physical() +
-                         " WHERE ifnull(" + Col(d, key) + ",'') COLLATE NOCASE=" + text;
+                         " WHERE " + sql.TextKey(Col(d, key)) + "=" + sql.TextKeyValue(text);
             }
         s.probe = &conn_.Cached(probe);
         s.legacy = "SELECT rid";
@@ -97,9 +98,10 @@ KnownPayments::KnownPayments(host::Database& db) : conn_(CoreOf(db).Conn()) {
 }
 
 void KnownPayments::ReadLegacy(Source& s) {
-    const std::string where = " WHERE trim(ifnull(" + Col(*s.def, "Zahlungsschluessel") +
-                              ",''),' '||char(9))='' AND " + Col(*s.def, "Ausfuehrungsdatum") +
-                              " IS NOT NULL";
+    const Dialect& sql = conn_.Sql();
+    const std::string where = " WHERE trim(coalesce(" + Col(*s.def, "Zahlungsschluessel") +
+                              ",''),' '||" + sql.tab + ")='' AND " +
+                              Col(*s.def, "Ausfuehrungsdatum") + " IS NOT NULL";
     Statement& count = conn_.Cached("SELECT count(*) FROM " + s.def->Physical() + where);
     if (count.Step()) s.legacyKeys.reserve(static_cast<std::size_t>(count.Int(0)));
     count.Reset();
