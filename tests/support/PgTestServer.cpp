@@ -191,7 +191,7 @@ std::string NewName() {
 std::string NameIn(const std::string& uri) {
     const std::string prefix = kUriPrefix;
     if (uri.compare(0, prefix.size(), prefix) != 0) return {};
-    const std::string name = uri.substr(prefix.size(), uri.find('?') - prefix.size());
+    std::string name = uri.substr(prefix.size(), uri.find('?') - prefix.size());
     if (name.rfind(kNamePrefix, 0) != 0) return {};
     for (const char c : name)
         if (!(std::islower(static_cast<unsigned char>(c)) ||
@@ -208,7 +208,7 @@ std::optional<std::string> PgTestDatabase() {
     const std::string socket = server.Find();
     if (socket.empty()) return std::nullopt;
     const std::string name = NewName();
-    // CREATE DATABASE takes about 25 ms here (template0 is small): no pool needed.
+    // A copy of template0 takes some 25 ms with fsync off: cheap enough for one per test.
     server.Admin("CREATE DATABASE " + server.Quote(name) + " TEMPLATE template0");
     return kUriPrefix + name + "?host=" + PercentEncoded(socket) + "&user=" + kUser;
 }

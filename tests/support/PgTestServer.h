@@ -39,4 +39,4 @@ std::vector<std::string> PgQuery(const std::string& uri, const std::string& sql)
 // reason there is none.
 #define KMDTA_PG_DATABASE_OR_SKIP(var)                                      \
     const std::optional<std::string> var = ::kmdta::test::PgTestDatabase(); \
-    if (!var) GTEST_SKIP() << ::kmdta::test::PgUnavailableReason()
+    if (!(var)) GTEST_SKIP() << ::kmdta::test::PgUnavailableReason()
