@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsqlite3-dev sqlite3 tcl dpkg-dev libxml2-dev libxml2-utils
+  postgresql libpq-dev  # the server the tests start for themselves; the client library
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
