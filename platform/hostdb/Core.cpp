@@ -97,7 +97,12 @@ void Core::OpenOnServer(bool create, bool rights) {
             host::err::InvalidArgument, "hostdb",
             "Die Datenbank '" + RedactedUri(file_) + "' enthält bereits eine Host-Datenbank");
     if (create) {
-        InTransaction(*this, [&] { Catalogue::Initialise(conn_); });
+        // One transaction: a failure leaves the server's database as empty as it was.
+        InTransaction(*this, [&] {
+            Catalogue::Initialise(conn_);
+            catalogue_.Load(conn_);
+            CreateStandardTables(*this);
+        });
     } else if (!isHost) {
         throw host::AutomationError(host::err::Storage, "hostdb",
                                     "'" + RedactedUri(file_) + "' ist keine Host-Datenbank");

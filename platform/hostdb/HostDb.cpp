@@ -6,6 +6,7 @@
 #include "hostdb/Codec.h"
 #include "hostdb/DatabaseImpl.h"
 #include "hostdb/Names.h"
+#include "hostdb/PgConnection.h"
 #include "hostdb/StandardTables.h"
 
 namespace hostdb {
@@ -53,13 +54,17 @@ FieldDef ToFieldDef(const FieldSpec& f) {
 
 std::unique_ptr<host::Application> OpenApplication(const std::string& file,
                                                    const OpenOptions& options) {
-    if (!std::filesystem::exists(file))
+    if (!IsServerUri(file) && !std::filesystem::exists(file))
         throw host::AutomationError(host::err::FileNotFound, "hostdb",
                                     "Die Datenbank '" + file + "' existiert nicht");
     return std::make_unique<ApplicationImpl>(file, false, options.databaseRights);
 }
 
 void CreateDatabase(const std::string& file) {
+    if (IsServerUri(file)) {
+        Core core(file, true, true);  // the catalogue and the standard tables, at once
+        return;
+    }
     if (std::filesystem::exists(file))
         throw host::AutomationError(host::err::InvalidArgument, "hostdb",
                                     "Die Datei '" + file + "' existiert bereits");

@@ -171,7 +171,8 @@ std::string NumberedPlaceholders(std::string_view sql, int& count) {
 }
 
 PgStatement::PgStatement(PgConnection& conn, std::string_view sql, bool persistent)
-    : conn_(conn), sql_(NumberedPlaceholders(sql, params_)) {
+    : conn_(conn) {
+    sql_ = NumberedPlaceholders(sql, params_);
     readOnly_ = StartsWithWord(sql, "SELECT") || StartsWithWord(sql, "WITH");
     returnsId_ = sql_.find(" RETURNING ") != std::string::npos;
     values_.resize(static_cast<size_t>(params_));

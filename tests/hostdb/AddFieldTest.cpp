@@ -21,7 +21,7 @@ protected:
 
 // The table object made before the addition is the one the add-on keeps: it sees the new
 // field at once, old records read its default, and new values are stored.
-TEST_F(AddFieldTest, AnOpenTableSeesTheNewFieldAndOldRecordsReadItsDefault) {
+TEST_P(AddFieldTest, AnOpenTableSeesTheNewFieldAndOldRecordsReadItsDefault) {
     auto& name = members_->GetFields().Item("Name");
     AddField(*app_, "Mitglieder", {"Beitrag", "currency", "12,50"});
     AddField(*app_, "mitglieder", {"IBAN", "text", ""});
@@ -49,7 +49,7 @@ TEST_F(AddFieldTest, AnOpenTableSeesTheNewFieldAndOldRecordsReadItsDefault) {
     EXPECT_EQ(t->RecordCount(), 2);
 }
 
-TEST_F(AddFieldTest, RefusesWhatCannotBeAdded) {
+TEST_P(AddFieldTest, RefusesWhatCannotBeAdded) {
     struct Case {
         const char* table;
         FieldSpec field;
@@ -82,7 +82,7 @@ TEST_F(AddFieldTest, RefusesWhatCannotBeAdded) {
 
 // A field added inside a transaction that is rolled back is gone again, also for the table
 // object and a field reference taken meanwhile.
-TEST_F(AddFieldTest, ARolledBackAdditionLeavesTheTableAsItWas) {
+TEST_P(AddFieldTest, ARolledBackAdditionLeavesTheTableAsItWas) {
     auto& db = Db();
     db.BeginTransaction();
     AddField(*app_, "Mitglieder", {"Ort", "text", ""});
@@ -101,7 +101,7 @@ TEST_F(AddFieldTest, ARolledBackAdditionLeavesTheTableAsItWas) {
 
 // Another program adds a table and a field: this one sees both once it asks for the
 // catalogue's generation, and the generation stays put while nothing changes.
-TEST_F(AddFieldTest, TablesAndFieldsAddedByAnotherProgramAppearWithANewGeneration) {
+TEST_P(AddFieldTest, TablesAndFieldsAddedByAnotherProgramAppearWithANewGeneration) {
     const auto before = CatalogueGeneration(*app_);
     EXPECT_EQ(CatalogueGeneration(*app_), before);
     {
@@ -118,6 +118,8 @@ TEST_F(AddFieldTest, TablesAndFieldsAddedByAnotherProgramAppearWithANewGeneratio
     EXPECT_EQ(members_->GetFields().Item("Ort").Value().ToText(), "");
     EXPECT_EQ(CatalogueGeneration(*app_), after);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, AddFieldTest, kmdta::test::kAllEngines, kmdta::test::EngineName);
 
 }  // namespace
 }  // namespace hostdb::test

@@ -18,7 +18,7 @@ protected:
     }
 };
 
-TEST_F(BulkTest, GetValuesFiltersInIndexOrderWithObjectIds) {
+TEST_P(BulkTest, GetValuesFiltersInIndexOrderWithObjectIds) {
     const std::string b = AddEntry("B", "L", "2024-03-06", "F");
     AddEntry("X", "G", "2024-03-01", "E");
     const std::string a = AddEntry("A", "L", "2024-03-05", "E");
@@ -41,7 +41,7 @@ TEST_F(BulkTest, GetValuesFiltersInIndexOrderWithObjectIds) {
     EXPECT_EQ(t->GetValues(Requests({"KMDTA_Lastschriften->ZAHLER"}), 1, 16, nullptr).Rows(), 1);
 }
 
-TEST_F(BulkTest, RequestsNamingTheListReadTheBackupRowWhenTheBackupIsRead) {
+TEST_P(BulkTest, RequestsNamingTheListReadTheBackupRowWhenTheBackupIsRead) {
     AddEntry("Listenwert", "L", "2024-03-05", "E");  // the list's current record
     AddEntry("S1", "L", "2024-03-05", "E", "KMDTA_LastschriftenSicherung");
     AddEntry("S2", "G", "2024-03-05", "E", "KMDTA_LastschriftenSicherung");
@@ -66,7 +66,7 @@ TEST_F(BulkTest, RequestsNamingTheListReadTheBackupRowWhenTheBackupIsRead) {
 
 // A bulk read fetches only the fields its requests name; a field reached through any kind
 // of expression must still be read, and give what evaluating record by record gives.
-TEST_F(BulkTest, RequestsOfEveryKindReadTheirFieldsInABulkRead) {
+TEST_P(BulkTest, RequestsOfEveryKindReadTheirFieldsInABulkRead) {
     AddEntry("Meier", "L", "2024-03-05", "E");
     AddEntry("Schulz", "L", "2024-03-06", "F");
     const char* texts[] = {
@@ -97,7 +97,7 @@ TEST_F(BulkTest, RequestsOfEveryKindReadTheirFieldsInABulkRead) {
     EXPECT_EQ(t->GetFields().Item("ZAHLER").Value(), Variant("Meier"));
 }
 
-TEST_F(BulkTest, DeleteRecordsDeletesExactlyTheMatches) {
+TEST_P(BulkTest, DeleteRecordsDeletesExactlyTheMatches) {
     for (const char* blz : {"OK", "", "ok", "OK", "OKAY"}) {
         AddEntry("x", "L", "2024-03-05", "E");
         auto t = Table("KMDTA_Lastschriften");
@@ -117,7 +117,7 @@ TEST_F(BulkTest, DeleteRecordsDeletesExactlyTheMatches) {
 
 // A filter that accepts every record empties the table at once: the table's own records
 // go, the current record with them, and nothing of any other table.
-TEST_F(BulkTest, DeleteRecordsAcceptingEveryRecordEmptiesOnlyThatTable) {
+TEST_P(BulkTest, DeleteRecordsAcceptingEveryRecordEmptiesOnlyThatTable) {
     AddEntry("a", "L", "2024-03-05", "E");
     const std::string b = AddEntry("b", "L", "2024-03-06", "F");
     AddEntry("kept", "L", "2024-03-05", "E", "KMDTA_LastschriftenArchiv");
@@ -140,7 +140,7 @@ TEST_F(BulkTest, DeleteRecordsAcceptingEveryRecordEmptiesOnlyThatTable) {
 // Records go one by one while many stay, by emptying the table and putting the others back
 // when few do. Either way the records that stay keep their ids, their order and every value
 // (of each field type, empty ones too), and a new record comes after them.
-TEST_F(BulkTest, RecordsThatStayKeepIdsOrderAndValuesWhicheverWayTheOthersGo) {
+TEST_P(BulkTest, RecordsThatStayKeepIdsOrderAndValuesWhicheverWayTheOthersGo) {
     struct Case {
         const char* table;
         std::set<int> staying;  // of the records 0 .. 5
@@ -197,7 +197,7 @@ TEST_F(BulkTest, RecordsThatStayKeepIdsOrderAndValuesWhicheverWayTheOthersGo) {
     }
 }
 
-TEST_F(BulkTest, DeleteRecordsWithAFailingFilterDeletesNothing) {
+TEST_P(BulkTest, DeleteRecordsWithAFailingFilterDeletesNothing) {
     AddEntry("a", "L", "2024-03-05", "E");
     AddEntry("b", "L", "2024-03-05", "E");
     auto t = Table("KMDTA_Lastschriften");
@@ -208,6 +208,8 @@ TEST_F(BulkTest, DeleteRecordsWithAFailingFilterDeletesNothing) {
     EXPECT_THROW(t->DeleteRecords(*filter), host::AutomationError);
     EXPECT_EQ(t->RecordCount(), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, BulkTest, kmdta::test::kAllEngines, kmdta::test::EngineName);
 
 }  // namespace
 }  // namespace hostdb::test

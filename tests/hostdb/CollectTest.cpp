@@ -121,7 +121,7 @@ protected:
     }
 };
 
-TEST_F(Collect, EveryFieldOfTheEntryComesFromTheSettingAndTheSourceRecord) {
+TEST_P(Collect, EveryFieldOfTheEntryComesFromTheSettingAndTheSourceRecord) {
     const std::string oid = Member("Anna Meier", "60,00");
     const auto r = Run();
     EXPECT_EQ(r.collected, 1);
@@ -160,7 +160,7 @@ TEST_F(Collect, EveryFieldOfTheEntryComesFromTheSettingAndTheSourceRecord) {
                                    t->GetFields().Item("Ausfuehrungsdatum").Value().ToDate()));
 }
 
-TEST_F(Collect, TheSequenceFollowsTheMandatesTypeAndWhetherItWasUsed) {
+TEST_P(Collect, TheSequenceFollowsTheMandatesTypeAndWhetherItWasUsed) {
     struct Case {
         const char* typ;
         const char* lastUse;
@@ -196,7 +196,7 @@ TEST_F(Collect, TheSequenceFollowsTheMandatesTypeAndWhetherItWasUsed) {
 
 // A mandate unused for 36 months has lapsed, counted from its last debit or, never used, from
 // its signature, up to the due date the debit is collected for.
-TEST_F(Collect, AMandateUnusedForThirtySixMonthsHasLapsed) {
+TEST_P(Collect, AMandateUnusedForThirtySixMonthsHasLapsed) {
     struct Case {
         const char* lastUse;
         const char* signedOn;
@@ -235,7 +235,7 @@ TEST_F(Collect, AMandateUnusedForThirtySixMonthsHasLapsed) {
         << it->reason;
 }
 
-TEST_F(Collect, TheMandateRecordOfALinkedTableGivesMandateDataAndItsId) {
+TEST_P(Collect, TheMandateRecordOfALinkedTableGivesMandateDataAndItsId) {
     auto a = Table("Adressen");
     a->SetRecord(a->DefaultRecord());
     a->GetFields().Item("Name").SetValue("Bernd Schulz");
@@ -267,7 +267,7 @@ TEST_F(Collect, TheMandateRecordOfALinkedTableGivesMandateDataAndItsId) {
     EXPECT_EQ(ListColumn("MandatOid"), std::vector<std::string>{address});
 }
 
-TEST_F(Collect, ARecordIsCollectedOncePerExecutionDateWhetherListedOrTransmitted) {
+TEST_P(Collect, ARecordIsCollectedOncePerExecutionDateWhetherListedOrTransmitted) {
     const std::string oid = Member("Anna", "10");
     EXPECT_EQ(Run().collected, 1);
     const auto again = Run();
@@ -295,7 +295,7 @@ TEST_F(Collect, ARecordIsCollectedOncePerExecutionDateWhetherListedOrTransmitted
     EXPECT_EQ(ListColumn("DupCheck")[0].substr(0, 38), oid);
 }
 
-TEST_F(Collect, RecordsThatCannotBeCollectedAreSkippedWithTheirReason) {
+TEST_P(Collect, RecordsThatCannotBeCollectedAreSkippedWithTheirReason) {
     struct Case {
         const char* name;
         const char* beitrag;
@@ -321,7 +321,7 @@ TEST_F(Collect, RecordsThatCannotBeCollectedAreSkippedWithTheirReason) {
     EXPECT_EQ(ListColumn("ZAHLER"), std::vector<std::string>{"Gut"});
 }
 
-TEST_F(Collect, ACreditTransferNeedsNoUsableMandate) {
+TEST_P(Collect, ACreditTransferNeedsNoUsableMandate) {
     Member("Erstattung", "12,50", "", "widerrufen");
     // A mandate type means nothing to a transfer: it stays a first one (its file's name).
     auto t = Table("Mitglieder");
@@ -336,7 +336,7 @@ TEST_F(Collect, ACreditTransferNeedsNoUsableMandate) {
     EXPECT_NE(ListColumn("DupCheck")[0].find("/G/"), std::string::npos);
 }
 
-TEST_F(Collect, TheFilterChoosesTheRecordsAndASettingThatDoesNotCompileStoresNothing) {
+TEST_P(Collect, TheFilterChoosesTheRecordsAndASettingThatDoesNotCompileStoresNothing) {
     Member("Klein", "5");
     Member("Gross", "50");
     collect::Options o;
@@ -350,10 +350,22 @@ TEST_F(Collect, TheFilterChoosesTheRecordsAndASettingThatDoesNotCompileStoresNot
     EXPECT_EQ(ListColumn("ZAHLER").size(), 1u);
 }
 
-TEST_F(Collect, AFailureWhileStoringLeavesTheListAsItWas) {
+TEST_P(Collect, AFailureWhileStoringLeavesTheListAsItWas) {
     for (const char* name : {"A", "B", "C"}) Member(name, "10");
     app_.reset();
     // The storage refuses the third entry.
+    if (OnServer()) {
+        kmdta::test::PgQuery(file_,
+                             "CREATE FUNCTION full_() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                             "IF (SELECT count(*) FROM t1) >= 2 THEN RAISE EXCEPTION 'voll'; "
+                             "END IF; RETURN NEW; END$$;"
+                             "CREATE TRIGGER full_ BEFORE INSERT ON t1 FOR EACH ROW "
+                             "EXECUTE FUNCTION full_()");
+        Reopen(true);
+        EXPECT_THROW(Run(), host::AutomationError);
+        EXPECT_EQ(Table("KMDTA_Lastschriften")->RecordCount(), 0);
+        return;
+    }
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(file_.c_str(), &raw), SQLITE_OK);
     const char* sql =
@@ -372,7 +384,7 @@ TEST_F(Collect, AFailureWhileStoringLeavesTheListAsItWas) {
 
 // The office changes member data only by deleting and importing the table again: every
 // member gets a new object id, and still each payment is collected once.
-TEST_F(Collect, APaymentIsCollectedOnceWhateverBecameOfTheSourceRecordsId) {
+TEST_P(Collect, APaymentIsCollectedOnceWhateverBecameOfTheSourceRecordsId) {
     struct Case {
         const char* what;
         const char* name;
@@ -413,7 +425,7 @@ TEST_F(Collect, APaymentIsCollectedOnceWhateverBecameOfTheSourceRecordsId) {
     }
 }
 
-TEST_F(Collect, TwoInvoicesOfOnePersonOnOneDateAreTwoPaymentsAndTheArchiveKnowsTheKey) {
+TEST_P(Collect, TwoInvoicesOfOnePersonOnOneDateAreTwoPaymentsAndTheArchiveKnowsTheKey) {
     Expressions e = MemberSetting();
     e.ersteZeile = "\"Rechnung \" & Mitglieder->Name";  // one invoice per record
     Member("1", "10", "", "aktiv", "1", "M-X");
@@ -444,7 +456,7 @@ TEST_F(Collect, TwoInvoicesOfOnePersonOnOneDateAreTwoPaymentsAndTheArchiveKnowsT
 }
 
 // An entry stored before payment keys were kept (no key of its own) is known by its fields.
-TEST_F(Collect, AnEntryWithoutAStoredKeyIsKnownByItsMandateDateAndPurpose) {
+TEST_P(Collect, AnEntryWithoutAStoredKeyIsKnownByItsMandateDateAndPurpose) {
     Member("Anna", "10");
     ASSERT_EQ(Run().collected, 1);
     auto list = Table("KMDTA_Lastschriften");
@@ -459,7 +471,7 @@ TEST_F(Collect, AnEntryWithoutAStoredKeyIsKnownByItsMandateDateAndPurpose) {
 
 // A payment stored a moment before by the same collection is known to a later record, and
 // a key is compared as it is: one in other letters is another key.
-TEST_F(Collect, ThePaymentsOfTheSameCollectionAreKnownAndKeysKeepTheirLetterCase) {
+TEST_P(Collect, ThePaymentsOfTheSameCollectionAreKnownAndKeysKeepTheirLetterCase) {
     Member("Anna", "10");
     Member("Anna", "12");  // the same mandate, date and purpose
     const auto r = Run();
@@ -484,7 +496,7 @@ TEST_F(Collect, ThePaymentsOfTheSameCollectionAreKnownAndKeysKeepTheirLetterCase
 
 // A second program stores the same payment while this collection waits for the write lock:
 // the check sees it, as it reads inside the write transaction.
-TEST_F(Collect, ACollectionBesideAnotherWriterNeverStoresAPaymentTwice) {
+TEST_P(Collect, ACollectionBesideAnotherWriterNeverStoresAPaymentTwice) {
     Member("Anna", "10");
     auto other = OpenApplication(file_, {true});
     auto& db2 = other->GetDatabase();
@@ -500,7 +512,7 @@ TEST_F(Collect, ACollectionBesideAnotherWriterNeverStoresAPaymentTwice) {
     EXPECT_EQ(ListColumn("ZAHLER").size(), 1u);
 }
 
-TEST_F(Collect, AMandateSignedAfterTodayOrAfterTheDueDateIsSkipped) {
+TEST_P(Collect, AMandateSignedAfterTodayOrAfterTheDueDateIsSkipped) {
     struct Case {
         const char* signedOn;
         const char* reason;  // empty: collected
@@ -525,7 +537,7 @@ TEST_F(Collect, AMandateSignedAfterTodayOrAfterTheDueDateIsSkipped) {
 // What changed of a mandate since its last debit in the archive goes with the next debit:
 // the mandate record's last debit counts (by reference for an entry archived without it),
 // and the creditor identifier it went out under is compared with the present one.
-TEST_F(Collect, ADebitCarriesWhatChangedOfItsMandateSinceItsLastDebit) {
+TEST_P(Collect, ADebitCarriesWhatChangedOfItsMandateSinceItsLastDebit) {
     struct Case {
         const char* name;
         const char* archivedMandat;  // nullptr: no debit archived
@@ -595,7 +607,7 @@ TEST_F(Collect, ADebitCarriesWhatChangedOfItsMandateSinceItsLastDebit) {
 
 // A final debit ends its mandate: no debit follows under its reference, while a new mandate
 // of the same record (another reference) starts with a first debit, no amendment.
-TEST_F(Collect, NoDebitFollowsTheFinalOneOfAMandate) {
+TEST_P(Collect, NoDebitFollowsTheFinalOneOfAMandate) {
     constexpr const char* kIban = "DE02120300000000202051";
     const std::string ended = Member("Beendet", "10", "15.02.2024");
     ArchiveDebit(ended, "M-Beendet", kIban, "", "15.01.2024");
@@ -612,7 +624,7 @@ TEST_F(Collect, NoDebitFollowsTheFinalOneOfAMandate) {
               "Das Mandat M-Beendet gilt nicht mehr: letzte Lastschrift (FNAL) zum 15.02.2024");
 }
 
-TEST_F(Collect, ADueDateBanksDoNotAcceptMovesToTheNextPossibleOneAndIsListed) {
+TEST_P(Collect, ADueDateBanksDoNotAcceptMovesToTheNextPossibleOneAndIsListed) {
     struct Case {
         const char* asked;
         const char* stored;
@@ -653,6 +665,8 @@ TEST(CollectStatus, OnlyAnActiveMandateAllowsADebit) {
     EXPECT_TRUE(collect::StatusAllowsDebit(Variant(true)));
     EXPECT_FALSE(collect::StatusAllowsDebit(Variant(false)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Collect, kmdta::test::kAllEngines, kmdta::test::EngineName);
 
 }  // namespace
 }  // namespace hostdb::test

@@ -29,7 +29,7 @@ struct Good {
     const char* text;  // the result as text (German locale)
 };
 
-TEST_F(ExpressionTest, GoodExpressions) {
+TEST_P(ExpressionTest, GoodExpressions) {
     static const Good kCases[] = {
         {"\"a\" & \"b\"", "ab"},
         {"\"say \"\"hi\"\"\"", "say \"hi\""},
@@ -96,7 +96,7 @@ struct Bad {
     const char* mentions;  // part of the description
 };
 
-TEST_F(ExpressionTest, BadExpressionsFailToCompileWithAClearError) {
+TEST_P(ExpressionTest, BadExpressionsFailToCompileWithAClearError) {
     static const Bad kCases[] = {
         {"", host::err::SyntaxError, "leer"},
         {"1 +", host::err::SyntaxError, "Position 4"},
@@ -126,7 +126,7 @@ TEST_F(ExpressionTest, BadExpressionsFailToCompileWithAClearError) {
 
 // Nesting and size are bounded (the parser and the evaluator recurse): beyond them a syntax
 // error, never a crash; up to them the expression works.
-TEST_F(ExpressionTest, ExpressionsBeyondTheParsersBoundsFailToCompile) {
+TEST_P(ExpressionTest, ExpressionsBeyondTheParsersBoundsFailToCompile) {
     auto repeat = [](const std::string& s, int n) {
         std::string out;
         for (int i = 0; i < n; ++i) out += s;
@@ -155,7 +155,7 @@ TEST_F(ExpressionTest, ExpressionsBeyondTheParsersBoundsFailToCompile) {
 
 // The same text is compiled once and shared; what it names is resolved against the
 // catalogue as it is when the request is made.
-TEST_F(ExpressionTest, ARequestMadeAgainFollowsTheCatalogue) {
+TEST_P(ExpressionTest, ARequestMadeAgainFollowsTheCatalogue) {
     const char* text = "Neu->Name & \"!\"";
     EXPECT_THROW(Db().GetParser().CreateRequest(text), host::AutomationError);
     Db().BeginTransaction();
@@ -173,7 +173,7 @@ TEST_F(ExpressionTest, ARequestMadeAgainFollowsTheCatalogue) {
     EXPECT_THROW(Db().GetParser().CreateRequest(text), host::AutomationError);
 }
 
-TEST_F(ExpressionTest, RunTimeErrors) {
+TEST_P(ExpressionTest, RunTimeErrors) {
     struct Case {
         const char* expression;
         std::int32_t number;
@@ -196,7 +196,7 @@ TEST_F(ExpressionTest, RunTimeErrors) {
 
 // Numbers and dates beyond the range of their type are the host's overflow (error 6), when
 // the expression is compiled or when it is evaluated; never a value of another size.
-TEST_F(ExpressionTest, NumbersAndDatesBeyondTheirRangeOverflow) {
+TEST_P(ExpressionTest, NumbersAndDatesBeyondTheirRangeOverflow) {
     const std::string big400 = "1" + std::string(400, '0');
     const std::string big308 = "1" + std::string(308, '0');
     const std::string kCases[] = {
@@ -234,7 +234,7 @@ TEST_F(ExpressionTest, NumbersAndDatesBeyondTheirRangeOverflow) {
 }
 
 // The last values inside the ranges, and numbers too small for a double, which are 0.
-TEST_F(ExpressionTest, NumbersAndDatesAtTheEdgesOfTheirRange) {
+TEST_P(ExpressionTest, NumbersAndDatesAtTheEdgesOfTheirRange) {
     const std::pair<std::string, std::string> kCases[] = {
         {"#31.12.9999# + 0", "31.12.9999"},
         {"#02.01.0100# - 1", "01.01.0100"},
@@ -256,7 +256,7 @@ TEST_F(ExpressionTest, NumbersAndDatesAtTheEdgesOfTheirRange) {
     }
 }
 
-TEST_F(ExpressionTest, FieldReferencesReadTheCurrentRecordOfTheirTable) {
+TEST_P(ExpressionTest, FieldReferencesReadTheCurrentRecordOfTheirTable) {
     auto request = Db().GetParser().CreateRequest("KMDTA_Lastschriften->ZAHLER");
     AddEntry("Schulz", "L", "2024-03-05", "E");
     EXPECT_EQ(request->Evaluate(), Variant("Schulz"));
@@ -264,6 +264,8 @@ TEST_F(ExpressionTest, FieldReferencesReadTheCurrentRecordOfTheirTable) {
     t->GoTop();
     EXPECT_EQ(request->Evaluate(), Variant("Müller \"Bau\""));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ExpressionTest, kmdta::test::kAllEngines, kmdta::test::EngineName);
 
 }  // namespace
 }  // namespace hostdb::test

@@ -1,4 +1,5 @@
-// A fresh host database in a temporary folder, opened with database rights.
+// A fresh host database, opened with database rights, once in each engine: a file in a
+// temporary folder and a database on the test server. The folder is there for both.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,18 +11,22 @@
 
 #include "host/Host.h"
 #include "hostdb/HostDb.h"
+#include "support/Engines.h"
 #include "support/ScratchFolder.h"
 
 namespace hostdb::test {
 
-class HostFixture : public ::testing::Test {
+class HostFixture : public ::testing::TestWithParam<kmdta::test::Engine> {
 protected:
     void SetUp() override {
         dir_ = scratch_.emplace("hostdb").path();
-        file_ = (dir_ / "test.kdb").string();
+        const auto target = kmdta::test::NewDatabaseTarget(GetParam(), (dir_ / "test.kdb").string());
+        if (!target) GTEST_SKIP() << kmdta::test::PgUnavailableReason();
+        file_ = *target;
         CreateDatabase(file_);
         Reopen(true);
     }
+    bool OnServer() const { return GetParam() == kmdta::test::Engine::PostgreSQL; }
     void TearDown() override {
         app_.reset();
         scratch_.reset();

@@ -46,7 +46,7 @@ protected:
 
 // The source as stored, with an unsaved change in its buffer, and field lists with
 // same-typed fields, a field of another type (a date into a text) and none.
-TEST_F(InsertCopyTest, StoresWhatTheFieldByFieldCopyStores) {
+TEST_P(InsertCopyTest, StoresWhatTheFieldByFieldCopyStores) {
     struct Case {
         const char* name;
         std::vector<std::string> fields;
@@ -83,7 +83,7 @@ TEST_F(InsertCopyTest, StoresWhatTheFieldByFieldCopyStores) {
 }
 
 // A name either table lacks, or a source record deleted meanwhile, appends nothing.
-TEST_F(InsertCopyTest, FailsWithoutAppending) {
+TEST_P(InsertCopyTest, FailsWithoutAppending) {
     auto source = Table("Quelle");
     source->GoTop();
     auto narrow = Table("Schmal");
@@ -124,7 +124,7 @@ TEST_F(InsertCopyTest, FailsWithoutAppending) {
 // A copy made once is made again from whatever record the source stands on: after the source
 // moved, after a copy that failed for a missing field, and with the table objects of a
 // database opened again (a restore walks the backup this way).
-TEST_F(InsertCopyTest, EveryCopyTakesTheSourcesCurrentRecord) {
+TEST_P(InsertCopyTest, EveryCopyTakesTheSourcesCurrentRecord) {
     {
         auto t = Table("Quelle");
         t->SetRecord(t->DefaultRecord());
@@ -163,6 +163,8 @@ TEST_F(InsertCopyTest, EveryCopyTakesTheSourcesCurrentRecord) {
     EXPECT_EQ(column("Ziel"),
               (std::vector<std::string>{"Müller & Söhne", "zwei", "Müller & Söhne"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, InsertCopyTest, kmdta::test::kAllEngines, kmdta::test::EngineName);
 
 }  // namespace
 }  // namespace hostdb::test

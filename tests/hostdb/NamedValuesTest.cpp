@@ -13,7 +13,7 @@ using host::Variant;
 
 class NamedValuesTest : public HostFixture {};
 
-TEST_F(NamedValuesTest, PropertiesOfEveryScopeMatchIgnoringCaseAndSurviveReopening) {
+TEST_P(NamedValuesTest, PropertiesOfEveryScopeMatchIgnoringCaseAndSurviveReopening) {
     const std::string name30 = "KMDTA_abcdefghijklmnopqrstuvwx";  // 30 characters
     ASSERT_EQ(name30.size(), 30u);
     Db().GetProperties().Add("KMDTA_Name", "Lastschrift");
@@ -35,7 +35,7 @@ TEST_F(NamedValuesTest, PropertiesOfEveryScopeMatchIgnoringCaseAndSurviveReopeni
     EXPECT_FALSE(props.Exists("KMDTA_LogLevel"));  // private is its own store
 }
 
-TEST_F(NamedValuesTest, NamesLongerThanThirtyCharactersAreRefused) {
+TEST_P(NamedValuesTest, NamesLongerThanThirtyCharactersAreRefused) {
     const std::string name31(31, 'K');
     try {
         Db().GetProperties().Add(name31, "x");
@@ -52,7 +52,7 @@ TEST_F(NamedValuesTest, NamesLongerThanThirtyCharactersAreRefused) {
     }
 }
 
-TEST_F(NamedValuesTest, SetValueAndDelete) {
+TEST_P(NamedValuesTest, SetValueAndDelete) {
     auto& props = Db().GetProperties();
     props.Add("KMDTA_OnlyOneFile", "False");
     auto& p = props.Item("KMDTA_OnlyOneFile");
@@ -65,7 +65,7 @@ TEST_F(NamedValuesTest, SetValueAndDelete) {
     EXPECT_EQ(again.Count(), 0);
 }
 
-TEST_F(NamedValuesTest, WritesOfDatabaseAndTablePropertiesNeedRights) {
+TEST_P(NamedValuesTest, WritesOfDatabaseAndTablePropertiesNeedRights) {
     Db().GetProperties().Add("KMDTA_Name", "x");
     Reopen(false);
     EXPECT_FALSE(Db().HasDatabaseRights());
@@ -96,7 +96,8 @@ TEST_F(NamedValuesTest, WritesOfDatabaseAndTablePropertiesNeedRights) {
     EXPECT_EQ(Db().GetProperties().Item("KMDTA_Name").Value(), Variant("x"));
 }
 
-TEST_F(NamedValuesTest, RightsNeedAWritableFile) {
+TEST_P(NamedValuesTest, RightsNeedAWritableFile) {
+    KMDTA_SQLITE_ONLY(GetParam());
     if (geteuid() == 0) GTEST_SKIP() << "root can write every file";
     app_.reset();
     std::filesystem::permissions(file_, std::filesystem::perms::owner_write,
@@ -105,7 +106,7 @@ TEST_F(NamedValuesTest, RightsNeedAWritableFile) {
     EXPECT_FALSE(app->GetDatabase().HasDatabaseRights());
 }
 
-TEST_F(NamedValuesTest, PersistentVariablesWithProtectedMarker) {
+TEST_P(NamedValuesTest, PersistentVariablesWithProtectedMarker) {
     auto& vars = Db().GetParser().GetPersistVars();
     vars.Add("KMDTA_BLZ", "12030000");
     vars.Add("KMDTA_KontoNr", "1234567");
@@ -126,6 +127,8 @@ TEST_F(NamedValuesTest, PersistentVariablesWithProtectedMarker) {
     Reopen(true);
     EXPECT_EQ(Db().GetParser().GetPersistVars().Item("KMDTA_BLZ").Value(), Variant("10000000"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, NamedValuesTest, kmdta::test::kAllEngines, kmdta::test::EngineName);
 
 }  // namespace
 }  // namespace hostdb::test

@@ -24,7 +24,7 @@ protected:
     }
 };
 
-TEST_F(SelectTest, NamesAreResolvedAndValuesBoundNotWrittenIntoTheStatement) {
+TEST_P(SelectTest, NamesAreResolvedAndValuesBoundNotWrittenIntoTheStatement) {
     const std::string a = AddEntry("Anna", "L", "2024-03-05", "E");
     AddEntry("bernd", "G", "2024-03-06", "F");
     AddEntry("Carl'; DROP TABLE x; --", "L", "2024-03-07", "F");
@@ -45,7 +45,7 @@ TEST_F(SelectTest, NamesAreResolvedAndValuesBoundNotWrittenIntoTheStatement) {
     EXPECT_EQ(Answer(*literal), std::vector<std::string>{"{ZAHLER};"});
 }
 
-TEST_F(SelectTest, ValuesReadAsStoredAndBindByType) {
+TEST_P(SelectTest, ValuesReadAsStoredAndBindByType) {
     auto t = List();
     t->SetRecord(t->DefaultRecord());
     t->GetFields().Item("ZAHLER").SetValue(Variant("Anna"));
@@ -79,7 +79,7 @@ TEST_F(SelectTest, ValuesReadAsStoredAndBindByType) {
     }
 }
 
-TEST_F(SelectTest, RefusesWhatIsNoSingleReadingQuestion) {
+TEST_P(SelectTest, RefusesWhatIsNoSingleReadingQuestion) {
     struct Case {
         const char* what;
         const char* sql;
@@ -107,7 +107,7 @@ TEST_F(SelectTest, RefusesWhatIsNoSingleReadingQuestion) {
     EXPECT_EQ(Answer(*List()->Select("SELECT count(*) FROM {};  ")), std::vector<std::string>{"1"});
 }
 
-TEST_F(SelectTest, FoldLowersLettersBeyondAsciiForACaseBlindSearch) {
+TEST_P(SelectTest, FoldLowersLettersBeyondAsciiForACaseBlindSearch) {
     EXPECT_EQ(LowerLetters("ÖZTÜRK Ärger ẞ"), "öztürk ärger ẞ");
     EXPECT_EQ(LowerLetters("ŁÓDŹ Ÿ ΑΒΓ ДЖ Ё"), "łódź ÿ αβγ дж ё");
     EXPECT_EQ(LowerLetters("DE12 x€"), "de12 x€");
@@ -116,6 +116,8 @@ TEST_F(SelectTest, FoldLowersLettersBeyondAsciiForACaseBlindSearch) {
     auto q = List()->Select("SELECT {ZAHLER} FROM {} WHERE instr(fold({ZAHLER}), ?1) > 0");
     EXPECT_EQ(Answer(*q, {Variant("öztürk")}), std::vector<std::string>{"Ömer Öztürk"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SelectTest, kmdta::test::kAllEngines, kmdta::test::EngineName);
 
 }  // namespace
 }  // namespace hostdb::test

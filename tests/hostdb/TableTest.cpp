@@ -17,7 +17,7 @@ using host::Variant;
 
 class TableTest : public HostFixture {};
 
-TEST_F(TableTest, StandardTablesHaveTheirFieldsAndIndexes) {
+TEST_P(TableTest, StandardTablesHaveTheirFieldsAndIndexes) {
     auto& tables = Db().GetTables();
     ASSERT_EQ(tables.Count(), 4);  // the three of the debit list and the returns
     for (const char* name :
@@ -40,7 +40,7 @@ TEST_F(TableTest, StandardTablesHaveTheirFieldsAndIndexes) {
     EXPECT_TRUE(tables.Exists("KMDTA_Ruecklastschriften"));
 }
 
-TEST_F(TableTest, NamesMatchWithoutRegardToCaseAndGiveTheSameObject) {
+TEST_P(TableTest, NamesMatchWithoutRegardToCaseAndGiveTheSameObject) {
     auto& tables = Db().GetTables();
     auto a = tables.Item("KMDTA_LastschriftenSicherung");
     auto b = tables.Item("KMDTA_Lastschriftensicherung");
@@ -51,7 +51,7 @@ TEST_F(TableTest, NamesMatchWithoutRegardToCaseAndGiveTheSameObject) {
     EXPECT_EQ(a->GetFields().Item("herkunftstabelle").Name(), "HerkunftsTabelle");
 }
 
-TEST_F(TableTest, UnknownOrCraftedNamesAreItemNotFound) {
+TEST_P(TableTest, UnknownOrCraftedNamesAreItemNotFound) {
     auto& tables = Db().GetTables();
     for (const char* name : {"Nope", "KMDTA_Lastschriften; DROP TABLE t1", "\"t1\"",
                              "KMDTA_Lastschriften\" --", "sqlite_master", "_kal_tables"}) {
@@ -71,7 +71,7 @@ TEST_F(TableTest, UnknownOrCraftedNamesAreItemNotFound) {
     EXPECT_THROW(t->SetIndex("Ausgabe; DELETE FROM t1"), host::AutomationError);
 }
 
-TEST_F(TableTest, CraftedNamesAreRefusedWhenTablesAreCreated) {
+TEST_P(TableTest, CraftedNamesAreRefusedWhenTablesAreCreated) {
     for (const char* name : {"x; DROP TABLE t1", "a b", "\"q\"", "1abc", "", "a-b"}) {
         EXPECT_THROW(AddTable(*app_, name, {{"F", "text", ""}}), host::AutomationError) << name;
         EXPECT_THROW(AddTable(*app_, "Good", {{name, "text", ""}}), host::AutomationError) << name;
@@ -84,7 +84,7 @@ TEST_F(TableTest, CraftedNamesAreRefusedWhenTablesAreCreated) {
     EXPECT_EQ(Db().GetTables().Count(), 4);
 }
 
-TEST_F(TableTest, DefaultRecordInsertAndObjectIds) {
+TEST_P(TableTest, DefaultRecordInsertAndObjectIds) {
     AddTable(*app_, "Adressen",
              {{"Name", "text", "unbekannt"},
               {"Land", "text", "DE"},
@@ -127,7 +127,7 @@ TEST_F(TableTest, DefaultRecordInsertAndObjectIds) {
     EXPECT_EQ(t->Oid(), some);  // a failed FindOid leaves the table where it was
 }
 
-TEST_F(TableTest, FieldValuesConvertToTheFieldType) {
+TEST_P(TableTest, FieldValuesConvertToTheFieldType) {
     AddTable(*app_, "T",
              {{"Betrag", "currency", ""},
               {"Datum", "date", ""},
@@ -161,7 +161,7 @@ TEST_F(TableTest, FieldValuesConvertToTheFieldType) {
     }
 }
 
-TEST_F(TableTest, WriteAndReadRecordOnARecordDeletedMeanwhileRaiseRecordGone) {
+TEST_P(TableTest, WriteAndReadRecordOnARecordDeletedMeanwhileRaiseRecordGone) {
     const std::string oid = AddEntry("Meier", "L", "2024-03-05", "E");
     auto list = Table("KMDTA_Lastschriften");
     // A second connection deletes the record behind the first one's back.
@@ -187,7 +187,7 @@ TEST_F(TableTest, WriteAndReadRecordOnARecordDeletedMeanwhileRaiseRecordGone) {
     }
 }
 
-TEST_F(TableTest, WriteStoresChangedFieldsAndReadRecordReloads) {
+TEST_P(TableTest, WriteStoresChangedFieldsAndReadRecordReloads) {
     const std::string oid = AddEntry("Meier", "L", "2024-03-05", "E");
     auto t = Table("KMDTA_Lastschriften");
     ASSERT_TRUE(t->FindOid(oid));
@@ -202,7 +202,7 @@ TEST_F(TableTest, WriteStoresChangedFieldsAndReadRecordReloads) {
 
 // Within a transaction a record the table already holds unchanged is not read again; these
 // are the ways such a record could go stale.
-TEST_F(TableTest, ReadRecordAndFindOidNeverGiveAStaleRecord) {
+TEST_P(TableTest, ReadRecordAndFindOidNeverGiveAStaleRecord) {
     const std::string oid = AddEntry("Meier", "L", "2024-03-05", "E");
     auto& db = Db();
     auto t = Table("KMDTA_Lastschriften");
@@ -256,7 +256,7 @@ TEST_F(TableTest, ReadRecordAndFindOidNeverGiveAStaleRecord) {
     db.CommitTransaction();
 }
 
-TEST_F(TableTest, IndexAusgabeKeepsEqualDateAndSequenceTypeTogether) {
+TEST_P(TableTest, IndexAusgabeKeepsEqualDateAndSequenceTypeTogether) {
     // Inserted out of order; "e" and "E" are one sequence type.
     AddEntry("A", "L", "2024-03-06", "F");
     AddEntry("B", "L", "2024-03-05", "E");
@@ -277,7 +277,7 @@ TEST_F(TableTest, IndexAusgabeKeepsEqualDateAndSequenceTypeTogether) {
     EXPECT_EQ(order, "ABCDEF");
 }
 
-TEST_F(TableTest, SeekFindsTheFirstRecordWithTheKey) {
+TEST_P(TableTest, SeekFindsTheFirstRecordWithTheKey) {
     auto archive = Table("KMDTA_LastschriftenArchiv");
     for (const char* key : {"{K2}x", "{K1}a", "{K3}"}) {
         archive->SetRecord(archive->DefaultRecord());
@@ -294,7 +294,7 @@ TEST_F(TableTest, SeekFindsTheFirstRecordWithTheKey) {
     EXPECT_THROW(archive->Seek("{K3}"), host::AutomationError);
 }
 
-TEST_F(TableTest, DeleteMovesToTheNextRecord) {
+TEST_P(TableTest, DeleteMovesToTheNextRecord) {
     AddEntry("A", "L", "2024-03-05", "E");
     AddEntry("B", "L", "2024-03-05", "E");
     auto t = Table("KMDTA_Lastschriften");
@@ -316,7 +316,7 @@ TEST_F(TableTest, DeleteMovesToTheNextRecord) {
 // A deleted record leaves none of its texts in the file while its page stays in use; the
 // records around it are untouched. (Looked for in the file after closing, when the log has
 // been copied into it.)
-TEST_F(TableTest, ADeletedRecordLeavesNoTraceInThePagesStillInUse) {
+TEST_P(TableTest, ADeletedRecordLeavesNoTraceInThePagesStillInUse) {
     AddEntry("Erster Zahler", "L", "2024-03-05", "E");
     const std::string gone = AddEntry("Geloeschter Zahler", "L", "2024-03-05", "E");
     AddEntry("Letzter Zahler", "L", "2024-03-05", "E");
@@ -337,7 +337,7 @@ TEST_F(TableTest, ADeletedRecordLeavesNoTraceInThePagesStillInUse) {
 // changes what the top would be after the GoTop; the table must still stand where an
 // immediate GoTop would have put it. The list holds C (07.03.) and B (06.03.), inserted in
 // that order: B is the top of "Ausgabe", C of the natural order.
-TEST_F(TableTest, AGoTopPutOffLandsWhereItWouldHaveLandedAtOnce) {
+TEST_P(TableTest, AGoTopPutOffLandsWhereItWouldHaveLandedAtOnce) {
     struct Case {
         const char* name;
         std::function<std::string(host::TablePtr)> run;  // the record stood on
@@ -428,7 +428,7 @@ TEST_F(TableTest, AGoTopPutOffLandsWhereItWouldHaveLandedAtOnce) {
     }
 }
 
-TEST_F(TableTest, TransactionsNestAndRollBack) {
+TEST_P(TableTest, TransactionsNestAndRollBack) {
     auto& db = Db();
     db.BeginTransaction();
     AddEntry("A", "L", "2024-03-05", "E");
@@ -446,7 +446,7 @@ TEST_F(TableTest, TransactionsNestAndRollBack) {
 
 // Committed transactions are copied into the file in the background while the program
 // goes on writing; closing leaves the file complete and without a log.
-TEST_F(TableTest, ManyTransactionsLeaveACompleteFileWithoutALog) {
+TEST_P(TableTest, ManyTransactionsLeaveACompleteFileWithoutALog) {
     auto& db = Db();
     const auto before = std::filesystem::file_size(file_);
     for (int n = 0; n < 40; ++n) {
@@ -467,6 +467,8 @@ TEST_F(TableTest, ManyTransactionsLeaveACompleteFileWithoutALog) {
     Reopen(true);
     EXPECT_EQ(Table("KMDTA_Lastschriften")->RecordCount(), 1000);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, TableTest, kmdta::test::kAllEngines, kmdta::test::EngineName);
 
 }  // namespace
 }  // namespace hostdb::test

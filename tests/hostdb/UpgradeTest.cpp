@@ -73,7 +73,8 @@ void MakeFirstVersion(const std::string& file) {
 
 class UpgradeTest : public HostFixture {};
 
-TEST_F(UpgradeTest, FirstVersionGetsTheNewFieldsAndKeepsItsRecords) {
+TEST_P(UpgradeTest, FirstVersionGetsTheNewFieldsAndKeepsItsRecords) {
+    KMDTA_SQLITE_ONLY(GetParam());  // databases on a server began with the current layout
     const std::string oid = AddEntry("Müller", "L", "2026-12-15", "F");
     app_.reset();
     MakeFirstVersion(file_);
@@ -109,6 +110,8 @@ TEST_F(UpgradeTest, FirstVersionGetsTheNewFieldsAndKeepsItsRecords) {
     EXPECT_EQ(list->GetFields().Item("Zahlungsschluessel").Value().ToText(), "M-1|2026-12-15");
     EXPECT_EQ(FieldTypes(*app_, "KMDTA_Lastschriften").size(), static_cast<size_t>(kFieldsNow));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, UpgradeTest, kmdta::test::kAllEngines, kmdta::test::EngineName);
 
 }  // namespace
 }  // namespace hostdb::test
