@@ -20,7 +20,14 @@ class TableImpl;
 
 class Core {
 public:
-    Core(const std::string& file, bool create, bool rights);
+    // What the file holds when it is opened: a host database, nothing yet (it gets the host's
+    // catalogue here), or nothing that stays so: the caller makes the catalogue itself, in a
+    // transaction of its own (CopyDatabase), and no catalogue is loaded.
+    enum class Start { Existing, NewHost, NewEmpty };
+
+    Core(const std::string& file, bool create, bool rights)
+        : Core(file, create ? Start::NewHost : Start::Existing, rights) {}
+    Core(const std::string& file, Start start, bool rights);
     ~Core();
 
     Connection& Conn() { return conn_; }
@@ -83,6 +90,15 @@ private:
     std::uint64_t snapshot_ = 0;
     std::unordered_map<std::int64_t, std::shared_ptr<TableImpl>> tables_;
 };
+
+// The journal's table: whether the database has one (it is made on the journal's first
+// write), and making it.
+bool HasJournalTable(Connection& conn);
+void CreateJournalTable(Connection& conn);
+
+// Removes a database file with its log and shared-memory files, quietly; for a file this
+// program has just made and failed to fill.
+void RemoveDatabaseFiles(const std::string& file) noexcept;
 
 // Runs a piece of work inside Begin/Commit; rolls back when it throws.
 template <typename F>
