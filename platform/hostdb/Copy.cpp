@@ -259,10 +259,11 @@ void CopyAll(Connection& from, Connection& to, CopyReport& report) {
     for (const auto& t : CatalogueTables()) CopyRows(from, to, t);
     for (const auto& def : catalogue.Tables()) {
         Catalogue::MakeTable(to, *def);
+        // The indexes before the records: made afterwards, each would sort all keys at once,
+        // in memory (a million list entries: 90 MB more at the peak, and no faster).
+        for (const auto& ix : def->indexes) Catalogue::MakeIndex(to, *def, ix);
         report.tables.push_back(
             {def->name, CopyRows(from, to, def->Physical(), "rid", RecordColumns(*def))});
-        // Made after the records: one sort per index instead of an insertion per record.
-        for (const auto& ix : def->indexes) Catalogue::MakeIndex(to, *def, ix);
     }
     for (const auto& t : SettingTables()) report.*t.count = CopyRows(from, to, t);
     if (HasJournalTable(from)) {
@@ -328,7 +329,15 @@ void CopyDatabase(const std::string& source, const std::string& target, CopyRepo
         throw host::AutomationError(host::err::FileNotFound, "hostdb",
                                     "Die Datenbank '" + source + "' existiert nicht");
     Connection from(source, false);
-    if (!Catalogue::IsHostDatabase(from))
+    bool host = false;
+    try {
+        host = Catalogue::IsHostDatabase(from);
+    } catch (const host::AutomationError& e) {
+        throw host::AutomationError(e.number(), "hostdb",
+                                    "Die Datenbank '" + ShownDatabaseName(source) +
+                                        "' kann nicht gelesen werden: " + e.description());
+    }
+    if (!host)
         throw host::AutomationError(host::err::Storage, "hostdb",
                                     "'" + ShownDatabaseName(source) + "' ist keine Host-Datenbank");
     if (!server) CreateNewFile(target);

@@ -20,9 +20,9 @@ class TableImpl;
 
 class Core {
 public:
-    // What the file holds when it is opened: a host database, nothing yet (it gets the host's
-    // catalogue here), or nothing that stays so: the caller makes the catalogue itself, in a
-    // transaction of its own (CopyDatabase), and no catalogue is loaded.
+    // What is opened: a host database (Existing); a new, empty one that gets the host's
+    // catalogue here (NewHost); a new, empty one that the caller fills, catalogue and all,
+    // in a transaction of its own (NewEmpty, for CopyDatabase: nothing is made or loaded).
     enum class Start { Existing, NewHost, NewEmpty };
 
     Core(const std::string& file, bool create, bool rights)

@@ -43,7 +43,9 @@ private:
     }
 
     // A failed copy leaves no target behind; the message says so.
-    int Aborted(const std::string& reason) override { return Fail(reason + " Nichts kopiert."); }
+    int Aborted(const std::string& reason) override {
+        return Fail(reason + (reason.ends_with('.') ? "" : ".") + " Nichts kopiert.");
+    }
 
     std::string source_, target_;
 };
