@@ -35,8 +35,9 @@ TEST_F(CliCopyTest, TheDemoDatabaseComesBackTheSame) {
     ASSERT_EQ(back.status, 0) << back.Output();
     EXPECT_EQ(hostdb::test::DumpDatabase(c_), hostdb::test::DumpDatabase(a_));
 
-    const auto tables = RunKmdta({"db", "tables", a_});
-    ASSERT_EQ(tables.status, 0);
+    // The program opens the copy as a host database like any other.
+    const auto tables = RunKmdta({"db", "tables", c_});
+    EXPECT_EQ(tables.status, 0) << tables.Output();
     EXPECT_NE(back.out.find("Datenbank " + b_ + " nach " + c_ + " kopiert."), std::string::npos)
         << back.out;
     EXPECT_NE(back.out.find("Tabelle | Datensätze\nKMDTA_Lastschriften | "), std::string::npos)

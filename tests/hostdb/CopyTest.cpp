@@ -76,7 +76,8 @@ protected:
                  "Alle Feldtypen – Größen");
         AddIndex(*app_, "Alles", "NachName", {"Name", "Datum"});
         auto t = Table("Alles");
-        const auto add = [&](const std::string& name, host::Variant zahl, host::Variant datum) {
+        const auto add = [&](const std::string& name, const host::Variant& zahl,
+                             const host::Variant& datum) {
             t->SetRecord(t->DefaultRecord());
             t->GetFields().Item("Name").SetValue(name);
             t->GetFields().Item("Zahl").SetValue(zahl);
