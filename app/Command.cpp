@@ -3,6 +3,8 @@
 #include <exception>
 #include <iostream>
 
+#include "hostdb/PgConnection.h"
+
 namespace kmdta::app {
 
 Command::Command(std::string name, std::string summary, std::string description)
@@ -44,7 +46,13 @@ DatabaseCommand::DatabaseCommand(std::string name, std::string summary, std::str
 
 void DatabaseCommand::AddSharedOptions(CLI::App& cli) {
     auto* db = cli.add_option("DB", file_, argument_.help)->required();
-    if (argument_.mustExist) db->check(CLI::ExistingFile);
+    // A database on a server is checked when it is opened.
+    if (argument_.mustExist)
+        db->check(CLI::Validator(
+            std::function<std::string(std::string&)>([](std::string& target) {
+                return hostdb::IsServerUri(target) ? std::string() : CLI::ExistingFile(target);
+            }),
+            "FILE|postgresql://…"));
 }
 
 int DatabaseCommand::Execute() {

@@ -10,6 +10,7 @@
 #   collect  `kmdta collect DB --table Rechnungen --link Adressen=AdresseOid` on a copy whose
 #            list was emptied, so that every invoice is collected again
 #   window   `kmdta gui DB --screenshot F.png` offscreen: the time until the picture is written
+#   copy     `kmdta db copy DB NEW.kdb`: the whole database into a new file
 #   floor    the run's row work done set-based by sqlite3 in one transaction (mark, backup and
 #            archive copies, mandate dates, invoice confirmations and bookings, deletion of the
 #            list), and the XML of one file of N debits through the payment library alone
@@ -100,6 +101,9 @@ for n in "${sizes[@]}"; do
       --link Adressen=AdresseOid
     fresh
     measure "$label" window "$n" "$exe" gui "$work/demo/demo.kdb" --screenshot "$work/window.png"
+    rm -f "$work/copy.kdb"*
+    measure "$label" copy "$n" "$exe" db copy "$work/pristine.kdb" "$work/copy.kdb"
+    rm -f "$work/copy.kdb"*
   done
   fresh
   floor_sql "$work/demo/demo.kdb" >"$work/floor.sql"

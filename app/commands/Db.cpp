@@ -11,10 +11,10 @@ CommandGroup DbCommands() {
     group.description =
         "Die Verwaltung des Hosts: Tabellen, Datensätze, benannte Werte, Firmendaten.";
     group.footer = "kmdta db UNTERBEFEHL --help zeigt die Argumente eines Unterbefehls.";
-    for (auto make :
-         {db::CreateCommand, db::AddTableCommand, db::AddIndexCommand, db::AddFieldCommand,
-          db::TablesCommand, db::FieldsCommand, db::ImportCommand, db::UpdateCommand,
-          db::DeleteCommand, db::ExportCommand, db::PropertyCommand, db::CompanyCommand})
+    for (auto make : {db::CreateCommand, db::AddTableCommand, db::AddIndexCommand,
+                      db::AddFieldCommand, db::TablesCommand, db::FieldsCommand, db::ImportCommand,
+                      db::UpdateCommand, db::DeleteCommand, db::ExportCommand, db::PropertyCommand,
+                      db::CompanyCommand, db::CopyCommand})
         group.commands.push_back(make());
     return group;
 }

@@ -111,7 +111,10 @@ void Catalogue::Initialise(Connection& conn) {
         " protected INTEGER NOT NULL DEFAULT 0, table_name TEXT NOT NULL DEFAULT '');"
         "CREATE TABLE _kal_company(" +
         companyKey + ", value TEXT NOT NULL);");
-    if (d.server) conn.Exec(FoldFunctionSql());
+    if (d.server) {
+        conn.Exec(FoldFunctionSql());
+        conn.Exec(kServerCompatibilitySql);
+    }
     conn.Cached("INSERT INTO _kal_meta(key, value) VALUES('format', ?)").Bind(1, kFormat).Run();
 }
 
@@ -208,8 +211,8 @@ std::shared_ptr<TableDef> Catalogue::Find(std::string_view name) const {
 
 namespace {
 
-// Records field `pos` of table `tableId` in the catalogue; returns its column definition.
-std::string InsertFieldRow(Connection& conn, std::int64_t tableId, int pos, const FieldDef& f) {
+// Records field `pos` of table `tableId` in the catalogue.
+void InsertFieldRow(Connection& conn, std::int64_t tableId, int pos, const FieldDef& f) {
     auto& fi = conn.Cached(
         "INSERT INTO _kal_fields(table_id, pos, name, name_key, type, def_kind, def_value) "
         "VALUES(?,?,?,?,?,?,?)");
@@ -218,9 +221,12 @@ std::string InsertFieldRow(Connection& conn, std::int64_t tableId, int pos, cons
     fi.Bind(4, Fold(f.name)).Bind(5, FieldTypeName(f.type));
     BindAny(fi, 6, 7, def);
     fi.Run();
-    const Dialect& d = conn.Sql();
+}
+
+// The column definition of field `pos`, in the engine's types.
+std::string ColumnDef(const Dialect& d, int pos, FieldType type) {
     const char* const types[] = {d.text, d.real, d.integer, d.real, d.integer};
-    return Column(pos) + " " + types[static_cast<int>(f.type)];
+    return Column(pos) + " " + types[static_cast<int>(type)];
 }
 
 }  // namespace
@@ -241,12 +247,19 @@ void Catalogue::CreateTable(Connection& conn, std::string_view name, std::string
     ins.Bind(1, name).Bind(2, Fold(name)).Bind(3, display).Run();
     TableDef t;
     t.id = conn.LastInsertRowid();
+    t.fields = fields;
+    for (size_t i = 0; i < fields.size(); ++i)
+        InsertFieldRow(conn, t.id, static_cast<int>(i), fields[i]);
+    MakeTable(conn, t);
+    Load(conn);
+}
+
+void Catalogue::MakeTable(Connection& conn, const TableDef& t) {
     std::string ddl =
         "CREATE TABLE " + t.Physical() + "(" + conn.Sql().recordId + ", oid TEXT NOT NULL UNIQUE";
-    for (size_t i = 0; i < fields.size(); ++i)
-        ddl += "," + InsertFieldRow(conn, t.id, static_cast<int>(i), fields[i]);
+    for (size_t i = 0; i < t.fields.size(); ++i)
+        ddl += "," + ColumnDef(conn.Sql(), static_cast<int>(i), t.fields[i].type);
     conn.Exec(ddl + ")");
-    Load(conn);
 }
 
 void Catalogue::AddField(Connection& conn, std::string_view table, const FieldDef& field) {
@@ -259,9 +272,9 @@ void Catalogue::AddField(Connection& conn, std::string_view table, const FieldDe
         Invalid("Das Feld '" + t->name + "->" + field.name + "' existiert bereits");
     // Existing records read the new column as NULL, which every reader takes as the
     // field's empty value, as for a record stored before a default was set.
-    const std::string column =
-        InsertFieldRow(conn, t->id, static_cast<int>(t->fields.size()), field);
-    conn.Exec("ALTER TABLE " + t->Physical() + " ADD COLUMN " + column);
+    const int pos = static_cast<int>(t->fields.size());
+    InsertFieldRow(conn, t->id, pos, field);
+    conn.Exec("ALTER TABLE " + t->Physical() + " ADD COLUMN " + ColumnDef(conn.Sql(), pos, field.type));
     Load(conn);
 }
 
@@ -289,12 +302,18 @@ void Catalogue::AddIndex(Connection& conn, std::string_view table, std::string_v
         conn.Cached("INSERT INTO _kal_indexes(table_id, name, name_key, fields) VALUES(?,?,?,?)" +
                     conn.Sql().ReturningId("id"));
     ins.Bind(1, t->id).Bind(2, name).Bind(3, Fold(name)).Bind(4, positions).Run();
-    const std::int64_t id = conn.LastInsertRowid();
-    std::string cols;
-    for (int p : pos) cols += KeyExpr(conn.Sql(), *t, p) + ",";
-    conn.Exec("CREATE INDEX \"t" + std::to_string(t->id) + "_x" + std::to_string(id) + "\" ON " +
-              t->Physical() + "(" + cols + "rid)");
+    IndexDef ix;
+    ix.id = conn.LastInsertRowid();
+    ix.fields = std::move(pos);
+    MakeIndex(conn, *t, ix);
     Load(conn);
+}
+
+void Catalogue::MakeIndex(Connection& conn, const TableDef& t, const IndexDef& ix) {
+    std::string cols;
+    for (int p : ix.fields) cols += KeyExpr(conn.Sql(), t, p) + ",";
+    conn.Exec("CREATE INDEX \"t" + std::to_string(t.id) + "_x" + std::to_string(ix.id) + "\" ON " +
+              t.Physical() + "(" + cols + "rid)");
 }
 
 }  // namespace hostdb

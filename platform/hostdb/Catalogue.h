@@ -90,6 +90,11 @@ public:
     // Appends a field after the table's last one.
     void AddField(Connection& conn, std::string_view table, const FieldDef& field);
 
+    // The physical table of `t` and the physical index `ix` of `t`, for catalogue rows
+    // already written (by the schema changes above, or copied from another database).
+    static void MakeTable(Connection& conn, const TableDef& t);
+    static void MakeIndex(Connection& conn, const TableDef& t, const IndexDef& ix);
+
 private:
     static void Finish(const Dialect& sql, TableDef& t);
     std::vector<std::shared_ptr<TableDef>> tables_;

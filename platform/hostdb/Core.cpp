@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "host/AutomationError.h"
 #include "hostdb/Names.h"
@@ -38,12 +39,16 @@ const std::string& SingleNamed(const std::string& file) {
 
 }  // namespace
 
-Core::Core(const std::string& file, bool create, bool rights)
-    : file_(SingleNamed(file)), conn_(file, create), user_(CurrentUserName()), checkpointer_(file) {
+Core::Core(const std::string& file, Start start, bool rights)
+    : file_(SingleNamed(file)),
+      conn_(file, start != Start::Existing),
+      user_(CurrentUserName()),
+      checkpointer_(file) {
     if (conn_.OnServer()) {
-        OpenOnServer(create, rights);
+        OpenOnServer(start, rights);
         return;
     }
+    const bool create = start != Start::Existing;
     // New files get 16 KiB pages: a SEPA run rewrites every page of the debit list once per
     // exchange file, and larger pages make that fewer, larger writes to the log and
     // shallower trees (of 4 to 64 KiB, 16 KiB ran a 100,000-entry run fastest). Only
@@ -72,6 +77,9 @@ Core::Core(const std::string& file, bool create, bool rights)
     // The log is copied into the file in the background after each transaction (Checkpointer);
     // the connection itself does so only when the log has grown large all the same.
     conn_.Exec("PRAGMA wal_autocheckpoint=20000");
+    const bool writable = access(file.c_str(), W_OK) == 0;
+    rights_ = rights && writable;
+    if (start == Start::NewEmpty) return;
     if (create) {
         InTransaction(*this, [&] { Catalogue::Initialise(conn_); });
     } else if (!Catalogue::IsHostDatabase(conn_)) {
@@ -79,8 +87,6 @@ Core::Core(const std::string& file, bool create, bool rights)
                                     "'" + file + "' ist keine Host-Datenbank");
     }
     catalogue_.Load(conn_);
-    const bool writable = access(file.c_str(), W_OK) == 0;
-    rights_ = rights && writable;
     // A database made by an earlier version gets the standard fields and indexes added
     // since, once, by the first program that opens it for writing.
     if (!create && writable && !StandardTablesCurrent(catalogue_))
@@ -90,12 +96,15 @@ Core::Core(const std::string& file, bool create, bool rights)
 // A database on a server exists before the host opens it (the server's administrator
 // makes it); "create" makes the host's catalogue and standard tables in it, which must not
 // be there yet. Rights are what the server grants the login: the host asks for none more.
-void Core::OpenOnServer(bool create, bool rights) {
+void Core::OpenOnServer(Start start, bool rights) {
+    const bool create = start != Start::Existing;
     const bool isHost = Catalogue::IsHostDatabase(conn_);
     if (create && isHost)
         throw host::AutomationError(
             host::err::InvalidArgument, "hostdb",
             "Die Datenbank '" + RedactedUri(file_) + "' enthält bereits eine Host-Datenbank");
+    rights_ = rights;
+    if (start == Start::NewEmpty) return;  // the copy makes the catalogue itself
     if (create) {
         // One transaction: a failure leaves the server's database as empty as it was.
         InTransaction(*this, [&] {
@@ -280,12 +289,26 @@ void Core::MakeDurable() {
 
 // The journal lives in a table of its own, made on its first write; a file that never had
 // one simply has no entry.
-std::string Core::Journal(std::string_view name) {
-    auto& probe = conn_.Cached(conn_.Sql().tableExists);
+bool HasJournalTable(Connection& conn) {
+    auto& probe = conn.Cached(conn.Sql().tableExists);
     probe.Bind(1, std::string_view("_kal_journal"));
     const bool exists = probe.Step();
     probe.Reset();
-    if (!exists) return {};
+    return exists;
+}
+
+void CreateJournalTable(Connection& conn) {
+    conn.Exec(
+        "CREATE TABLE IF NOT EXISTS _kal_journal(name TEXT PRIMARY KEY, value TEXT NOT NULL)");
+}
+
+void RemoveDatabaseFiles(const std::string& file) noexcept {
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix, ec);
+}
+
+std::string Core::Journal(std::string_view name) {
+    if (!HasJournalTable(conn_)) return {};
     Statement st(conn_, "SELECT value FROM _kal_journal WHERE name = ?");
     st.Bind(1, name);
     std::string value;
@@ -294,8 +317,7 @@ std::string Core::Journal(std::string_view name) {
 }
 
 void Core::SetJournal(std::string_view name, std::string_view value) {
-    conn_.Exec(
-        "CREATE TABLE IF NOT EXISTS _kal_journal(name TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    CreateJournalTable(conn_);
     if (value.empty()) {
         Statement(conn_, "DELETE FROM _kal_journal WHERE name = ?").Bind(1, name).Run();
         return;

@@ -20,7 +20,14 @@ class TableImpl;
 
 class Core {
 public:
-    Core(const std::string& file, bool create, bool rights);
+    // What is opened: a host database (Existing); a new, empty one that gets the host's
+    // catalogue here (NewHost); a new, empty one that the caller fills, catalogue and all,
+    // in a transaction of its own (NewEmpty, for CopyDatabase: nothing is made or loaded).
+    enum class Start { Existing, NewHost, NewEmpty };
+
+    Core(const std::string& file, bool create, bool rights)
+        : Core(file, create ? Start::NewHost : Start::Existing, rights) {}
+    Core(const std::string& file, Start start, bool rights);
     ~Core();
 
     Connection& Conn() { return conn_; }
@@ -67,7 +74,7 @@ public:
     void SetJournal(std::string_view name, std::string_view value);
 
 private:
-    void OpenOnServer(bool create, bool rights);
+    void OpenOnServer(Start start, bool rights);
     // Settles every table's put-off GoTop; with `mayFail` false a table that cannot is left
     // without a current record instead of throwing.
     void SettlePositions(bool mayFail);
@@ -84,6 +91,15 @@ private:
     std::uint64_t snapshot_ = 0;
     std::unordered_map<std::int64_t, std::shared_ptr<TableImpl>> tables_;
 };
+
+// The journal's table: whether the database has one (it is made on the journal's first
+// write), and making it.
+bool HasJournalTable(Connection& conn);
+void CreateJournalTable(Connection& conn);
+
+// Removes a database file with its log and shared-memory files, quietly; for a file this
+// program has just made and failed to fill.
+void RemoveDatabaseFiles(const std::string& file) noexcept;
 
 // Runs a piece of work inside Begin/Commit; rolls back when it throws.
 template <typename F>

@@ -43,6 +43,13 @@ const Dialect kServerDialect{
     .noRows = "false",
 };
 
+const char* const kServerCompatibilitySql =
+    "CREATE OR REPLACE FUNCTION instr(text, text) RETURNS integer LANGUAGE sql IMMUTABLE STRICT"
+    " PARALLEL SAFE AS $$SELECT strpos($1, $2)$$;"
+    "DO $$BEGIN CREATE COLLATION IF NOT EXISTS nocase (provider = icu,"
+    " locale = 'und-u-ks-level2', deterministic = false);"
+    " EXCEPTION WHEN OTHERS THEN NULL; END$$";
+
 std::string Dialect::TextKey(std::string_view column) const {
     if (server) return "lower(coalesce(" + std::string(column) + ",'') COLLATE \"C\")";
     return "ifnull(" + std::string(column) + ",'') COLLATE NOCASE";

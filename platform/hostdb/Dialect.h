@@ -48,6 +48,11 @@ struct Dialect {
     std::string FollowIds(std::string_view table, std::string_view column) const;
 };
 
+// What a server database gets when it is made, so that read-only questions written for
+// SQLite (Table::Select) read the same there: instr() and the NOCASE collation (case-blind
+// comparison; where the server has no ICU, the collation is left out).
+extern const char* const kServerCompatibilitySql;
+
 extern const Dialect kSqliteDialect;
 extern const Dialect kServerDialect;
 

@@ -72,8 +72,7 @@ void CreateDatabase(const std::string& file) {
         Core core(file, true, true);
         InTransaction(core, [&] { CreateStandardTables(core); });
     } catch (...) {
-        std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix, ec);
+        RemoveDatabaseFiles(file);
         throw;
     }
 }

@@ -65,35 +65,26 @@ bool IsServerUri(std::string_view target) {
 }
 
 std::string RedactedUri(std::string_view uri) {
-    const size_t scheme = uri.find("://");
-    if (scheme == std::string_view::npos) return std::string(uri);
-    const size_t start = scheme + 3;
-    const size_t end = uri.find_first_of("/?", start);
-    const std::string_view authority =
-        uri.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    const size_t at = authority.rfind('@');
-    std::string out(uri.substr(0, start));
-    if (at != std::string_view::npos) {
-        const std::string_view user = authority.substr(0, at);
-        const size_t colon = user.find(':');
-        out += std::string(user.substr(0, colon));
-        if (colon != std::string_view::npos) out += ":***";
-        out += std::string(authority.substr(at));
-    } else {
-        out += std::string(authority);
+    std::string shown(uri);
+    if (!IsServerUri(uri)) return shown;
+    // postgresql://user:password@host/...: the user stays, the password goes.
+    const size_t start = shown.find("://") + 3;
+    const size_t at = shown.find('@', start);
+    const size_t slash = shown.find('/', start);
+    if (at != std::string::npos && (slash == std::string::npos || at < slash)) {
+        const size_t colon = shown.find(':', start);
+        if (colon != std::string::npos && colon < at)
+            shown.replace(colon + 1, at - colon - 1, "***");
     }
-    if (end != std::string_view::npos) {
-        // A password given as a parameter is hidden as well.
-        std::string rest(uri.substr(end));
-        const size_t p = rest.find("password=");
-        if (p != std::string::npos) {
-            const size_t stop = rest.find('&', p);
-            rest.replace(p, stop == std::string::npos ? std::string::npos : stop - p,
-                         "password=***");
-        }
-        out += rest;
+    // ...?password=...&...
+    for (size_t p = shown.find("password=", start); p != std::string::npos;
+         p = shown.find("password=", p + 1)) {
+        if (shown[p - 1] != '?' && shown[p - 1] != '&') continue;
+        const size_t from = p + 9;
+        const size_t end = std::min(shown.find('&', from), shown.size());
+        shown.replace(from, end - from, "***");
     }
-    return out;
+    return shown;
 }
 
 void CheckResult(PGconn* conn, PGresult* result, std::string_view what) {
@@ -203,14 +194,18 @@ void PgStatement::BindNull(int pos) {
 
 void PgStatement::ClearBindings() { null_.assign(null_.size(), 1); }
 
+void PgStatement::Prepare() {
+    if (name_.empty() || prepared_) return;
+    PGconn* pg = conn_.get();
+    CheckResult(pg, PQprepare(pg, name_.c_str(), sql_.c_str(), params_, nullptr), "prepare");
+    prepared_ = true;
+}
+
 void PgStatement::Execute() {
     std::vector<const char*> values(values_.size());
     for (size_t i = 0; i < values_.size(); ++i) values[i] = null_[i] ? nullptr : values_[i].c_str();
     PGconn* pg = conn_.get();
-    if (!name_.empty() && !prepared_) {
-        CheckResult(pg, PQprepare(pg, name_.c_str(), sql_.c_str(), params_, nullptr), "prepare");
-        prepared_ = true;
-    }
+    Prepare();
     result_ =
         name_.empty()
             ? PQexecParams(pg, sql_.c_str(), params_, nullptr, values.data(), nullptr, nullptr, 0)

@@ -16,7 +16,8 @@ namespace hostdb {
 
 // True for an argument that names a server database rather than a file.
 bool IsServerUri(std::string_view target);
-// The address without its password, for messages and logs.
+// The database as it may be shown or logged: a password in a server address is replaced
+// by "***"; a file name stays as it is.
 std::string RedactedUri(std::string_view uri);
 
 class PgConnection {
@@ -60,6 +61,9 @@ public:
     void Bind(int pos, std::string text);
     void BindNull(int pos);
     void ClearBindings();
+    // Prepares a persistent statement now rather than at its first run: a statement the
+    // server cannot take fails here.
+    void Prepare();
     // Runs the statement at the first call after a reset; true while a row is available.
     bool Step();
     void Reset();

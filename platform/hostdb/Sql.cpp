@@ -205,6 +205,14 @@ void Statement::Reset() {
     }
 }
 
+bool Statement::ReadOnly() const {
+    return pg_ ? pg_->ReadOnly() : sqlite3_stmt_readonly(stmt_) != 0;
+}
+
+void Statement::Prepare() {
+    if (pg_) pg_->Prepare();  // SQLite prepared it when it was made
+}
+
 int Statement::ColumnType(int col) const {
     return pg_ ? pg_->ColumnType(col) : sqlite3_column_type(stmt_, col);
 }

@@ -55,6 +55,12 @@ public:
     Statement& BindRef(int pos, std::string_view v);
     Statement& BindNull(int pos);
 
+    // Whether the statement only reads (on a server: it begins with SELECT or WITH; a
+    // question is run where the server refuses writes as well).
+    bool ReadOnly() const;
+    // Makes the engine check the statement now; it raises for one the engine cannot take.
+    void Prepare();
+
     // True while a row is available; false when the statement is done.
     bool Step();
     // Runs to completion (for statements that return no rows).

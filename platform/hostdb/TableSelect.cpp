@@ -170,7 +170,17 @@ private:
 class ServerQuery final : public host::Query {
 public:
     ServerQuery(Core& core, const std::string& table, const std::string& sql)
-        : core_(core), st_(core.Conn(), sql, true), table_(table) {}
+        : core_(core), st_(core.Conn(), sql, true), table_(table) {
+        try {
+            st_.Prepare();
+        } catch (const host::AutomationError& e) {
+            Refuse(host::err::SyntaxError, table,
+                   "Die Abfrage ist fehlerhaft: " + e.description());
+        }
+        if (!st_.ReadOnly())
+            Refuse(host::err::InvalidArgument, table,
+                   "Eine Abfrage liest nur; diese würde die Datenbank ändern.");
+    }
 
     void Start(const std::vector<Variant>& values) override {
         st_.Reset();

@@ -317,6 +317,7 @@ TEST_P(TableTest, DeleteMovesToTheNextRecord) {
 // records around it are untouched. (Looked for in the file after closing, when the log has
 // been copied into it.)
 TEST_P(TableTest, ADeletedRecordLeavesNoTraceInThePagesStillInUse) {
+    KMDTA_SQLITE_ONLY(GetParam());
     AddEntry("Erster Zahler", "L", "2024-03-05", "E");
     const std::string gone = AddEntry("Geloeschter Zahler", "L", "2024-03-05", "E");
     AddEntry("Letzter Zahler", "L", "2024-03-05", "E");
@@ -417,9 +418,7 @@ TEST_P(TableTest, AGoTopPutOffLandsWhereItWouldHaveLandedAtOnce) {
     };
     for (const auto& c : cases) {
         app_.reset();
-        std::filesystem::remove(file_);
-        CreateDatabase(file_);
-        Reopen(true);
+        SetUp();  // a new database for each case
         AddEntry("C", "L", "2024-03-07", "F");
         AddEntry("B", "L", "2024-03-06", "F");
         auto t = Table("KMDTA_Lastschriften");
@@ -447,6 +446,7 @@ TEST_P(TableTest, TransactionsNestAndRollBack) {
 // Committed transactions are copied into the file in the background while the program
 // goes on writing; closing leaves the file complete and without a log.
 TEST_P(TableTest, ManyTransactionsLeaveACompleteFileWithoutALog) {
+    KMDTA_SQLITE_ONLY(GetParam());
     auto& db = Db();
     const auto before = std::filesystem::file_size(file_);
     for (int n = 0; n < 40; ++n) {

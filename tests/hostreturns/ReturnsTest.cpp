@@ -163,7 +163,7 @@ protected:
 
 // Returns for several reasons, a charge, a line that matches nothing and a credit that is no
 // return, in each kind and version of file.
-TEST_F(Returns, EveryKindAndVersionIsReadMatchedAndRecorded) {
+TEST_P(Returns, EveryKindAndVersionIsReadMatchedAndRecorded) {
     struct Case {
         CamtKind kind;
         const char* version;
@@ -228,7 +228,7 @@ TEST_F(Returns, EveryKindAndVersionIsReadMatchedAndRecorded) {
     }
 }
 
-TEST_F(Returns, AnInvoiceBookedAsPaidIsOpenAgain) {
+TEST_P(Returns, AnInvoiceBookedAsPaidIsOpenAgain) {
     for (const bool paymentsTable : {true, false}) {
         SCOPED_TRACE(paymentsTable ? "with Rechnungszahlungen" : "Bezahlt only");
         SetUp();
@@ -260,7 +260,7 @@ TEST_F(Returns, AnInvoiceBookedAsPaidIsOpenAgain) {
     }
 }
 
-TEST_F(Returns, ReadingTheSameFileTwiceChangesNothing) {
+TEST_P(Returns, ReadingTheSameFileTwiceChangesNothing) {
     hostdb::AddTable(*app_, "Rechnungszahlungen",
                      {{"Datum", "date", ""},
                       {"Betrag", "currency", "0"},
@@ -285,7 +285,7 @@ TEST_F(Returns, ReadingTheSameFileTwiceChangesNothing) {
     EXPECT_EQ(Field("Rechnungen", t->Oid(), "Lastschrift"), "wieder");
 }
 
-TEST_F(Returns, TwoEntriesThatFitAreNeitherGuessed) {
+TEST_P(Returns, TwoEntriesThatFitAreNeitherGuessed) {
     const std::string anna = Member("Anna", "M-1");
     const std::string other = Member("Anna zwei", "M-1");
     Transmitted("Mitglieder", anna, "Anna", "M-1", "60,00");
@@ -302,7 +302,7 @@ TEST_F(Returns, TwoEntriesThatFitAreNeitherGuessed) {
     EXPECT_NE(html.find("nicht eindeutig"), std::string::npos) << html;
 }
 
-TEST_F(Returns, AFileThatIsNoCamtIsRefusedAndTheOthersAreRead) {
+TEST_P(Returns, AFileThatIsNoCamtIsRefusedAndTheOthersAreRead) {
     const std::string anna = Member("Anna", "M-1");
     const std::string e2e = Transmitted("Mitglieder", anna, "Anna", "M-1", "60,00");
     const std::string good = Notification({{e2e, "M-1", "60.00", "AM04"}});
@@ -338,7 +338,7 @@ TEST_F(Returns, AFileThatIsNoCamtIsRefusedAndTheOthersAreRead) {
 // The next collection: an ended mandate is skipped with its reason; a debit that may be
 // collected again is, on a new due date, with the charges as an entry of their own when
 // the setting says so.
-TEST_F(Returns, TheNextCollectionSkipsTheEndedMandateAndCollectsTheOtherAgain) {
+TEST_P(Returns, TheNextCollectionSkipsTheEndedMandateAndCollectsTheOtherAgain) {
     for (const bool charges : {false, true}) {
         SCOPED_TRACE(charges ? "charges collected" : "charges not collected");
         SetUp();
@@ -405,6 +405,8 @@ TEST(ReturnAmounts, IsoAmountsAreReadWithAPointAndNothingElse) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Returns, kmdta::test::kAllEngines, kmdta::test::EngineName);
 
 }  // namespace
 }  // namespace hostreturns::test

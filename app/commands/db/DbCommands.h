@@ -61,5 +61,6 @@ std::unique_ptr<Command> DeleteCommand();
 std::unique_ptr<Command> ExportCommand();
 std::unique_ptr<Command> PropertyCommand();
 std::unique_ptr<Command> CompanyCommand();
+std::unique_ptr<Command> CopyCommand();
 
 }  // namespace kmdta::app::db
