@@ -227,6 +227,27 @@ void Core::FollowCatalogue() {
     for (auto& [id, table] : tables_) table->SchemaChanged();
 }
 
+bool Core::TryLockRuns() {
+    if (!conn_.OnServer()) return true;
+    auto& st = conn_.Cached("SELECT pg_try_advisory_lock(?, ?)");
+    st.Bind(1, static_cast<std::int64_t>(kLockSpace)).Bind(2, static_cast<std::int64_t>(kRunLock));
+    const bool taken = st.Step() && st.Int(0) != 0;
+    st.Reset();
+    return taken;
+}
+
+void Core::UnlockRuns() noexcept {
+    if (!conn_.OnServer()) return;
+    try {
+        auto& st = conn_.Cached("SELECT pg_advisory_unlock(?, ?)");
+        st.Bind(1, static_cast<std::int64_t>(kLockSpace))
+            .Bind(2, static_cast<std::int64_t>(kRunLock))
+            .Run();
+    } catch (...) {
+        // The lock ends with the connection all the same.
+    }
+}
+
 void Core::RequireRights() const {
     if (!rights_)
         throw host::AutomationError(host::err::NoRights, "hostdb",

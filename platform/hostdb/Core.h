@@ -62,6 +62,11 @@ public:
     // file's tables or fields since it was loaded.
     void RefreshCatalogue();
 
+    // The run lock of a database on a server: an advisory lock of this connection's session,
+    // which the server releases when the connection ends. A file has none (true).
+    bool TryLockRuns();
+    void UnlockRuns() noexcept;
+
     // err::NoRights unless the database was opened with database rights.
     void RequireRights() const;
 

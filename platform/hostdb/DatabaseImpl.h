@@ -61,6 +61,9 @@ public:
         core_.SetJournal(name, value);
     }
 
+    bool TryLockRuns() override { return core_.TryLockRuns(); }
+    void UnlockRuns() override { core_.UnlockRuns(); }
+
     Core& GetCore() { return core_; }
     ParserImpl& Parser() { return parser_; }
 

@@ -47,6 +47,7 @@ std::vector<std::string> OutputFolders(const std::string& base) {
 }
 
 RunGuard::~RunGuard() {
+    if (databaseLock_ && gDB) gDB->UnlockRuns();
     if (fd_ >= 0) ::close(fd_);  // closing releases the lock
 }
 
@@ -74,6 +75,23 @@ bool RunGuard::Begin() {
         fd_ = -1;
         Tell(error == EWOULDBLOCK ? std::string(kRunAlreadyActive)
                                   : ReadOnlyText(sDb, std::strerror(error)));
+        return false;
+    }
+
+    // A database several computers share locks its runs itself: the lock file above serves
+    // the programs of this computer only.
+    try {
+        databaseLock_ = gDB->TryLockRuns();
+    } catch (const std::exception& e) {
+        Tell(ReadOnlyText(sDb, e.what()));
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    if (!databaseLock_) {
+        ::close(fd_);
+        fd_ = -1;
+        Tell(kRunAlreadyActive);
         return false;
     }
 

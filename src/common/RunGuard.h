@@ -22,6 +22,7 @@ public:
 
 private:
     int fd_ = -1;
+    bool databaseLock_ = false;  // the database's own run lock (host::Database::TryLockRuns)
 };
 
 // The run lock of a database file: beside the file itself, whatever name (a symbolic link, a

@@ -306,6 +306,13 @@ public:
     // written reads as an empty text.
     virtual std::string ReadJournal(std::string_view name) = 0;
     virtual void WriteJournal(std::string_view name, std::string_view value) = 0;
+
+    // The database's own lock of payment runs, for a host that several computers share: true
+    // when taken (or when the host has none beyond the add-on's lock file beside the
+    // database), false when another program holds it. Held until released or until the
+    // program's connection ends, also when the program dies.
+    virtual bool TryLockRuns() { return true; }
+    virtual void UnlockRuns() {}
 };
 
 // The host's expression editor dialog. Edit returns true when the user confirmed;
