@@ -48,11 +48,11 @@ void DatabaseCommand::AddSharedOptions(CLI::App& cli) {
     auto* db = cli.add_option("DB", file_, argument_.help)->required();
     // A database on a server is checked when it is opened.
     if (argument_.mustExist)
-        db->check(CLI::Validator(
-            std::function<std::string(std::string&)>([](std::string& target) {
-                return hostdb::IsServerUri(target) ? std::string() : CLI::ExistingFile(target);
-            }),
-            "FILE|postgresql://…"));
+        db->check(CLI::Validator(std::function<std::string(std::string&)>([](std::string& target) {
+                                     return hostdb::IsServerUri(target) ? std::string()
+                                                                        : CLI::ExistingFile(target);
+                                 }),
+                                 "FILE|postgresql://…"));
 }
 
 int DatabaseCommand::Execute() {

@@ -274,7 +274,8 @@ void Catalogue::AddField(Connection& conn, std::string_view table, const FieldDe
     // field's empty value, as for a record stored before a default was set.
     const int pos = static_cast<int>(t->fields.size());
     InsertFieldRow(conn, t->id, pos, field);
-    conn.Exec("ALTER TABLE " + t->Physical() + " ADD COLUMN " + ColumnDef(conn.Sql(), pos, field.type));
+    conn.Exec("ALTER TABLE " + t->Physical() + " ADD COLUMN " +
+              ColumnDef(conn.Sql(), pos, field.type));
     Load(conn);
 }
 

@@ -161,8 +161,7 @@ std::string NumberedPlaceholders(std::string_view sql, int& count) {
     return out;
 }
 
-PgStatement::PgStatement(PgConnection& conn, std::string_view sql, bool persistent)
-    : conn_(conn) {
+PgStatement::PgStatement(PgConnection& conn, std::string_view sql, bool persistent) : conn_(conn) {
     sql_ = NumberedPlaceholders(sql, params_);
     readOnly_ = StartsWithWord(sql, "SELECT") || StartsWithWord(sql, "WITH");
     returnsId_ = sql_.find(" RETURNING ") != std::string::npos;

@@ -174,8 +174,7 @@ public:
         try {
             st_.Prepare();
         } catch (const host::AutomationError& e) {
-            Refuse(host::err::SyntaxError, table,
-                   "Die Abfrage ist fehlerhaft: " + e.description());
+            Refuse(host::err::SyntaxError, table, "Die Abfrage ist fehlerhaft: " + e.description());
         }
         if (!st_.ReadOnly())
             Refuse(host::err::InvalidArgument, table,

@@ -12,8 +12,8 @@
 #include "HostFixture.h"
 #include "host/AutomationError.h"
 #include "hostdb/Copy.h"
-#include "hostdb/PgConnection.h"
 #include "hostdb/DatabaseDump.h"
+#include "hostdb/PgConnection.h"
 
 namespace hostdb::test {
 namespace {

@@ -265,7 +265,8 @@ TEST_P(ExpressionTest, FieldReferencesReadTheCurrentRecordOfTheirTable) {
     EXPECT_EQ(request->Evaluate(), Variant("Müller \"Bau\""));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ExpressionTest, kmdta::test::kAllEngines, kmdta::test::EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ExpressionTest, kmdta::test::kAllEngines,
+                         kmdta::test::EngineName);
 
 }  // namespace
 }  // namespace hostdb::test

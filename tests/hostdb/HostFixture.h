@@ -20,7 +20,8 @@ class HostFixture : public ::testing::TestWithParam<kmdta::test::Engine> {
 protected:
     void SetUp() override {
         dir_ = scratch_.emplace("hostdb").path();
-        const auto target = kmdta::test::NewDatabaseTarget(GetParam(), (dir_ / "test.kdb").string());
+        const auto target =
+            kmdta::test::NewDatabaseTarget(GetParam(), (dir_ / "test.kdb").string());
         if (!target) GTEST_SKIP() << kmdta::test::PgUnavailableReason();
         file_ = *target;
         CreateDatabase(file_);

@@ -164,7 +164,8 @@ TEST_P(InsertCopyTest, EveryCopyTakesTheSourcesCurrentRecord) {
               (std::vector<std::string>{"Müller & Söhne", "zwei", "Müller & Söhne"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, InsertCopyTest, kmdta::test::kAllEngines, kmdta::test::EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, InsertCopyTest, kmdta::test::kAllEngines,
+                         kmdta::test::EngineName);
 
 }  // namespace
 }  // namespace hostdb::test

@@ -128,7 +128,8 @@ TEST_P(NamedValuesTest, PersistentVariablesWithProtectedMarker) {
     EXPECT_EQ(Db().GetParser().GetPersistVars().Item("KMDTA_BLZ").Value(), Variant("10000000"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, NamedValuesTest, kmdta::test::kAllEngines, kmdta::test::EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, NamedValuesTest, kmdta::test::kAllEngines,
+                         kmdta::test::EngineName);
 
 }  // namespace
 }  // namespace hostdb::test

@@ -61,8 +61,7 @@ TEST_P(RunLockTest, AKilledProgramsLockEndsWithItsConnection) {
     ::close(ready[1]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, RunLockTest, kmdta::test::kAllEngines,
-                         kmdta::test::EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, RunLockTest, kmdta::test::kAllEngines, kmdta::test::EngineName);
 
 }  // namespace
 }  // namespace hostdb::test

@@ -33,6 +33,7 @@ inline std::optional<std::string> NewDatabaseTarget(Engine engine, const std::st
 }  // namespace kmdta::test
 
 // For a test whose subject exists on one engine only (the file's own log, SQLite's pages).
-#define KMDTA_SQLITE_ONLY(engine)                                                 \
-    if ((engine) != ::kmdta::test::Engine::SQLite) GTEST_SKIP() << "nur SQLite: " \
-                                                                << "eine Eigenschaft der Datei"
+#define KMDTA_SQLITE_ONLY(engine)                  \
+    if ((engine) != ::kmdta::test::Engine::SQLite) \
+    GTEST_SKIP() << "nur SQLite: "                 \
+                 << "eine Eigenschaft der Datei"

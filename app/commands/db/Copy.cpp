@@ -1,9 +1,9 @@
 #include "hostdb/Copy.h"
-#include "hostdb/PgConnection.h"
 
 #include <iostream>
 
 #include "commands/db/DbCommands.h"
+#include "hostdb/PgConnection.h"
 
 namespace kmdta::app::db {
 namespace {
