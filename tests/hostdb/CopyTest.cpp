@@ -132,7 +132,8 @@ TEST_P(CopyTest, CopyOfTheCopyIsTheSameDatabase) {
     Fill();
     const auto middle = kmdta::test::NewDatabaseTarget(GetParam(), Path("b.kdb"));
     if (!middle) GTEST_SKIP() << kmdta::test::PgUnavailableReason();
-    const std::string b = *middle, c = Path("c.kdb");
+    const std::string& b = *middle;
+    const std::string c = Path("c.kdb");
     CopyReport toB, toC;
     CopyDatabase(file_, b, toB);
     CopyDatabase(b, c, toC);
