@@ -50,7 +50,7 @@ std::optional<int> AddonCommand::Prepare() {
 }
 
 int AddonCommand::OpenFailed(const std::string& reason) {
-    std::cerr << "kmdta: " << File() << ": " << reason << "\n";
+    std::cerr << "kmdta: " << ShownFile() << ": " << reason << "\n";
     return 1;
 }
 

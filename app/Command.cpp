@@ -55,6 +55,8 @@ void DatabaseCommand::AddSharedOptions(CLI::App& cli) {
                                  "FILE|postgresql://…"));
 }
 
+std::string DatabaseCommand::ShownFile() const { return hostdb::RedactedUri(file_); }
+
 int DatabaseCommand::Execute() {
     if (auto stop = Prepare()) return *stop;
     std::unique_ptr<host::Application> app;

@@ -79,6 +79,8 @@ protected:
     virtual int OpenFailed(const std::string& reason) { return Aborted(reason); }
 
     const std::string& File() const { return file_; }
+    // DB as messages show it: a password in a server's address as "***".
+    std::string ShownFile() const;
     hostdb::OpenOptions& OpenWith() { return open_; }
 
 private:

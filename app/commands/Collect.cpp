@@ -137,7 +137,7 @@ private:
         auto& db = app.GetDatabase();
         if (!db.GetTables().Exists(table_))
             return Fail("Die Tabelle '" + table_ +
-                        "' gibt es nicht. Die Tabellen zeigt: kmdta db tables " + File());
+                        "' gibt es nicht. Die Tabellen zeigt: kmdta db tables " + ShownFile());
         hostdb::collect::Expressions e;
         if (auto problem = hostapp::ReadCollectExpressions(db, table_, e); !problem.empty())
             return Fail(problem);
@@ -148,12 +148,12 @@ private:
                         "=FELD an, welches Feld von '" + e.table +
                         "' die Objekt-ID ihres Datensatzes hält.");
         const auto result = hostdb::collect::Collect(db, e, options_);
-        PrintSummary(File(), e.table, options_.transfers, result);
+        PrintSummary(ShownFile(), e.table, options_.transfers, result);
         if (!db.GetTables().Exists("Adressen"))
             std::cout << "Achtung: Die Datenbank hat keine Tabelle 'Adressen'. Der SEPA-Lauf "
                          "liest daraus die Anschrift der Zahler und lehnt ohne sie jeden Eintrag "
                          "ab. Legen Sie sie an, etwa mit kmdta db add-table "
-                      << File()
+                      << ShownFile()
                       << " Adressen Name:text Strasse:text PLZ:text Ort:text Land:text=DE\n";
         return 0;
     }

@@ -73,13 +73,13 @@ private:
                 if (l.outcome == Outcome::Unmatched || l.outcome == Outcome::Ambiguous)
                     PrintLine(l);
         }
-        std::cout << "Bericht: " << hostreturns::WriteReport(result, File()) << "\n";
+        std::cout << "Bericht: " << hostreturns::WriteReport(result, db.DatabaseFileName()) << "\n";
         bool again = false;
         for (const auto& l : result.lines)
             again = again || (l.outcome == Outcome::Recorded &&
                               l.reason.consequence == hostreturns::Consequence::CollectAgain);
         if (again)
-            std::cout << "Nächster Schritt: kmdta collect " << File()
+            std::cout << "Nächster Schritt: kmdta collect " << ShownFile()
                       << " --table TABELLE --returned --date TT.MM.JJJJ zieht die Rückgaben, "
                          "die erneut eingezogen werden können, noch einmal ein.\n";
         return result.Failed() ? 1 : 0;

@@ -34,7 +34,7 @@ private:
         if (summary.empty()) {
             std::cerr << "Es wurde keine Austauschdatei erstellt. Einträge kommen mit kmdta "
                          "collect "
-                      << File() << " --table TABELLE"
+                      << ShownFile() << " --table TABELLE"
                       << (eZahlInst_ == 1 ? " --instrument transfers" : "")
                       << " in die Lastschriftliste.\n";
             return ExitStatus(addon.LastCallFailed());

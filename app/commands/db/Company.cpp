@@ -62,8 +62,8 @@ private:
         if (keyOption_->count()) {
             auto v = hostdb::CompanyData(app, key_);
             if (!v)
-                return Fail("'" + key_ + "' ist nicht gesetzt (kmdta db company " + File() + " " +
-                            key_ + " WERT).");
+                return Fail("'" + key_ + "' ist nicht gesetzt (kmdta db company " + ShownFile() +
+                            " " + key_ + " WERT).");
             std::cout << *v << "\n";
             return 0;
         }

@@ -20,7 +20,7 @@ protected:
 
     // A table the database does not have; returns 1.
     int NoSuchTable(const std::string& table) const {
-        return Fail("Die Tabelle '" + table + "' gibt es nicht (kmdta db tables " + File() +
+        return Fail("Die Tabelle '" + table + "' gibt es nicht (kmdta db tables " + ShownFile() +
                     " zeigt die Tabellen).");
     }
 };

@@ -24,7 +24,7 @@ private:
             std::cout << t->Name() << " | " << t->DisplayText(0) << " | " << t->RecordCount()
                       << " | " << (setting ? "ja" : "-") << "\n";
         }
-        std::cout << "Felder einer Tabelle: kmdta db fields " << File() << " TABELLE\n";
+        std::cout << "Felder einer Tabelle: kmdta db fields " << ShownFile() << " TABELLE\n";
         return 0;
     }
 };

@@ -118,7 +118,7 @@ private:
         for (auto& a : assignments_) {
             if (!fields.Exists(a.field))
                 return "Die Tabelle '" + t.Name() + "' hat kein Feld '" + a.field +
-                       "' (kmdta db fields " + File() + " " + t.Name() + " zeigt die Felder).";
+                       "' (kmdta db fields " + ShownFile() + " " + t.Name() + " zeigt die Felder).";
             try {
                 a.value = hostdb::ConvertForField(app, t.Name(), a.field, a.text);
             } catch (const host::AutomationError&) {
