@@ -171,6 +171,7 @@ PgStatement::PgStatement(PgConnection& conn, std::string_view sql, bool persiste
 }
 
 PgStatement::~PgStatement() {
+    Close();
     if (result_) PQclear(result_);
     // A prepared statement ends with its connection; deallocating each one on the way out
     // would cost a round trip apiece.
@@ -224,7 +225,61 @@ void PgStatement::Execute() {
     }
 }
 
+// The cursor is kept over commits (WITH HOLD): the reader's visitor may commit meanwhile.
+// A batch of rows is what the program holds of it at a time.
+void PgStatement::Open() {
+    cursor_ = "kc" + conn_.NextName();
+    exhausted_ = false;
+    std::vector<const char*> values(values_.size());
+    for (size_t i = 0; i < values_.size(); ++i) values[i] = null_[i] ? nullptr : values_[i].c_str();
+    const std::string sql = "DECLARE " + cursor_ + " NO SCROLL CURSOR WITH HOLD FOR " + sql_;
+    PGconn* pg = conn_.get();
+    PGresult* r =
+        PQexecParams(pg, sql.c_str(), params_, nullptr, values.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        cursor_.clear();
+        CheckResult(pg, r, "step");
+    }
+    PQclear(r);
+}
+
+void PgStatement::Fetch() {
+    constexpr int kBatch = 2000;
+    if (result_) PQclear(result_);
+    result_ = nullptr;
+    const std::string sql = "FETCH FORWARD " + std::to_string(kBatch) + " FROM " + cursor_;
+    PGconn* pg = conn_.get();
+    PGresult* r = PQexec(pg, sql.c_str());
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) CheckResult(pg, r, "step");
+    result_ = r;
+    rows_ = PQntuples(result_);
+    row_ = -1;
+    exhausted_ = rows_ < kBatch;
+}
+
+void PgStatement::Close() noexcept {
+    if (cursor_.empty()) return;
+    const std::string sql = "CLOSE " + cursor_;
+    PQclear(PQexec(conn_.get(), sql.c_str()));
+    cursor_.clear();
+}
+
 bool PgStatement::Step() {
+    if (streamed_ && readOnly_) {
+        if (cursor_.empty() && !result_) {
+            Open();
+            Fetch();
+        }
+        while (row_ + 1 >= rows_) {
+            if (exhausted_ || cursor_.empty()) {
+                row_ = rows_;
+                return false;
+            }
+            Fetch();
+        }
+        ++row_;
+        return true;
+    }
     if (!result_) Execute();
     if (row_ + 1 >= rows_) {
         row_ = rows_;
@@ -235,6 +290,7 @@ bool PgStatement::Step() {
 }
 
 void PgStatement::Reset() {
+    Close();
     if (result_) PQclear(result_);
     result_ = nullptr;
     row_ = -1;

@@ -64,6 +64,9 @@ public:
     // Prepares a persistent statement now rather than at its first run: a statement the
     // server cannot take fails here.
     void Prepare();
+    // Reads the rows through a cursor on the server, a batch at a time, instead of all of
+    // them into memory at once: for reads over a whole table.
+    void StreamRows() { streamed_ = true; }
     // Runs the statement at the first call after a reset; true while a row is available.
     bool Step();
     void Reset();
@@ -82,6 +85,9 @@ public:
 
 private:
     void Execute();
+    void Open();   // the cursor of a streamed read
+    void Fetch();  // its next batch
+    void Close() noexcept;
 
     PgConnection& conn_;
     std::string sql_;   // with $n
@@ -95,6 +101,9 @@ private:
     PGresult* result_ = nullptr;
     int row_ = -1;
     int rows_ = 0;
+    bool streamed_ = false;
+    std::string cursor_;  // the open cursor's name; empty: none
+    bool exhausted_ = false;
 };
 
 // '?' placeholders to $1, $2, ... outside quoted texts and names; `count` gets their number.

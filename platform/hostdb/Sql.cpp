@@ -209,6 +209,10 @@ bool Statement::ReadOnly() const {
     return pg_ ? pg_->ReadOnly() : sqlite3_stmt_readonly(stmt_) != 0;
 }
 
+void Statement::StreamRows() {
+    if (pg_) pg_->StreamRows();
+}
+
 void Statement::Prepare() {
     if (pg_) pg_->Prepare();  // SQLite prepared it when it was made
 }

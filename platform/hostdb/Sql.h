@@ -60,6 +60,9 @@ public:
     bool ReadOnly() const;
     // Makes the engine check the statement now; it raises for one the engine cannot take.
     void Prepare();
+    // For a read over a whole table: a server hands the rows over in batches instead of
+    // all at once (SQLite reads row by row anyway).
+    void StreamRows();
 
     // True while a row is available; false when the statement is done.
     bool Step();

@@ -19,6 +19,7 @@ void TableImpl::DeleteRecords(host::Request& filter, int) {
     InTransaction(core_, [&] {
         RowSelect select = SelectFor(*def_, {&request});
         auto& scan = core_.Conn().Cached(select.sql);
+        scan.StreamRows();
         StatementRow row(scan, *def_, std::move(select.columnOf));
         const expr::EvalContext ctx{def_.get(), &row};
         // Row ids only: a list of a million entries costs 8 MB here, not 80.

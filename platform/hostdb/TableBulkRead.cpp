@@ -37,7 +37,10 @@ void TableImpl::ReadRows(const std::vector<host::RequestPtr>& requests, int maxR
     RowSelect select = SelectFor(*def_, all);
     const std::string sql = select.sql + " ORDER BY " + queries_.OrderBy(false);
     Statement own;
-    if (ownStatement) own = Statement(core_.Conn(), sql);
+    if (ownStatement) {
+        own = Statement(core_.Conn(), sql);
+        own.StreamRows();
+    }
     Statement& st = ownStatement ? own : core_.Conn().Cached(sql);
     // A request that is just a field of this table is read straight from the statement.
     struct Direct {
