@@ -93,8 +93,9 @@ protected:
     const Fault& TheFault() const { return std::get<1>(this->GetParam()); }
 
 public:
+    // "<fault>_<engine>"
     static std::string Name(const ::testing::TestParamInfo<std::tuple<Engine, Fault>>& info) {
-        return std::string(Fault::NameOf(std::get<1>(info.param))) +
+        return std::string(Fault::NameOf(std::get<1>(info.param))) + "_" +
                EngineName({std::get<0>(info.param), info.index});
     }
 };
