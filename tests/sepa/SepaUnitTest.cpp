@@ -17,6 +17,7 @@
 
 #include "SepaFixture.h"
 #include "common/RunGuard.h"
+#include "hostdb/Dialect.h"
 #include "support/Environment.h"
 #include "support/InjectedFault.h"
 
@@ -410,20 +411,50 @@ TEST_P(SepaUnit, DatabaseThatCannotBeWrittenIsRefusedBeforeAnyFile) {
 }
 
 // Another program writing the same database holds its lock for a moment: the run waits for
-// it instead of failing.
+// it instead of failing. The lock is SQLite's of the file, or on the server the write lock
+// of a transaction of another connection.
 TEST_P(SepaUnit, RunWaitsForAnotherWriter) {
-    KMDTA_SQLITE_ONLY(GetParam());
     AddTwoFiles();
     sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-    });
+    std::string otherError;
+    std::thread holder;
+    if (OnServer()) {
+        const std::string key =
+            std::to_string(hostdb::kLockSpace) + ", " + std::to_string(hostdb::kWriteLock);
+        holder = std::thread([&] {
+            try {
+                PgQuery(file_, "BEGIN; SELECT pg_advisory_xact_lock(" + key +
+                                   "); SELECT pg_sleep(1.5); COMMIT");
+            } catch (const std::exception& e) {
+                otherError = e.what();
+            }
+        });
+        // The run starts once the other transaction holds the lock.
+        const std::string held =
+            "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND "
+            "classid = " +
+            std::to_string(hostdb::kLockSpace) +
+            " AND objid = " + std::to_string(hostdb::kWriteLock);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (PgQuery(file_, held) != std::vector<std::string>{"1"}) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                holder.join();
+                FAIL() << "the other transaction never held the lock: " << otherError;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    } else {
+        ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        holder = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    }
     const std::string summary = Run();
-    release.join();
+    holder.join();
     sqlite3_close(other);
+    EXPECT_EQ(otherError, "");
     EXPECT_EQ(summary.rfind("Es wurden 2 Austauschdateien erstellt.", 0), 0u) << summary;
     EXPECT_EQ(Rows("KMDTA_Lastschriften").size(), 1u);
 }
