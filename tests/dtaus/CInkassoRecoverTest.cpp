@@ -17,9 +17,9 @@ constexpr const char* kBackupEmpty =
 constexpr const char* kQuestion =
     "Möchten Sie die letzten Lastschriftdaten aus der Sicherung wiederherstellen?";
 
-using DtausRecover = DtausFixture;
+class DtausRecover : public DtausFixture {};
 
-TEST_F(DtausRecover, RefusalsAndTheAnswer) {
+TEST_P(DtausRecover, RefusalsAndTheAnswer) {
     struct Case {
         const char* name;
         bool listEntry, backupEntry;
@@ -51,7 +51,7 @@ TEST_F(DtausRecover, RefusalsAndTheAnswer) {
     }
 }
 
-TEST_F(DtausRecover, ARunAndItsRecoveryGiveTheListBack) {
+TEST_P(DtausRecover, ARunAndItsRecoveryGiveTheListBack) {
     AddThreeEntries();
     dtaus::SetPresetChoice(dtaus::choice::ListOnly);
     CInkasso().Inkasso2();
@@ -96,7 +96,7 @@ TEST_F(DtausRecover, ARunAndItsRecoveryGiveTheListBack) {
     EXPECT_EQ(ui_->messages.at(0).text, kListNotEmpty);
 }
 
-TEST_F(DtausRecover, ConfirmationListTakesEverySettingPropertyWithAConfirmation) {
+TEST_P(DtausRecover, ConfirmationListTakesEverySettingPropertyWithAConfirmation) {
     auto setting = [](const std::vector<std::string>& f) {
         return host::Variant(debitlist::JoinTableSetting(f));
     };
@@ -119,7 +119,7 @@ TEST_F(DtausRecover, ConfirmationListTakesEverySettingPropertyWithAConfirmation)
     EXPECT_TRUE(ui_->messages.empty());
 }
 
-TEST_F(DtausRecover, WithoutTheDialogTwoQuestionsGiveTheChoice) {
+TEST_P(DtausRecover, WithoutTheDialogTwoQuestionsGiveTheChoice) {
     dtaus::SetPresetChoice(std::nullopt);
     struct Case {
         std::vector<int> answers;
@@ -150,6 +150,8 @@ TEST_F(DtausRecover, WithoutTheDialogTwoQuestionsGiveTheChoice) {
     EXPECT_EQ(dtaus::AskPostRunChoice("x"), dtaus::choice::Cancelled);
     dtaus::SetPostRunDialog(nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DtausRecover, kAllEngines, EngineName);
 
 }  // namespace
 }  // namespace kmdta::test

@@ -45,7 +45,7 @@ protected:
     std::vector<fs::path> Backups() const { return Files("DIRAD_Iradiri/Sicherungen"); }
 };
 
-TEST_F(DtausRun, ThreeEntriesGiveTheFixtureFileItsBackupAndEverythingAfter) {
+TEST_P(DtausRun, ThreeEntriesGiveTheFixtureFileItsBackupAndEverythingAfter) {
     AddThreeEntries();
     ASSERT_TRUE(Run()) << ::testing::PrintToString(Texts());
 
@@ -131,7 +131,7 @@ TEST_F(DtausRun, ThreeEntriesGiveTheFixtureFileItsBackupAndEverythingAfter) {
     EXPECT_EQ(ui_->messages.back().title, kAddonName);
 }
 
-TEST_F(DtausRun, ASumBelowTenCentsPrintsAsAnAmount) {
+TEST_P(DtausRun, ASumBelowTenCentsPrintsAsAnAmount) {
     AddEntry({"Anna Schmidt", "1", "37040044", "0,05", "", "", "EUR", "", ""});
     ASSERT_TRUE(Run());
     EXPECT_EQ(printouts_.at(0).Cell(3, 5), "0,05");
@@ -139,7 +139,7 @@ TEST_F(DtausRun, ASumBelowTenCentsPrintsAsAnAmount) {
     EXPECT_EQ(Read(EuroFile()).substr(128 + 79, 11), "00000000005");
 }
 
-TEST_F(DtausRun, OnlyTheListIsPrintedForListOnly) {
+TEST_P(DtausRun, OnlyTheListIsPrintedForListOnly) {
     dtaus::SetPresetChoice(dtaus::choice::ListOnly);
     AddThreeEntries();
     ASSERT_TRUE(Run());
@@ -151,7 +151,7 @@ TEST_F(DtausRun, OnlyTheListIsPrintedForListOnly) {
 // The file carries euros only, and "EUR" is read in any case. An entry in another currency
 // is refused before anything is written; no run leaves a transmitted entry in the list, so
 // three runs in a row send each entry once.
-TEST_F(DtausRun, CurrenciesAreReadInAnyCaseAndOthersAreRefusedBeforeAnything) {
+TEST_P(DtausRun, CurrenciesAreReadInAnyCaseAndOthersAreRefusedBeforeAnything) {
     struct Case {
         const char* waehrung;
         bool carried;
@@ -190,7 +190,7 @@ TEST_F(DtausRun, CurrenciesAreReadInAnyCaseAndOthersAreRefusedBeforeAnything) {
 // Nothing planted at a name the run writes is written through: the old exchange file's
 // name is cleared as before (a link to a file is only removed), a dangling link there is
 // refused before anything is sent, a taken backup or printout name is passed over.
-TEST_F(DtausRun, ALinkAtANameTheRunWritesIsNeverWrittenThrough) {
+TEST_P(DtausRun, ALinkAtANameTheRunWritesIsNeverWrittenThrough) {
     struct Case {
         const char* what;
         const char* at;  // below the database folder
@@ -231,7 +231,7 @@ TEST_F(DtausRun, ALinkAtANameTheRunWritesIsNeverWrittenThrough) {
 }
 
 // Two runs in the same second: the second run's backup copy gets a name of its own.
-TEST_F(DtausRun, ALaterRunInTheSameSecondKeepsTheFirstBackupCopy) {
+TEST_P(DtausRun, ALaterRunInTheSameSecondKeepsTheFirstBackupCopy) {
     AddThreeEntries();
     ASSERT_TRUE(Run());
     const auto first = Backups();
@@ -246,7 +246,7 @@ TEST_F(DtausRun, ALaterRunInTheSameSecondKeepsTheFirstBackupCopy) {
     EXPECT_EQ(Read(both[0].string()), Read(EuroFile()));
 }
 
-TEST_F(DtausRun, AnEntryIsArchivedOncePerDupCheck) {
+TEST_P(DtausRun, AnEntryIsArchivedOncePerDupCheck) {
     const std::string r = AddSource("Rechnungen", "R-1");
     AddEntry({"Alt", "1", "10020030", "1,00", "", "", "EUR", "Rechnungen", r + "|alt"},
              "KMDTA_LastschriftenArchiv");
@@ -262,7 +262,7 @@ TEST_F(DtausRun, AnEntryIsArchivedOncePerDupCheck) {
     EXPECT_EQ(Read(EuroFile()).size(), 128u * (1 + 3 * 2 + 1));
 }
 
-TEST_F(DtausRun, ConfirmationsThatCannotBeMadeAreLeftOut) {
+TEST_P(DtausRun, ConfirmationsThatCannotBeMadeAreLeftOut) {
     // The first setting of a table wins; a broken expression or an unknown record is
     // passed over without a message and the run goes on.
     SetSetting("Mitglieder", "kmdta_settingZwei", "Eingezogen", "\"zweite\"");
@@ -287,7 +287,7 @@ TEST_F(DtausRun, ConfirmationsThatCannotBeMadeAreLeftOut) {
     EXPECT_EQ(ui_->messages.size(), 1u);  // only the closing message
 }
 
-TEST_F(DtausRun, PreconditionsStopBeforeAnythingChanges) {
+TEST_P(DtausRun, PreconditionsStopBeforeAnythingChanges) {
     struct Case {
         const char* name;
         bool withEntry;
@@ -326,7 +326,7 @@ TEST_F(DtausRun, PreconditionsStopBeforeAnythingChanges) {
     }
 }
 
-TEST_F(DtausRun, CancellingWritesNothing) {
+TEST_P(DtausRun, CancellingWritesNothing) {
     dtaus::SetPresetChoice(dtaus::choice::Cancelled);
     AddThreeEntries();
     std::ofstream(EuroFile()) << "alt";
@@ -339,7 +339,7 @@ TEST_F(DtausRun, CancellingWritesNothing) {
     EXPECT_TRUE(ui_->messages.empty());
 }
 
-TEST_F(DtausRun, FailuresTakeTheWritersErrorPath) {
+TEST_P(DtausRun, FailuresTakeTheWritersErrorPath) {
     struct Case {
         const char* name;
         std::function<void(DtausRun&)> breakIt;
@@ -388,7 +388,7 @@ TEST_F(DtausRun, FailuresTakeTheWritersErrorPath) {
     }
 }
 
-TEST_F(DtausRun, TheSpreadsheetNamesItselfWhenItCannotStart) {
+TEST_P(DtausRun, TheSpreadsheetNamesItselfWhenItCannotStart) {
     host::RegisterSpreadsheetServer("Excel.Application", {});
     AddThreeEntries();
     EXPECT_FALSE(Run());
@@ -397,6 +397,8 @@ TEST_F(DtausRun, TheSpreadsheetNamesItselfWhenItCannotStart) {
               "Fehler &H80046050 in CApplications.ExcelApp\r\n\r\nAnwendung: Microsoft Excel\r\n"
               "Objekttyp: Excel.Application");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DtausRun, kAllEngines, EngineName);
 
 }  // namespace
 }  // namespace kmdta::test

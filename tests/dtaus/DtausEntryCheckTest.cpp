@@ -32,7 +32,7 @@ constexpr const char* kEnd =
     "\r\n\r\nBitte nehmen Sie diese Einträge aus der Liste, korrigieren Sie sie oder "
     "verwenden Sie den SEPA-Lauf. Die Datenaustauschdatei wurde nicht erstellt.";
 
-TEST_F(DtausEntryCheck, EntriesADtausFileCannotCarryStopTheRunBeforeAnything) {
+TEST_P(DtausEntryCheck, EntriesADtausFileCannotCarryStopTheRunBeforeAnything) {
     struct Case {
         const char* name;
         Entry entry;
@@ -94,7 +94,7 @@ TEST_F(DtausEntryCheck, EntriesADtausFileCannotCarryStopTheRunBeforeAnything) {
 
 // Several reasons in one message; an entry counts once however many reasons it has. An
 // entry in another currency is refused like any other the file cannot carry.
-TEST_F(DtausEntryCheck, OneMessageCountsEveryEntryOnce) {
+TEST_P(DtausEntryCheck, OneMessageCountsEveryEntryOnce) {
     AddWithKz({"Ueberweisung ohne Konto", "", "", "5,00", "", "", "EUR", "", ""}, "G");
     AddWithKz({"Sepa", "", "", "5,00", "", "", "EUR", "", ""}, "L");
     AddWithKz({"Mark", "", "", "1,00", "", "", "DEM", "", ""}, "G");
@@ -109,6 +109,8 @@ TEST_F(DtausEntryCheck, OneMessageCountsEveryEntryOnce) {
                           "   3 ohne Bankleitzahl und Kontonummer (SEPA-Einträge mit IBAN)") +
                   kEnd);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DtausEntryCheck, kAllEngines, EngineName);
 
 }  // namespace
 }  // namespace kmdta::test

@@ -1,7 +1,8 @@
-// A host database laid out for DTAUS runs: the DIRAD_Iradiri folders and templates beside
-// it, the creditor's base data, two source tables with confirmation settings, the scripted
-// front end and the spreadsheet engine printing into a folder. Every printout is also kept
-// as a snapshot of its cells.
+// A host database laid out for DTAUS runs, once in each engine: the DIRAD_Iradiri folders
+// and templates beside it (for a database on the server, in the working folder, which is the
+// scratch folder for the test either way), the creditor's base data, two source tables with
+// confirmation settings, the scripted front end and the spreadsheet engine printing into a folder.
+// Every printout is also kept as a snapshot of its cells.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@
 #include "spreadsheet/DefaultTemplates.h"
 #include "spreadsheet/SpreadsheetEngine.h"
 #include "support/Clock.h"
+#include "support/Engines.h"
+#include "support/Environment.h"
 #include "support/Messages.h"
 #include "support/ScratchFolder.h"
 
@@ -95,7 +98,7 @@ private:
     std::vector<std::unique_ptr<RecordingWorkbook>> books_;
 };
 
-class DtausFixture : public ::testing::Test {
+class DtausFixture : public ::testing::TestWithParam<Engine> {
 public:
     static constexpr const char* kAddonName = "KMDTA Test";
 
@@ -105,7 +108,10 @@ public:
              {"DIRAD_Iradiri/DTAUS/EURO", "DIRAD_Iradiri/DTAUS/DM", "DIRAD_Iradiri/Sicherungen"})
             fs::create_directories(dir_ / sub);
         spreadsheet::WriteDefaultTemplates((dir_ / "DIRAD_Iradiri/DTAUS").string());
-        file_ = (dir_ / "test.kdb").string();
+        here_.emplace(dir_);
+        const auto target = NewDatabaseTarget(GetParam(), (dir_ / "test.kdb").string());
+        if (!target) GTEST_SKIP() << PgUnavailableReason();
+        file_ = *target;
         hostdb::CreateDatabase(file_);
         app_ = hostdb::OpenApplication(file_, {true});
 
@@ -142,11 +148,15 @@ public:
     void TearDown() override {
         dtaus::SetPresetChoice(std::nullopt);
         host::RegisterSpreadsheetServer("Excel.Application", {});
-        host::SetUI(std::move(oldUi_));
+        if (ui_) host::SetUI(std::move(oldUi_));
+        ui_ = nullptr;
         gErr.reset();
         gDB = nullptr;
         gApp = nullptr;
         app_.reset();
+        if (GetParam() == Engine::PostgreSQL && !file_.empty()) DropPgTestDatabase(file_);
+        file_.clear();
+        here_.reset();
         scratch_.reset();
     }
 
@@ -234,8 +244,9 @@ public:
 
     FixedClock clock_;  // runs write the day of FixedClock::kInstant
     std::optional<ScratchFolder> scratch_;
+    std::optional<ScopedWorkingFolder> here_;
     fs::path dir_;
-    std::string file_;
+    std::string file_;  // what the host opens: the file or the server database's URI
     std::unique_ptr<host::Application> app_;
     host::ScriptedUI* ui_ = nullptr;
     std::unique_ptr<host::UserInteraction> oldUi_;

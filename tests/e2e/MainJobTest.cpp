@@ -1,6 +1,6 @@
 // The main job as a user runs it: `kmdta demo`, `kmdta collect` for its three source tables,
-// then `kmdta sepa` for both instruments and `kmdta recover-sepa`, on files, with every
-// exchange file validated against its schema.
+// then `kmdta sepa` for both instruments and `kmdta recover-sepa`, on the file and on the
+// server, with every exchange file validated against its schema.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "e2e/DemoJob.h"
 #include "support/Clock.h"
 #include "support/Program.h"
-#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -26,21 +26,14 @@ std::vector<fs::path> Files(const fs::path& dir) {
     return files;
 }
 
-class MainJob : public ::testing::Test {
+class MainJob : public kmdta::test::DemoJob {
 protected:
-    // "kmdta <command> <database> <more>"
-    ProgramResult Kmdta(const std::string& command, std::vector<std::string> more = {}) {
-        more.insert(more.begin(), {command, Db()});
-        return kmdta::test::RunKmdta(more);
-    }
-    std::string Db() const { return (dir_ / "demo.kdb").string(); }
+    MainJob() : DemoJob("e2e") {}
 
     kmdta::test::FixedClock clock_;  // collected once per execution date: a day that stays
-    kmdta::test::ScratchFolder dir_{"e2e"};
 };
 
-TEST_F(MainJob, DemoCollectThenSepaWritesValidFilesNotesAndBackupsAndRecoveryWaitsForAnEmptyList) {
-    ASSERT_EQ(kmdta::test::RunKmdta({"demo", dir_.string()}).status, 0);
+TEST_P(MainJob, DemoCollectThenSepaWritesValidFilesNotesAndBackupsAndRecoveryWaitsForAnEmptyList) {
     struct Collect {
         std::vector<std::string> args;
         const char* says;
@@ -101,5 +94,7 @@ TEST_F(MainJob, DemoCollectThenSepaWritesValidFilesNotesAndBackupsAndRecoveryWai
               std::string::npos)
         << blocked.Output();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, MainJob, kmdta::test::kAllEngines, kmdta::test::EngineName);
 
 }  // namespace

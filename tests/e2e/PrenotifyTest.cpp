@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/DemoJob.h"
 #include "hostimport/Csv.h"
 #include "spreadsheet/PdfTools.h"
 #include "support/Clock.h"
 #include "support/Program.h"
-#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -35,14 +35,9 @@ bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-class Prenotify : public ::testing::Test {
+class Prenotify : public kmdta::test::DemoJob {
 protected:
-    void SetUp() override { ASSERT_EQ(kmdta::test::RunKmdta({"demo", dir_.string()}).status, 0); }
-    ProgramResult Kmdta(const std::string& command, std::vector<std::string> more = {}) {
-        more.insert(more.begin(), {command, Db()});
-        return kmdta::test::RunKmdta(more);
-    }
-    std::string Db() const { return (dir_ / "demo.kdb").string(); }
+    Prenotify() : DemoJob("prenotify") {}
     fs::path Folders() const { return dir_ / "AddOns" / "KMDTA" / "Vorabankuendigungen"; }
     // The folders the calls made so far, oldest first.
     std::vector<fs::path> Runs() const {
@@ -59,10 +54,9 @@ protected:
     }
 
     kmdta::test::FixedClock clock_;  // Tuesday, 5 March 2024
-    kmdta::test::ScratchFolder dir_{"prenotify"};
 };
 
-TEST_F(Prenotify, NothingWaitingWritesNothingAndFails) {
+TEST_P(Prenotify, NothingWaitingWritesNothingAndFails) {
     const ProgramResult r = Kmdta("prenotify", {"--ui", "batch"});
     EXPECT_EQ(r.status, 1) << r.Output();
     EXPECT_TRUE(Has(r.err, "keine Lastschriften, die auf den nächsten Lauf warten")) << r.err;
@@ -70,7 +64,7 @@ TEST_F(Prenotify, NothingWaitingWritesNothingAndFails) {
     EXPECT_EQ(Kmdta("prenotify", {"--no-such-option"}).status, 2);
 }
 
-TEST_F(Prenotify, OneLetterPerPayerWithAllItsDebitsTheCombinedFileAndTheMailMergeFile) {
+TEST_P(Prenotify, OneLetterPerPayerWithAllItsDebitsTheCombinedFileAndTheMailMergeFile) {
     CollectMembersTwice();
     const ProgramResult r = Kmdta("prenotify", {"--ui", "batch"});
     ASSERT_EQ(r.status, 0) << r.Output();
@@ -138,7 +132,7 @@ TEST_F(Prenotify, OneLetterPerPayerWithAllItsDebitsTheCombinedFileAndTheMailMerg
 }
 
 // Every debit the run sends carries the due date its letter announced.
-TEST_F(Prenotify, TheRunSendsEachDebitOnTheAnnouncedDueDate) {
+TEST_P(Prenotify, TheRunSendsEachDebitOnTheAnnouncedDueDate) {
     CollectMembersTwice();
     ASSERT_EQ(Kmdta("prenotify", {"--ui", "batch"}).status, 0);
     std::set<std::pair<std::string, std::string>> announced;  // mandate, dd.mm.yyyy
@@ -171,5 +165,7 @@ TEST_F(Prenotify, TheRunSendsEachDebitOnTheAnnouncedDueDate) {
     }
     EXPECT_GT(sent, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Prenotify, kmdta::test::kAllEngines, kmdta::test::EngineName);
 
 }  // namespace

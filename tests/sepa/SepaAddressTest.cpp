@@ -14,7 +14,7 @@ constexpr const char* kIbanCh = "CH9300762011623852957";
 constexpr const char* kBicCh = "UBSWCHZH80A";  // required outside the EEA
 constexpr const char* kIbanFr = "FR1420041010050500013M02606";
 
-TEST_F(SepaAddress, CountryNamesCompleteAddressesAndRefusals) {
+TEST_P(SepaAddress, CountryNamesCompleteAddressesAndRefusals) {
     struct Case {
         Debit debit;
         const char* bank;     // nullptr: accepted
@@ -99,6 +99,8 @@ TEST(CountryCode, CodesAndCommonNames) {
     };
     for (const auto& [land, code] : cases) EXPECT_EQ(modSepaLists::CountryCode(land), code) << land;
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SepaAddress, kAllEngines, EngineName);
 
 }  // namespace
 }  // namespace kmdta::test

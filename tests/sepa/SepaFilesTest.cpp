@@ -39,7 +39,7 @@ protected:
     std::optional<ScopedEnv> real_, faulty_;
 };
 
-TEST_F(SepaFiles, TheBackupIsReplacedOnlyByARunThatTransmits) {
+TEST_P(SepaFiles, TheBackupIsReplacedOnlyByARunThatTransmits) {
     struct Case {
         const char* what;
         Debit next;         // the entry of the second run
@@ -86,7 +86,7 @@ TEST_F(SepaFiles, TheBackupIsReplacedOnlyByARunThatTransmits) {
     }
 }
 
-TEST_F(SepaFiles, ALaterRunInTheSameSecondWritesOverNoFileAndEachNoteNamesItsFile) {
+TEST_P(SepaFiles, ALaterRunInTheSameSecondWritesOverNoFileAndEachNoteNamesItsFile) {
     struct Case {
         const char* what;
         bool firstUploaded;  // the first run's exchange file moved away before the second run
@@ -123,7 +123,7 @@ TEST_F(SepaFiles, ALaterRunInTheSameSecondWritesOverNoFileAndEachNoteNamesItsFil
     }
 }
 
-TEST_F(SepaFiles, ARestoredRunsFilesLeaveTheExchangeFolder) {
+TEST_P(SepaFiles, ARestoredRunsFilesLeaveTheExchangeFolder) {
     AddDebit({.name = "Anna"});
     AddDebit({.name = "Bernd", .folge = "F"});
     ASSERT_NE(Run(), "");
@@ -160,7 +160,7 @@ TEST_F(SepaFiles, ARestoredRunsFilesLeaveTheExchangeFolder) {
     EXPECT_EQ(Files("Austauschdateien"), std::vector<std::string>{});
 }
 
-TEST_F(SepaFiles, ALinkPlantedDuringARunIsNeverWrittenThrough) {
+TEST_P(SepaFiles, ALinkPlantedDuringARunIsNeverWrittenThrough) {
     struct Case {
         const char* what;
         const char* when;  // the library call around which the links appear
@@ -188,6 +188,7 @@ TEST_F(SepaFiles, ALinkPlantedDuringARunIsNeverWrittenThrough) {
         SetUp();
         const std::string outside = (dir_ / "kostbar.txt").string();
         std::ofstream(outside) << "unberührt";
+        const auto permissions = fs::status(outside).permissions();
         const std::string plantAt = (dir_ / c.at).string();
         const DebitIds ids = AddDebit({.name = "Anna"});
         UsePlantingLibrary();
@@ -200,8 +201,7 @@ TEST_F(SepaFiles, ALinkPlantedDuringARunIsNeverWrittenThrough) {
         }
         const std::string summary = Run();
         EXPECT_EQ(Read(outside), "unberührt");
-        EXPECT_EQ(fs::status(outside).permissions() & fs::perms::others_read,
-                  fs::status(file_).permissions() & fs::perms::others_read);
+        EXPECT_EQ(fs::status(outside).permissions(), permissions);
         if (c.sent) {
             EXPECT_NE(summary, "");
             EXPECT_EQ(RowOf("KMDTA_Lastschriften", ids.entry), Row{});
@@ -213,6 +213,8 @@ TEST_F(SepaFiles, ALinkPlantedDuringARunIsNeverWrittenThrough) {
         EXPECT_TRUE(Rows("KMDTA_LastschriftenArchiv").empty());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SepaFiles, kAllEngines, EngineName);
 
 }  // namespace
 }  // namespace kmdta::test

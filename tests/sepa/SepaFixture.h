@@ -1,6 +1,6 @@
-// A host database file with the demo's source tables, table settings, company data and bank
-// data, and entries made to measure; the run goes through the entry object as the host
-// calls it, with a scripted front end.
+// A host database (a file or a database on the test server) with the demo's source tables,
+// table settings, company data and bank data, and entries made to measure; the run goes through the
+// entry object as the host calls it, with a scripted front end.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +21,8 @@
 #include "host/ScriptedUI.h"
 #include "hostdb/HostDb.h"
 #include "support/Clock.h"
+#include "support/Engines.h"
+#include "support/Environment.h"
 #include "support/Messages.h"
 #include "support/ScratchFolder.h"
 
@@ -65,25 +67,48 @@ struct DebitIds {
     std::string address;
 };
 
-class SepaFixture : public ::testing::Test {
+// The fixture of every SEPA test, in the engine TestEngine() names: a file in the scratch
+// folder, or a database on the test server whose add-on folders are those of the working
+// folder, which is the scratch folder for the test either way.
+class SepaFixtureBase : public ::testing::Test {
 protected:
+    virtual Engine TestEngine() const = 0;
+    bool OnServer() const { return TestEngine() == Engine::PostgreSQL; }
+
     void SetUp() override {
-        dir_ = scratch_.emplace("sepa").path();
-        file_ = (dir_ / "test.kdb").string();
-        hostdb::CreateDatabase(file_);
-        app_ = hostdb::OpenApplication(file_, {true});
+        NewDatabase("sepa");
+        if (IsSkipped()) return;
         demo::CreateDemoTables(*app_);
         demo::WriteDemoSettings(*app_);
         demo::WriteDemoBankData(dir_.string());
+        UseScriptedUI();
+    }
+    void TearDown() override {
+        if (ui_) host::SetUI(std::move(previousUi_));
+        ui_ = nullptr;
+        addon_.reset();
+        app_.reset();
+        if (OnServer() && !file_.empty()) DropPgTestDatabase(file_);
+        file_.clear();
+        here_.reset();
+        scratch_.reset();
+    }
+
+    // An empty database, opened with database rights, in a new scratch folder that becomes
+    // the working folder. Where the machine has no server, the test is skipped instead.
+    void NewDatabase(const char* purpose) {
+        dir_ = scratch_.emplace(purpose).path();
+        here_.emplace(dir_);
+        const auto target = NewDatabaseTarget(TestEngine(), (dir_ / "test.kdb").string());
+        if (!target) GTEST_SKIP() << PgUnavailableReason();
+        file_ = *target;
+        hostdb::CreateDatabase(file_);
+        app_ = hostdb::OpenApplication(file_, {true});
+    }
+    void UseScriptedUI() {
         auto script = std::make_unique<HookUI>();
         ui_ = script.get();
         previousUi_ = host::SetUI(std::move(script));
-    }
-    void TearDown() override {
-        host::SetUI(std::move(previousUi_));
-        addon_.reset();
-        app_.reset();
-        scratch_.reset();
     }
 
     host::Database& Db() { return app_->GetDatabase(); }
@@ -212,12 +237,20 @@ protected:
 
     FixedClock clock_;  // runs write the day of FixedClock::kInstant
     std::optional<ScratchFolder> scratch_;
+    std::optional<ScopedWorkingFolder> here_;
     std::filesystem::path dir_;
-    std::string file_;
+    std::string file_;  // what the host opens: the file or the server database's URI
     std::unique_ptr<host::Application> app_;
     std::unique_ptr<CKMDTA> addon_;
     HookUI* ui_ = nullptr;
     std::unique_ptr<host::UserInteraction> previousUi_;
+};
+
+// One test per engine:
+//     INSTANTIATE_TEST_SUITE_P(Engines, X, kAllEngines, EngineName);
+class SepaFixture : public SepaFixtureBase, public ::testing::WithParamInterface<Engine> {
+protected:
+    Engine TestEngine() const override { return GetParam(); }
 };
 
 }  // namespace kmdta::test

@@ -26,7 +26,7 @@ protected:
     }
 };
 
-TEST_F(SepaMandate, SequenceTypesAndAmendmentsGoIntoValidFilesAndTheirNotes) {
+TEST_P(SepaMandate, SequenceTypesAndAmendmentsGoIntoValidFilesAndTheirNotes) {
     const std::string sameBank = demo::GermanIban("25050180", 1111111111);
     struct Case {
         const char* name;
@@ -126,6 +126,8 @@ TEST_F(SepaMandate, SequenceTypesAndAmendmentsGoIntoValidFilesAndTheirNotes) {
     EXPECT_TRUE(Rows("KMDTA_Lastschriften").empty());
     EXPECT_EQ(Db().ReadJournal(host::kCreditorIdsJournal), ids);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SepaMandate, kAllEngines, EngineName);
 
 }  // namespace
 }  // namespace kmdta::test

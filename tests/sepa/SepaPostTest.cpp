@@ -11,7 +11,7 @@ using host::Date;
 
 class SepaPost : public SepaFixture {};
 
-TEST_F(SepaPost, BackupAndArchiveRowsAndTheBackupOfTheOtherInstrument) {
+TEST_P(SepaPost, BackupAndArchiveRowsAndTheBackupOfTheOtherInstrument) {
     // An older backup row of each instrument; the one of this instrument goes.
     auto sik = Table("KMDTA_LastschriftenSicherung");
     Insert(*sik,
@@ -49,7 +49,7 @@ TEST_F(SepaPost, BackupAndArchiveRowsAndTheBackupOfTheOtherInstrument) {
     EXPECT_EQ(archive[1].at("BLZ"), "");
 }
 
-TEST_F(SepaPost, MandateDateConfirmationAndInvoiceBooking) {
+TEST_P(SepaPost, MandateDateConfirmationAndInvoiceBooking) {
     const Date due = Date::FromParts(2030, 3, 1);
     const auto invoice = AddDebit({.cents = 1250, .datum = due});
     const auto member = AddDebit({.datum = due, .source = "Mitglieder"});
@@ -70,13 +70,11 @@ TEST_F(SepaPost, MandateDateConfirmationAndInvoiceBooking) {
     EXPECT_EQ(RowOf("Rechnungen", invoice.source).at("Bezahlt"), "0,00");
 }
 
-TEST_F(SepaPost, WithoutRechnungszahlungenTheInvoiceIsMarkedPaid) {
+TEST_P(SepaPost, WithoutRechnungszahlungenTheInvoiceIsMarkedPaid) {
     // A database whose invoices have no payment table: a fresh one without it.
     TearDown();
-    dir_ = scratch_.emplace("sepa-nopay").path();
-    file_ = (dir_ / "test.kdb").string();
-    hostdb::CreateDatabase(file_);
-    app_ = hostdb::OpenApplication(file_, {true});
+    NewDatabase("sepa-nopay");
+    if (IsSkipped()) return;
     hostdb::AddTable(*app_, "Adressen",
                      {{"Name", "text", ""},
                       {"Vorname", "text", ""},
@@ -106,9 +104,7 @@ TEST_F(SepaPost, WithoutRechnungszahlungenTheInvoiceIsMarkedPaid) {
         {{"AdresseOid", "text", ""}, {"Betrag", "currency", "0"}, {"Ausgezahlt", "text", ""}});
     demo::WriteDemoSettings(*app_);
     demo::WriteDemoBankData(dir_.string());
-    auto script = std::make_unique<HookUI>();
-    ui_ = script.get();
-    previousUi_ = host::SetUI(std::move(script));
+    UseScriptedUI();
 
     Insert(*Table("Rechnungen"), {});  // an unrelated invoice keeps its value
     const auto invoice = AddDebit({.cents = 4711});
@@ -120,7 +116,7 @@ TEST_F(SepaPost, WithoutRechnungszahlungenTheInvoiceIsMarkedPaid) {
     EXPECT_EQ(Rows("Rechnungen")[0].at("Bezahlt"), "0,00");
 }
 
-TEST_F(SepaPost, LogLinesWhenLoggingIsOn) {
+TEST_P(SepaPost, LogLinesWhenLoggingIsOn) {
     Db().GetPrivateProperties().Add("KMDTA_LogLevel", host::Variant("1"));
     // A confirmation expression with a syntax error; its record is written all the same.
     auto rechnungen = Table("Rechnungen");
@@ -149,7 +145,7 @@ TEST_F(SepaPost, LogLinesWhenLoggingIsOn) {
     (void)ids;
 }
 
-TEST_F(SepaPost, RecoveryPutsTheLastRunBackAfterAsking) {
+TEST_P(SepaPost, RecoveryPutsTheLastRunBackAfterAsking) {
     AddDebit({});
     AddDebit({.vorname = "Bernd"});
     AddDebit({.kz = "G"});
@@ -196,6 +192,8 @@ TEST_F(SepaPost, RecoveryPutsTheLastRunBackAfterAsking) {
               "Die Überweisungen-Sicherung ist noch leer.\r\n"
               "Eine Wiederherstellung aus der Sicherung ist daher nicht möglich.");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SepaPost, kAllEngines, EngineName);
 
 }  // namespace
 }  // namespace kmdta::test

@@ -36,7 +36,7 @@ protected:
 
 // ---- scheme ---------------------------------------------------------------------------------
 
-TEST_F(SepaRules, B2BAndCoreDebitsGoIntoBlocksAndFilesOfTheirOwnAndUnknownKindsAreRefused) {
+TEST_P(SepaRules, B2BAndCoreDebitsGoIntoBlocksAndFilesOfTheirOwnAndUnknownKindsAreRefused) {
     struct Case {
         const char* onlyOneFile;
         std::vector<std::string> suffixes;  // of the exchange files, in name order
@@ -107,7 +107,7 @@ const DueCase kDueCases[] = {
     {"Montag", Date::FromParts(2030, 3, 4), nullptr, nullptr},
 };
 
-TEST_F(SepaRules, DueDatesTheBankWouldNotKeepAreMovedAndJoinTheGroupOfTheirNewDate) {
+TEST_P(SepaRules, DueDatesTheBankWouldNotKeepAreMovedAndJoinTheGroupOfTheirNewDate) {
     std::vector<DebitIds> ids;
     for (const auto& c : kDueCases) ids.push_back(AddDebit({.name = c.name, .datum = c.due}));
 
@@ -156,7 +156,7 @@ TEST_F(SepaRules, DueDatesTheBankWouldNotKeepAreMovedAndJoinTheGroupOfTheirNewDa
     }
 }
 
-TEST_F(SepaRules, DueDatesAreRefusedWhenTheDatabaseSaysSoAndAnUnknownWordStopsTheRun) {
+TEST_P(SepaRules, DueDatesAreRefusedWhenTheDatabaseSaysSoAndAnUnknownWordStopsTheRun) {
     SetDbProperty("KMSEPA_Faelligkeit", "ablehnen");
     std::vector<std::string> entries;
     for (const auto& c : kDueCases)
@@ -191,7 +191,7 @@ TEST_F(SepaRules, DueDatesAreRefusedWhenTheDatabaseSaysSoAndAnUnknownWordStopsTh
     EXPECT_EQ(Files("Austauschdateien").size(), 1u);
 }
 
-TEST_F(SepaRules, ACreditTransferMayBeExecutedTodayButNotInThePast) {
+TEST_P(SepaRules, ACreditTransferMayBeExecutedTodayButNotInThePast) {
     const auto today = AddDebit({.name = "Heute", .datum = Date::FromParts(2024, 3, 5), .kz = "G"});
     const auto past = AddDebit({.name = "Alt", .datum = Date::FromParts(2024, 3, 1), .kz = "G"});
     const std::string summary = Run(1);
@@ -209,7 +209,7 @@ TEST_F(SepaRules, ACreditTransferMayBeExecutedTodayButNotInThePast) {
 
 // ---- signature dates ------------------------------------------------------------------------
 
-TEST_F(SepaRules, DebitsNeedAMandateSignedByTodayTransfersNeedNone) {
+TEST_P(SepaRules, DebitsNeedAMandateSignedByTodayTransfersNeedNone) {
     struct Case {
         const char* name;
         host::Variant unterschrift;
@@ -245,7 +245,7 @@ TEST_F(SepaRules, DebitsNeedAMandateSignedByTodayTransfersNeedNone) {
 
 // ---- end-to-end ids -------------------------------------------------------------------------
 
-TEST_F(SepaRules, EveryTransactionKeepsItsEndToEndIdThroughRestoreAndRerun) {
+TEST_P(SepaRules, EveryTransactionKeepsItsEndToEndIdThroughRestoreAndRerun) {
     const auto derived = AddDebit({.name = "Ohne"});
     AddDebit({.name = "Eigene", .endToEndId = "RE-2024/0001"});
     const auto transfer = AddDebit({.name = "Ueberweisung", .kz = "G"});
@@ -339,7 +339,7 @@ TEST(JoinPurpose, ACommaOnlyBetweenTwoLines) {
             << c.first << "|" << c.second;
 }
 
-TEST_F(SepaRules, APurposeWithoutSecondLineHasNoStrayComma) {
+TEST_P(SepaRules, APurposeWithoutSecondLineHasNoStrayComma) {
     AddDebit({.erstZeile = "Rechnung 1", .zweitZeile = ""});
     Run();
     const auto xml = Files("Austauschdateien");
@@ -349,7 +349,7 @@ TEST_F(SepaRules, APurposeWithoutSecondLineHasNoStrayComma) {
 
 // ---- what the run tells ---------------------------------------------------------------------
 
-TEST_F(SepaRules, TheSummaryNamesTheRefusedEntriesAndCapsALongList) {
+TEST_P(SepaRules, TheSummaryNamesTheRefusedEntriesAndCapsALongList) {
     AddDebit({.name = "Gut"});
     AddDebit({.name = "Iban", .iban = "DE00250501801234567890"});
     for (int i = 0; i < 51; ++i)
@@ -371,7 +371,7 @@ TEST_F(SepaRules, TheSummaryNamesTheRefusedEntriesAndCapsALongList) {
 }
 
 // Each note gets the rows of its own file; the first one also those refused before any file.
-TEST_F(SepaRules, EachNoteGetsTheRefusedAndMovedEntriesOfItsFile) {
+TEST_P(SepaRules, EachNoteGetsTheRefusedAndMovedEntriesOfItsFile) {
     const ScratchFolder logDir("paylib-log");
     const std::string log = (logDir.path() / "calls.txt").string();
     ScopedEnv real("KMDTA_REAL_PAYLIB", KMDTA_BINARY_DIR "/libsevdta30.so");
@@ -406,6 +406,8 @@ TEST_F(SepaRules, EachNoteGetsTheRefusedAndMovedEntriesOfItsFile) {
               "NoteMoved=Anna Sonntag\t10.00\t03.03.2030\t04.03.2030\n");
     EXPECT_EQ(notes[1], "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SepaRules, kAllEngines, EngineName);
 
 }  // namespace
 }  // namespace kmdta::test

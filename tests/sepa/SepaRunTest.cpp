@@ -14,7 +14,7 @@ const Date k0503 = Date::FromParts(2030, 3, 5);
 
 class SepaRun : public SepaFixture {};
 
-TEST_F(SepaRun, GroupsGiveOneFilePerRunOfDateAndSequenceOrOneEtcFile) {
+TEST_P(SepaRun, GroupsGiveOneFilePerRunOfDateAndSequenceOrOneEtcFile) {
     struct Case {
         const char* onlyOneFile;
         std::vector<std::string> suffixes;  // of the exchange files, in name order
@@ -56,7 +56,7 @@ TEST_F(SepaRun, GroupsGiveOneFilePerRunOfDateAndSequenceOrOneEtcFile) {
     }
 }
 
-TEST_F(SepaRun, DatesThatDifferInTheTimeOfDayGiveTwoFilesThatDoNotOverwriteEachOther) {
+TEST_P(SepaRun, DatesThatDifferInTheTimeOfDayGiveTwoFilesThatDoNotOverwriteEachOther) {
     AddDebit({.datum = Date::FromParts(2030, 3, 1, 8)});
     AddDebit({.datum = Date::FromParts(2030, 3, 1, 9)});
     EXPECT_EQ(Run().rfind("Es wurden 2 Austauschdateien erstellt.", 0), 0u);
@@ -66,7 +66,7 @@ TEST_F(SepaRun, DatesThatDifferInTheTimeOfDayGiveTwoFilesThatDoNotOverwriteEachO
     EXPECT_EQ(Files("Begleitzettel").size(), 2u);
 }
 
-TEST_F(SepaRun, RefusedRecordsStayWithTheirReasonAndAnAllRefusedFileIsListedAsEmpty) {
+TEST_P(SepaRun, RefusedRecordsStayWithTheirReasonAndAnAllRefusedFileIsListedAsEmpty) {
     struct Case {
         Debit debit;
         const char* bank;
@@ -131,7 +131,7 @@ TEST_F(SepaRun, RefusedRecordsStayWithTheirReasonAndAnAllRefusedFileIsListedAsEm
     EXPECT_EQ(left.back().at("BANK"), "");
 }
 
-TEST_F(SepaRun, CreditTransfersCountOnlyTheirOwnEntriesAndLeaveDebitsAlone) {
+TEST_P(SepaRun, CreditTransfersCountOnlyTheirOwnEntriesAndLeaveDebitsAlone) {
     AddDebit({.kz = "L"});
     AddDebit({.kz = "G"});
     AddDebit({.iban = "DE00250501801234567890", .kz = "G"});
@@ -147,7 +147,7 @@ TEST_F(SepaRun, CreditTransfersCountOnlyTheirOwnEntriesAndLeaveDebitsAlone) {
     EXPECT_EQ(Rows("KMDTA_Lastschriften").size(), 2u);
 }
 
-TEST_F(SepaRun, EmptyListAndListOfTheOtherInstrument) {
+TEST_P(SepaRun, EmptyListAndListOfTheOtherInstrument) {
     EXPECT_EQ(Run(1), "");
     ASSERT_EQ(ui_->messages.size(), 1u);
     EXPECT_EQ(ui_->messages[0].text,
@@ -166,7 +166,7 @@ TEST_F(SepaRun, EmptyListAndListOfTheOtherInstrument) {
     EXPECT_TRUE(Files("Austauschdateien").empty());
 }
 
-TEST_F(SepaRun, ForeignAddressesCarryTheirPostalAddress) {
+TEST_P(SepaRun, ForeignAddressesCarryTheirPostalAddress) {
     AddDebit({.vorname = "Franz",
               .name = "Gruber",
               .iban = "AT611904300234573201",
@@ -191,7 +191,7 @@ TEST_F(SepaRun, ForeignAddressesCarryTheirPostalAddress) {
 
 // The database property KMSEPA_Format tells the library which message formats to write; a
 // word the library does not know stops the run before any file is begun.
-TEST_F(SepaRun, FormatPropertyChoosesTheMessageFormat) {
+TEST_P(SepaRun, FormatPropertyChoosesTheMessageFormat) {
     struct Case {
         const char* setting;  // nullptr: no property
         std::int32_t instrument;
@@ -227,7 +227,7 @@ TEST_F(SepaRun, FormatPropertyChoosesTheMessageFormat) {
     }
 }
 
-TEST_F(SepaRun, BankDataFolderIsResolvedBelowTheDatabaseFolderWithEitherSeparator) {
+TEST_P(SepaRun, BankDataFolderIsResolvedBelowTheDatabaseFolderWithEitherSeparator) {
     for (const char* folder : {".\\Bankdaten", "./Bankdaten/", ".\\Fehlt"}) {
         SCOPED_TRACE(folder);
         TearDown();
@@ -250,7 +250,7 @@ TEST_F(SepaRun, BankDataFolderIsResolvedBelowTheDatabaseFolderWithEitherSeparato
 
 // A later file that cannot be started ends the run; the finished file's entries leave the
 // list as after a normal end, so that no later run sends them again.
-TEST_F(SepaRun, EarlyEndAfterAFinishedFileRemovesItsEntries) {
+TEST_P(SepaRun, EarlyEndAfterAFinishedFileRemovesItsEntries) {
     const auto first = AddDebit({.datum = k0103});
     const auto second = AddDebit({.datum = k0503});
     ui_->onDoEvents = [&] { std::filesystem::remove(dir_ / "Bankdaten" / "BIC.DAT"); };
@@ -276,7 +276,7 @@ TEST_F(SepaRun, EarlyEndAfterAFinishedFileRemovesItsEntries) {
 
 // A group that cannot be opened discards the file written so far; what its entries did is
 // undone, so they wait in the list as before.
-TEST_F(SepaRun, GroupThatCannotBeOpenedLeavesTheEntriesOfItsFileInTheList) {
+TEST_P(SepaRun, GroupThatCannotBeOpenedLeavesTheEntriesOfItsFileInTheList) {
     SetDbProperty("KMDTA_OnlyOneFile", "True");
     AddDebit({.datum = k0103, .folge = "E"});
     AddDebit({.datum = k0503, .folge = "x"});
@@ -298,7 +298,7 @@ TEST_F(SepaRun, GroupThatCannotBeOpenedLeavesTheEntriesOfItsFileInTheList) {
 
 // The creditor's own identifiers are checked before the run touches anything: the backup
 // of the last run stays, and no file is begun.
-TEST_F(SepaRun, InvalidCreditorDataStopTheRunBeforeAnything) {
+TEST_P(SepaRun, InvalidCreditorDataStopTheRunBeforeAnything) {
     struct Case {
         const char* key;
         const char* value;
@@ -341,6 +341,8 @@ TEST_F(SepaRun, InvalidCreditorDataStopTheRunBeforeAnything) {
     hostdb::SetCompanyData(*app_, "GlaeubigerID", "");
     EXPECT_NE(Run(1), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SepaRun, kAllEngines, EngineName);
 
 }  // namespace
 }  // namespace kmdta::test

@@ -13,9 +13,11 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 #include "SepaFixture.h"
 #include "common/RunGuard.h"
+#include "hostdb/Dialect.h"
 #include "support/Environment.h"
 #include "support/InjectedFault.h"
 
@@ -39,7 +41,7 @@ std::vector<std::string> AllFiles(const std::filesystem::path& dir) {
     return out;
 }
 
-class SepaUnit : public SepaFixture {
+class SepaUnitBase : public SepaFixtureBase {
 protected:
     // Two files: a first debit with one accepted and one refused entry, a follow-up debit
     // with one accepted entry.
@@ -49,8 +51,6 @@ protected:
             {.name = "Falsch", .iban = "DE00123", .datum = k0103, .folge = "E", .mandat = "M-2"});
         follow_ = AddDebit({.name = "Folge", .datum = k0103, .folge = "F", .mandat = "M-3"});
     }
-
-    void Sql(const std::string& sql) { RunSql(file_, sql); }
 
     // Nothing of a run happened: every entry waits in the list unmarked, the refused one
     // with its reason, and nothing was written anywhere.
@@ -73,7 +73,32 @@ protected:
         return false;
     }
 
+    // The run lock's file, beside the database file or, for a database on the server, in
+    // the working folder.
+    std::string LockFile() { return RunLockFile(Db().DatabaseFileName()); }
+
     DebitIds first_, refused_, follow_;
+};
+
+class SepaUnit : public SepaUnitBase, public ::testing::WithParamInterface<Engine> {
+protected:
+    Engine TestEngine() const override { return GetParam(); }
+};
+
+// A table of faults, each on both engines.
+template <class Fault>
+class SepaFaultTable : public SepaUnitBase,
+                       public ::testing::WithParamInterface<std::tuple<Engine, Fault>> {
+protected:
+    Engine TestEngine() const override { return std::get<0>(this->GetParam()); }
+    const Fault& TheFault() const { return std::get<1>(this->GetParam()); }
+
+public:
+    // "<fault>_<engine>"
+    static std::string Name(const ::testing::TestParamInfo<std::tuple<Engine, Fault>>& info) {
+        return std::string(Fault::NameOf(std::get<1>(info.param))) + "_" +
+               EngineName({std::get<0>(info.param), info.index});
+    }
 };
 
 // ---- the library fails to write --------------------------------------------------------
@@ -83,14 +108,18 @@ struct LibraryFault {
     const char* after;    // calls let through before the fault
     const char* message;  // what the user is told
     bool firstFileSent;   // the file before the failing one went out
+
+    static std::string NameOf(const LibraryFault& f) {
+        return std::string(f.function) + "After" + f.after;
+    }
 };
 
 void PrintTo(const LibraryFault& f, std::ostream* os) { *os << f.function << " after " << f.after; }
 
-class SepaLibraryFault : public SepaUnit, public ::testing::WithParamInterface<LibraryFault> {};
+using SepaLibraryFault = SepaFaultTable<LibraryFault>;
 
 TEST_P(SepaLibraryFault, FailedFileIsUndoneAndTheRunFails) {
-    const LibraryFault& fault = GetParam();
+    const LibraryFault& fault = TheFault();
     AddTwoFiles();
     ScopedEnv real("KMDTA_REAL_PAYLIB", KMDTA_BINARY_DIR "/libsevdta30.so");
     ScopedEnv faulty("KMDTA_PAYLIB", KMDTA_BINARY_DIR "/tests/sepa/libfaulty_paylib.so");
@@ -119,15 +148,17 @@ TEST_P(SepaLibraryFault, FailedFileIsUndoneAndTheRunFails) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SepaLibraryFault,
-    ::testing::Values(
-        LibraryFault{"FileEnd", "0", "Die SEPA-Datei konnte nicht geschrieben werden:", false},
-        LibraryFault{"FileEnd", "1", "Die SEPA-Datei konnte nicht geschrieben werden:", true},
-        LibraryFault{"ExportHTML", "0",
-                     "Der Begleitzettel konnte nicht geschrieben werden:", false}),
-    [](const auto& info) { return std::string(info.param.function) + "After" + info.param.after; });
+    ::testing::Combine(
+        kAllEngines,
+        ::testing::Values(
+            LibraryFault{"FileEnd", "0", "Die SEPA-Datei konnte nicht geschrieben werden:", false},
+            LibraryFault{"FileEnd", "1", "Die SEPA-Datei konnte nicht geschrieben werden:", true},
+            LibraryFault{"ExportHTML", "0",
+                         "Der Begleitzettel konnte nicht geschrieben werden:", false})),
+    SepaLibraryFault::Name);
 
 // A library older than sevSEPA_LastRefusal: the entry gets the text of the code alone.
-TEST_F(SepaUnit, OlderLibraryGivesThePlainText) {
+TEST_P(SepaUnit, OlderLibraryGivesThePlainText) {
     ScopedEnv real("KMDTA_REAL_PAYLIB", KMDTA_BINARY_DIR "/libsevdta30.so");
     ScopedEnv faulty("KMDTA_PAYLIB", KMDTA_BINARY_DIR "/tests/sepa/libfaulty_paylib.so");
     const std::string entry = AddDebit({.bic = "COBADEFFXXX"}).entry;
@@ -141,17 +172,19 @@ struct DatabaseFault {
     const char* name;
     const char* table;
     const char* event;      // the trigger's event on the table's storage
-    const char* condition;  // its WHEN clause (FailWrites)
+    const char* condition;  // when it strikes (FailWrites)
     bool refusalKept;       // the refused entry was reached before the fault
     bool firstFileSent;     // the fault struck in the second file
+
+    static const char* NameOf(const DatabaseFault& f) { return f.name; }
 };
 
 void PrintTo(const DatabaseFault& f, std::ostream* os) { *os << f.name; }
 
-class SepaDatabaseFault : public SepaUnit, public ::testing::WithParamInterface<DatabaseFault> {};
+using SepaDatabaseFault = SepaFaultTable<DatabaseFault>;
 
 TEST_P(SepaDatabaseFault, FileWhoseDatabaseWorkFailsIsUndone) {
-    const DatabaseFault& fault = GetParam();
+    const DatabaseFault& fault = TheFault();
     AddTwoFiles();
     FailWrites(file_, fault.table, fault.event, fault.condition);
 
@@ -178,24 +211,26 @@ TEST_P(SepaDatabaseFault, FileWhoseDatabaseWorkFailsIsUndone) {
 // BLZ is the third field of the list (c2), the transmitted mark "OK".
 INSTANTIATE_TEST_SUITE_P(
     Faults, SepaDatabaseFault,
-    ::testing::Values(DatabaseFault{"MarkingTheEntry", "KMDTA_Lastschriften", "BEFORE UPDATE",
-                                    "NEW.c2 = 'OK'", false, false},
-                      DatabaseFault{"BackupOfTheFirstEntry", "KMDTA_LastschriftenSicherung",
-                                    "BEFORE INSERT", "1", false, false},
-                      DatabaseFault{"ArchiveOfTheSecondAccepted", "KMDTA_LastschriftenArchiv",
-                                    "BEFORE INSERT", "(SELECT count(*) FROM t_self) >= 1", true,
-                                    true},
-                      // The confirmation steps log their own failures and go on; a write the
-                      // database refused is no such failure.
-                      DatabaseFault{"ConfirmationOfTheFirstEntry", "Rechnungen", "BEFORE UPDATE",
-                                    "1", false, false},
-                      DatabaseFault{"PaymentBookingOfTheFirstEntry", "Rechnungszahlungen",
-                                    "BEFORE INSERT", "1", false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        kAllEngines,
+        ::testing::Values(DatabaseFault{"MarkingTheEntry", "KMDTA_Lastschriften", "BEFORE UPDATE",
+                                        "NEW.c2 = 'OK'", false, false},
+                          DatabaseFault{"BackupOfTheFirstEntry", "KMDTA_LastschriftenSicherung",
+                                        "BEFORE INSERT", "true", false, false},
+                          DatabaseFault{"ArchiveOfTheSecondAccepted", "KMDTA_LastschriftenArchiv",
+                                        "BEFORE INSERT", "(SELECT count(*) FROM t_self) >= 1", true,
+                                        true},
+                          // The confirmation steps log their own failures and go on; a write the
+                          // database refused is no such failure.
+                          DatabaseFault{"ConfirmationOfTheFirstEntry", "Rechnungen",
+                                        "BEFORE UPDATE", "true", false, false},
+                          DatabaseFault{"PaymentBookingOfTheFirstEntry", "Rechnungszahlungen",
+                                        "BEFORE INSERT", "true", false, false})),
+    SepaDatabaseFault::Name);
 
 // Entries whose files were committed but that cannot leave the list at the end of the run
 // make the run a failure, and no later run starts while they are there.
-TEST_F(SepaUnit, TransmittedEntriesThatCannotLeaveTheListAreNeverSentAgain) {
+TEST_P(SepaUnit, TransmittedEntriesThatCannotLeaveTheListAreNeverSentAgain) {
     AddTwoFiles();
     FailWrites(file_, "KMDTA_Lastschriften", "BEFORE DELETE");
     EXPECT_EQ(Run(), "");
@@ -212,7 +247,7 @@ TEST_F(SepaUnit, TransmittedEntriesThatCannotLeaveTheListAreNeverSentAgain) {
 
 // ---- what an interrupted run left -----------------------------------------------------------
 
-TEST_F(SepaUnit, NextStartFinishesACommittedUnitAndRemovesUnfinishedWrites) {
+TEST_P(SepaUnit, NextStartFinishesACommittedUnitAndRemovesUnfinishedWrites) {
     AddTwoFiles();
     const auto folder = dir_ / "AddOns" / "KMDTA" / "Austauschdateien";
     std::filesystem::create_directories(folder);
@@ -253,9 +288,9 @@ TEST_F(SepaUnit, NextStartFinishesACommittedUnitAndRemovesUnfinishedWrites) {
 
 // ---- one run at a time ------------------------------------------------------------------------
 
-TEST_F(SepaUnit, SecondRunOrRecoveryWhileOneIsActiveIsRefusedAndChangesNothing) {
+TEST_P(SepaUnit, SecondRunOrRecoveryWhileOneIsActiveIsRefusedAndChangesNothing) {
     AddTwoFiles();
-    const int fd = ::open((file_ + ".kmdta-lock").c_str(), O_RDWR | O_CREAT, 0644);
+    const int fd = ::open(LockFile().c_str(), O_RDWR | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
 
@@ -285,7 +320,8 @@ TEST_F(SepaUnit, SecondRunOrRecoveryWhileOneIsActiveIsRefusedAndChangesNothing) 
 
 // Offices reach a shared database through a second name: a symbolic link, a relative path.
 // The lock belongs to the file, whatever name the run was started with.
-TEST_F(SepaUnit, TheRunLockIsTheSameThroughEveryNameOfTheFile) {
+TEST_P(SepaUnit, TheRunLockIsTheSameThroughEveryNameOfTheFile) {
+    KMDTA_SQLITE_ONLY(GetParam());
     AddTwoFiles();
     const auto link = dir_ / "kasse.kdb";
     std::filesystem::create_symlink("test.kdb", link);
@@ -309,21 +345,21 @@ TEST_F(SepaUnit, TheRunLockIsTheSameThroughEveryNameOfTheFile) {
 
 // A link planted at the lock's name would have the run create a file elsewhere and lock
 // that one: the run refuses to start, and nothing appears at the link's target.
-TEST_F(SepaUnit, ALinkAtTheLockNameIsNotFollowed) {
+TEST_P(SepaUnit, ALinkAtTheLockNameIsNotFollowed) {
     AddTwoFiles();
     const auto outside = dir_ / "anderswo";
-    std::filesystem::create_symlink(outside, RunLockFile(file_));
+    std::filesystem::create_symlink(outside, LockFile());
     ui_->messages.clear();
     EXPECT_EQ(Run(), "");
     ASSERT_EQ(ui_->messages.size(), 1u);
-    EXPECT_NE(ui_->messages[0].text.find(RunLockFile(file_)), std::string::npos)
-        << ui_->messages[0].text;
+    EXPECT_NE(ui_->messages[0].text.find(LockFile()), std::string::npos) << ui_->messages[0].text;
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(outside)));
     ExpectNothingTransmitted();
 }
 
 // Two names by a hard link would give SQLite two logs of one file.
-TEST_F(SepaUnit, ADatabaseWithASecondHardLinkedNameIsNotOpened) {
+TEST_P(SepaUnit, ADatabaseWithASecondHardLinkedNameIsNotOpened) {
+    KMDTA_SQLITE_ONLY(GetParam());
     const auto second = dir_ / "zweit.kdb";
     std::filesystem::create_hard_link(file_, second);
     for (const auto& name : {std::filesystem::path(file_), second})
@@ -334,7 +370,7 @@ TEST_F(SepaUnit, ADatabaseWithASecondHardLinkedNameIsNotOpened) {
 
 // The mark "OK" that no run set (an import, an edit) is not taken for transmitted: the
 // entry stays, unmarked, with the reason, and is sent by the run.
-TEST_F(SepaUnit, AnEntryMarkedOkByAnyoneButTheRunIsNotRemovedButSent) {
+TEST_P(SepaUnit, AnEntryMarkedOkByAnyoneButTheRunIsNotRemovedButSent) {
     AddTwoFiles();
     const std::pair<std::string, const char*> marks[] = {{first_.entry, "ok"},
                                                          {follow_.entry, "OK"}};
@@ -357,14 +393,14 @@ TEST_F(SepaUnit, AnEntryMarkedOkByAnyoneButTheRunIsNotRemovedButSent) {
     EXPECT_EQ(Rows("KMDTA_Lastschriften").size(), 1u);  // the refused one
 }
 
-TEST_F(SepaUnit, DatabaseThatCannotBeWrittenIsRefusedBeforeAnyFile) {
+TEST_P(SepaUnit, DatabaseThatCannotBeWrittenIsRefusedBeforeAnyFile) {
     AddTwoFiles();
     // The first write of a run is its start mark in the journal.
     Db().BeginTransaction();
     Db().WriteJournal("KMDTA_LastStart", "x");
     Db().CommitTransaction();
-    Sql("CREATE TRIGGER injected BEFORE UPDATE ON _kal_journal BEGIN "
-        "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END");
+    FailStorageWrites(file_, "_kal_journal", "BEFORE UPDATE", "true",
+                      "attempt to write a readonly database");
 
     EXPECT_EQ(Run(), "");
     ASSERT_EQ(ui_->messages.size(), 1u);
@@ -375,22 +411,55 @@ TEST_F(SepaUnit, DatabaseThatCannotBeWrittenIsRefusedBeforeAnyFile) {
 }
 
 // Another program writing the same database holds its lock for a moment: the run waits for
-// it instead of failing.
-TEST_F(SepaUnit, RunWaitsForAnotherWriter) {
+// it instead of failing. The lock is SQLite's of the file, or on the server the write lock
+// of a transaction of another connection.
+TEST_P(SepaUnit, RunWaitsForAnotherWriter) {
     AddTwoFiles();
     sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-    });
+    std::string otherError;
+    std::thread holder;
+    if (OnServer()) {
+        const std::string key =
+            std::to_string(hostdb::kLockSpace) + ", " + std::to_string(hostdb::kWriteLock);
+        holder = std::thread([&] {
+            try {
+                PgQuery(file_, "BEGIN; SELECT pg_advisory_xact_lock(" + key +
+                                   "); SELECT pg_sleep(1.5); COMMIT");
+            } catch (const std::exception& e) {
+                otherError = e.what();
+            }
+        });
+        // The run starts once the other transaction holds the lock.
+        const std::string held =
+            "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND "
+            "classid = " +
+            std::to_string(hostdb::kLockSpace) +
+            " AND objid = " + std::to_string(hostdb::kWriteLock);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (PgQuery(file_, held) != std::vector<std::string>{"1"}) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                holder.join();
+                FAIL() << "the other transaction never held the lock: " << otherError;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    } else {
+        ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        holder = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    }
     const std::string summary = Run();
-    release.join();
+    holder.join();
     sqlite3_close(other);
+    EXPECT_EQ(otherError, "");
     EXPECT_EQ(summary.rfind("Es wurden 2 Austauschdateien erstellt.", 0), 0u) << summary;
     EXPECT_EQ(Rows("KMDTA_Lastschriften").size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SepaUnit, kAllEngines, EngineName);
 
 }  // namespace
 }  // namespace kmdta::test

@@ -16,4 +16,14 @@ ScopedEnv::~ScopedEnv() {
         ::unsetenv(name_.c_str());
 }
 
+ScopedWorkingFolder::ScopedWorkingFolder(const std::filesystem::path& folder)
+    : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+}
+
+ScopedWorkingFolder::~ScopedWorkingFolder() {
+    std::error_code ec;  // a folder that went away leaves the process where it is
+    std::filesystem::current_path(previous_, ec);
+}
+
 }  // namespace kmdta::test

@@ -1,7 +1,8 @@
-// An environment variable set for the life of an object and put back as it was afterwards.
-// Programs a test starts inherit it.
+// The process's surroundings a test changes for a while and puts back: an environment
+// variable, the working folder. Programs a test starts inherit both.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,19 @@ public:
 private:
     std::string name_;
     std::optional<std::string> previous_;
+};
+
+// The working folder for the life of an object, the previous one again afterwards. The
+// add-on keeps the folders of a database on a server in the folder it was opened in.
+class ScopedWorkingFolder {
+public:
+    explicit ScopedWorkingFolder(const std::filesystem::path& folder);
+    ~ScopedWorkingFolder();
+    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+private:
+    std::filesystem::path previous_;
 };
 
 }  // namespace kmdta::test
