@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "support/PgTestServer.h"
@@ -18,6 +19,11 @@ namespace kmdta::test {
 enum class Engine { SQLite, PostgreSQL };
 
 inline const auto kAllEngines = ::testing::Values(Engine::SQLite, Engine::PostgreSQL);
+
+// How a test's name shows its engine (instead of the enum's bytes).
+inline void PrintTo(Engine engine, std::ostream* out) {
+    *out << (engine == Engine::SQLite ? "SQLite" : "PostgreSQL");
+}
 
 inline std::string EngineName(const ::testing::TestParamInfo<Engine>& info) {
     return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
