@@ -95,8 +95,8 @@ bool RunGuard::Begin() {
     CFiles files;
     try {
         // A unit another computer left unfinished waits for that computer: its files are out
-        // of reach here, and a run before it is finished would not know which of the list's
-        // entries it already sent.
+        // of reach here, and the journal holds one unit, so a run here would write over its
+        // entry and its files would never get their final names.
         if (const auto elsewhere = UnitOfAnotherComputer(*gDB)) {
             Release();
             Tell(InterruptedElsewhereText(*elsewhere));
