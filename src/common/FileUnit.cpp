@@ -312,8 +312,7 @@ std::string InterruptedElsewhereText(const UnitPlace& place) {
            "\" ein Zahlungslauf unterbrochen worden; seine Dateien liegen dort.\r\nEr wird beim "
            "nächsten Start eines Zahlungslaufs oder einer Wiederherstellung auf \"" +
            place.computer +
-           "\" abgeschlossen. Bitte starten Sie ihn dort; danach können Sie hier wieder "
-           "Zahlungsläufe starten. Es wurde nichts verändert.";
+           "\" abgeschlossen; bis dahin kann hier kein Lauf starten. Es wurde nichts verändert.";
 }
 
 void FinishInterruptedWork(host::Database& db, const std::vector<std::string>& folders) {
