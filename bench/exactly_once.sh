@@ -23,8 +23,11 @@
 #
 # ONLY=kill, twice, writer, full or planted runs that case alone.
 #
-# KMDTA_BIN names the program (default build/kmdta). Ends with a table of tries, entries
-# lost, entries repeated and other findings, and exit status 1 when there is any.
+# KMDTA_BIN names the program (default build/kmdta). SERVER=1 puts the database on a
+# throwaway PostgreSQL server (tests/support/pg_server.sh) and starts each run in the run's
+# folder, where its folders then are; the office's cases, which copy and link the database
+# file, are left out there. Ends with a table of tries, entries lost, entries repeated and
+# other findings, and exit status 1 when there is any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tries=${1:-30}
@@ -36,16 +39,47 @@ kmdta=$(realpath "${KMDTA_BIN:-build/kmdta}")
 command -v python3 >/dev/null || { apt-get update -qq && apt-get install -y -qq python3; }
 
 work=$(mktemp -d /tmp/kmdta-exactly-once.XXXXXX)
-trap 'umount "$work"/run/AddOns/KMDTA/Austauschdateien 2>/dev/null || true; rm -rf "$work"' EXIT
+server=${SERVER:-}
+cleanup() {
+    umount "$work"/run/AddOns/KMDTA/Austauschdateien 2>/dev/null || true
+    [ -z "$server" ] || bash tests/support/pg_server.sh stop "$work/pg" >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The database of the run: the file in the run's folder, or a database on the server.
+db="$work/run/demo.kdb"
+if [ -n "$server" ]; then
+    bash tests/support/pg_server.sh start "$work/pg" >/dev/null
+    [ ! -f "$work/pg/unavailable" ] || { cat "$work/pg/unavailable" >&2; exit 2; }
+    socket=$(cat "$work/pg/socket" 2>/dev/null || echo "$work/pg")
+    db="postgresql:///run?host=$socket&user=kmdta"
+fi
+# kmdta ARGS started in the run's folder (exec: a kill reaches the program itself).
+k() { (cd "$work/run" && exec "$kmdta" "$@"); }
 
 echo "Demo-Datenbank mit $entries Lastschriften ..."
 "$kmdta" demo "$work/template" --entries "$entries" >/dev/null
 "$kmdta" db export "$work/template/demo.kdb" KMDTA_Lastschriften --format json >"$work/original.json"
 
+fresh() {
+    rm -rf "$work/run"
+    if [ -z "$server" ]; then
+        cp -a "$work/template" "$work/run"
+        return
+    fi
+    mkdir "$work/run"
+    cp -r "$work/template/Bankdaten" "$work/run/"
+    psql -q "postgresql:///postgres?host=$socket&user=kmdta" \
+        -c "SET client_min_messages = warning" -c "DROP DATABASE IF EXISTS run WITH (FORCE)" \
+        -c "CREATE DATABASE run"
+    "$kmdta" db copy "$work/template/demo.kdb" "$db" >/dev/null
+}
+
 # How long one undisturbed run takes: the kills fall within that time.
-cp -a "$work/template" "$work/run"
+fresh
 start=$(date +%s%N)
-"$kmdta" sepa "$work/run/demo.kdb" --ui batch >/dev/null 2>&1
+k sepa "$db" --ui batch >/dev/null 2>&1
 duration_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 echo "Ein ungestörter Lauf dauert $duration_ms ms."
 
@@ -53,7 +87,7 @@ echo "Ein ungestörter Lauf dauert $duration_ms ms."
 # "lost repeated other" (other: files without note or backup copy, incomplete or temporary
 # files) and explains every finding on stderr.
 check() {
-    "$kmdta" db export "$work/run/demo.kdb" KMDTA_Lastschriften --format json >"$work/list.json"
+    "$kmdta" db export "$db" KMDTA_Lastschriften --format json >"$work/list.json"
     python3 - "${check_original:-$work/original.json}" "$work/list.json" "$work/run/AddOns/KMDTA" "$1" <<'EOF'
 import collections, json, os, re, sys
 original, listed, folder, label = sys.argv[1:5]
@@ -109,14 +143,13 @@ record() {  # SCENARIO "lost repeated other" [FILES OVERWRITTEN]
     t_repeated[$1]=$(( ${t_repeated[$1]:-0} + repeated ))
     t_other[$1]=$(( ${t_other[$1]:-0} + other ))
 }
-fresh() { rm -rf "$work/run"; cp -a "$work/template" "$work/run"; }
-again() { "$kmdta" sepa "$work/run/demo.kdb" --ui batch >/dev/null 2>&1 || true; }
+again() { k sepa "$db" --ui batch >/dev/null 2>&1 || true; }
 
 want kill && echo "Abbruch mit SIGKILL zu einem zufälligen Zeitpunkt, $tries Versuche ..."
 want kill && for ((i = 1; i <= tries; i++)); do
     fresh
-    "$kmdta" sepa "$work/run/demo.kdb" --ui batch >/dev/null 2>&1 &
-    pid=$!
+    (cd "$work/run" && exec "$kmdta" sepa "$db" --ui batch >/dev/null 2>&1) &
+    pid=$!  # the program itself (exec), for the kill
     sleep "$(awk -v d="$duration_ms" -v r="$RANDOM" 'BEGIN { printf "%.3f", d * 1.1 * r / 32768 / 1000 }')"
     kill -9 "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
@@ -127,8 +160,8 @@ done
 want twice && echo "Zwei Läufe gleichzeitig, 5 Versuche ..."
 want twice && for ((i = 1; i <= 5; i++)); do
     fresh
-    "$kmdta" sepa "$work/run/demo.kdb" --ui batch >/dev/null 2>"$work/a.err" & a=$!
-    "$kmdta" sepa "$work/run/demo.kdb" --ui batch >/dev/null 2>"$work/b.err" & b=$!
+    k sepa "$db" --ui batch >/dev/null 2>"$work/a.err" & a=$!
+    k sepa "$db" --ui batch >/dev/null 2>"$work/b.err" & b=$!
     sa=0; sb=0
     wait "$a" || sa=$?
     wait "$b" || sb=$?
@@ -143,9 +176,9 @@ want writer && echo "Lauf, während ein anderes Programm dieselbe Datenbank schr
 want writer && for ((i = 1; i <= 5; i++)); do
     fresh
     ( for ((k = 0; k < 20; k++)); do
-          "$kmdta" db property "$work/run/demo.kdb" KMDTA_Test "$k" >/dev/null 2>&1 || echo "  [writer $i] db property failed" >&2
+          k db property "$db" KMDTA_Test "$k" >/dev/null 2>&1 || echo "  [writer $i] db property failed" >&2
       done ) & w=$!
-    "$kmdta" sepa "$work/run/demo.kdb" --ui batch >/dev/null 2>&1 || echo "  [writer $i] run failed" >&2
+    k sepa "$db" --ui batch >/dev/null 2>&1 || echo "  [writer $i] run failed" >&2
     wait "$w"
     again
     record writer "$(check "writer $i")"
@@ -160,7 +193,7 @@ elif [ "$(id -u)" -eq 0 ]; then
         mkdir -p "$work/run/AddOns/KMDTA/Austauschdateien"
         mount -t tmpfs -o size=256k tmpfs "$work/run/AddOns/KMDTA/Austauschdateien"
         status=0
-        "$kmdta" sepa "$work/run/demo.kdb" --ui batch >/dev/null 2>"$work/full.err" || status=$?
+        k sepa "$db" --ui batch >/dev/null 2>"$work/full.err" || status=$?
         [ "$status" -ne 0 ] || echo "  [full $i] the run reported success on a full folder" >&2
         record full "$(check "full $i")"
         umount "$work/run/AddOns/KMDTA/Austauschdateien"
@@ -241,7 +274,7 @@ if want planted; then
         python3 "$work/planter.py" "$work/run" "$outside" "$work/stop" "$work/original.json" &
         planter=$!
         status=0
-        "$kmdta" sepa "$work/run/demo.kdb" --ui batch >/dev/null 2>"$work/planted.err" || status=$?
+        k sepa "$db" --ui batch >/dev/null 2>"$work/planted.err" || status=$?
         touch "$work/stop"
         wait "$planter"
         links=$(find "$work/run/AddOns/KMDTA" -type l | wc -l)
@@ -350,7 +383,11 @@ office_cases() {
         record symlink "$(check "symlink $i")"
     done
 }
-office_cases
+if [ -z "$server" ]; then
+    office_cases
+else
+    echo "Büro: übersprungen (die Fälle kopieren und verknüpfen die Datenbankdatei)."
+fi
 
 echo
 printf '%-50s %6s %6s %9s %7s %11s\n' "case" "tries" "lost" "repeated" "other" "overwritten"

@@ -7,6 +7,7 @@
 set(KMDTA_TEST_HOOK_ROWS
   KMDTA_NOW         src/host/Clock.cpp          kmdta_host   # fixes "now"
   KMDTA_PAYLIB      src/sepa/modDTA30.cpp       kmdta_sepa   # loads another payment library
+  KMDTA_COMPUTER    src/common/Computer.cpp     kmdta_common # names another computer
 )
 # tests/release checks that the release build's objects of these sources name no variable.
 if(CMAKE_SCRIPT_MODE_FILE OR NOT KMDTA_TEST_HOOKS)

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <set>
 
+#include "common/CFiles.h"
+#include "common/Computer.h"
 #include "common/OwnFiles.h"
 
 namespace kmdta {
@@ -102,19 +104,51 @@ struct Pending {
     std::string final;
 };
 
-std::vector<Pending> ParseJournal(const std::string& text) {
-    std::vector<Pending> out;
+// The journal entry of a unit: a line "computer<TAB>name<TAB>base folder" first, then its
+// renames. An entry of an older version has the renames alone. A rename's line holds one
+// TAB, the place's two: the escaping keeps every other TAB out of a line.
+constexpr std::string_view kPlaceMark = "computer";
+
+struct Journal {
+    std::optional<UnitPlace> place;  // none in an entry of an older version
+    std::vector<Pending> files;
+};
+
+std::string PlaceLine(const UnitPlace& place) {
+    return std::string(kPlaceMark) + "\t" + Escape(place.computer) + "\t" + Escape(place.folder) +
+           "\n";
+}
+
+Journal ParseJournal(const std::string& text) {
+    Journal out;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         const std::string_view line(text.data() + start, end - start);
         const size_t tab = line.find('\t');
-        if (tab != std::string_view::npos)
-            out.push_back({Unescape(line.substr(0, tab)), Unescape(line.substr(tab + 1))});
+        const size_t second = tab == std::string_view::npos ? tab : line.find('\t', tab + 1);
+        if (second != std::string_view::npos) {
+            if (line.substr(0, tab) == kPlaceMark)
+                out.place = UnitPlace{Unescape(line.substr(tab + 1, second - tab - 1)),
+                                      Unescape(line.substr(second + 1))};
+        } else if (tab != std::string_view::npos) {
+            out.files.push_back({Unescape(line.substr(0, tab)), Unescape(line.substr(tab + 1))});
+        }
         start = end + 1;
     }
     return out;
+}
+
+// The place of this program's units: this computer and the database's folder.
+UnitPlace PlaceHere(const host::Database& db) {
+    return {ThisComputer(), CFiles().GetFilePath(db.DatabaseFileName())};
+}
+
+// A unit whose entry names another computer.
+std::optional<UnitPlace> Elsewhere(const Journal& journal) {
+    if (journal.place && journal.place->computer != ThisComputer()) return journal.place;
+    return std::nullopt;
 }
 
 bool Exists(const std::string& path) {
@@ -229,7 +263,7 @@ bool FileUnit::Seal(std::string& error) {
 
 void FileUnit::Record(host::Database& db) {
     assert(state_ == State::Sealed);
-    std::string journal;
+    std::string journal = PlaceLine(PlaceHere(db));
     for (const auto& f : files_) journal += Escape(f.temp) + "\t" + Escape(f.final) + "\n";
     db.WriteJournal(kJournalPendingFiles, journal);
     state_ = State::Recorded;
@@ -269,14 +303,32 @@ void FileUnit::RemovePrivateFolders() noexcept {
     privateFolders_.clear();
 }
 
+std::optional<UnitPlace> UnitOfAnotherComputer(host::Database& db) {
+    return Elsewhere(ParseJournal(db.ReadJournal(kJournalPendingFiles)));
+}
+
+std::string InterruptedElsewhereText(const UnitPlace& place) {
+    return "Auf dem Rechner \"" + place.computer + "\" ist im Ordner \"" + place.folder +
+           "\" ein Zahlungslauf unterbrochen worden; seine Dateien liegen dort.\r\nEr wird beim "
+           "nächsten Start eines Zahlungslaufs oder einer Wiederherstellung auf \"" +
+           place.computer +
+           "\" abgeschlossen; bis dahin kann hier kein Lauf starten. Es wurde nichts verändert.";
+}
+
 void FinishInterruptedWork(host::Database& db, const std::vector<std::string>& folders) {
-    const std::string journal = db.ReadJournal(kJournalPendingFiles);
-    if (!journal.empty()) {
+    const std::string text = db.ReadJournal(kJournalPendingFiles);
+    if (!text.empty()) {
+        const Journal journal = ParseJournal(text);
+        // Another computer's files are out of reach here, and names in its folders may mean
+        // other files in ours: nothing of the unit is touched.
+        if (const auto elsewhere = Elsewhere(journal))
+            throw host::AutomationError(host::err::PermissionDenied, "FinishInterruptedWork",
+                                        InterruptedElsewhereText(*elsewhere));
         // The commit that wrote the entry may not have reached the disk before the
         // interruption; it must before its files get their final names.
         db.MakeDurable();
         std::string error;
-        if (!RenameAll(ParseJournal(journal), error))
+        if (!RenameAll(journal.files, error))
             throw host::AutomationError(host::err::PermissionDenied, "FinishInterruptedWork",
                                         "Eine Datei des unterbrochenen Laufs kann nicht "
                                         "umbenannt werden: " +

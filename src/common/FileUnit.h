@@ -29,9 +29,15 @@
 // failed and was undone) removes the temporary files. After an interruption, FinishInterruptedWork
 // at the next start publishes a recorded unit whose transaction was committed, and removes
 // the temporary files of every unit that never was.
+//
+// Several computers may share one database (on a server), each with folders of its own. The
+// journal entry therefore also names the computer and the base folder of the unit's files:
+// only that computer can reach them, so only a start there finishes the unit. A start on
+// another computer leaves it as it is and refuses to run until then.
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,8 +66,9 @@ public:
     // in `error`, when a file is missing or cannot be flushed, when a temporary name no
     // longer holds a file of ours (a link planted at it), or when a final name is taken.
     bool Seal(std::string& error);
-    // Records the renames in the journal of `db`; call inside the transaction that commits
-    // the unit's database changes. Raises the host's error when the write fails.
+    // Records the renames in the journal of `db`, with this computer and the database's
+    // folder (UnitPlace); call inside the transaction that commits the unit's database
+    // changes. Raises the host's error when the write fails.
     void Record(host::Database& db);
     // After the commit: makes it durable, renames the files to their final names (never over
     // anything there, a link included) and clears the journal. False, with the reason, when that
@@ -95,9 +102,26 @@ inline constexpr const char* kJournalPendingFiles = "KMDTA_PendingFiles";
 // payment library leaves while it writes?
 bool IsUnfinishedWriteName(const std::string& name);
 
+// Where the files of a recorded unit lie: the computer that wrote them (ThisComputer) and the
+// add-on's base folder there (the database's folder; for a database on a server, the folder
+// the program was started in).
+struct UnitPlace {
+    std::string computer;
+    std::string folder;
+};
+
+// The place of the unit the journal of `db` names when its files lie on another computer,
+// out of reach of this one; none when no unit waits or when it is this computer's. An entry
+// written before the journal named computers counts as this computer's.
+std::optional<UnitPlace> UnitOfAnotherComputer(host::Database& db);
+
+// What a start on another computer is told about such a unit.
+std::string InterruptedElsewhereText(const UnitPlace& place);
+
 // Finishes what an interrupted run left: publishes the unit the journal names (its
 // transaction was committed) and removes every other temporary file in `folders`. Raises
-// the host's error when the journal cannot be read or cleared.
+// the host's error when the journal cannot be read or cleared, and, touching nothing, when
+// the unit is another computer's (UnitOfAnotherComputer).
 void FinishInterruptedWork(host::Database& db, const std::vector<std::string>& folders);
 
 }  // namespace kmdta

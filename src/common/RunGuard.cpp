@@ -46,10 +46,7 @@ std::vector<std::string> OutputFolders(const std::string& base) {
     return out;
 }
 
-RunGuard::~RunGuard() {
-    if (databaseLock_ && gDB) gDB->UnlockRuns();
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-}
+RunGuard::~RunGuard() { Release(); }
 
 std::string RunLockFile(const std::string& sDb) {
     std::error_code ec;
@@ -97,17 +94,37 @@ bool RunGuard::Begin() {
 
     CFiles files;
     try {
+        // A unit another computer left unfinished waits for that computer: its files are out
+        // of reach here, and the journal holds one unit, so a run here would write over its
+        // entry and its files would never get their final names.
+        if (const auto elsewhere = UnitOfAnotherComputer(*gDB)) {
+            Release();
+            Tell(InterruptedElsewhereText(*elsewhere));
+            return false;
+        }
         host::Transaction transaction(*gDB);
         FinishInterruptedWork(*gDB, OutputFolders(files.GetFilePath(sDb)));
         gDB->WriteJournal(kJournalLastStart, host::Date::Now().Format("yyyy-MM-dd hh:mm:ss"));
         transaction.Commit();
     } catch (const std::exception& e) {
+        Release();
         Tell(ReadOnlyText(sDb, e.what()));
-        ::close(fd_);
-        fd_ = -1;
         return false;
     }
     return true;
+}
+
+void RunGuard::Release() noexcept {
+    if (databaseLock_ && gDB) {
+        try {
+            gDB->UnlockRuns();
+        } catch (...) {
+            // The lock ends with the program's connection anyway.
+        }
+    }
+    databaseLock_ = false;
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    fd_ = -1;
 }
 
 }  // namespace kmdta

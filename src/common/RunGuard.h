@@ -17,10 +17,14 @@ public:
     // Takes the run lock of the database gDB (a lock file beside its real file, held until the
     // guard ends; the operating system releases it when the process dies), checks that the database
     // can be written and finishes interrupted work (FinishInterruptedWork) in the add-on's folders.
-    // False, after a message to the user, when any of that fails; nothing has been changed then.
+    // False, after a message to the user, when any of that fails or when another computer left
+    // a unit unfinished (UnitOfAnotherComputer); nothing has been changed then.
     bool Begin();
 
 private:
+    // Lets go of both locks.
+    void Release() noexcept;
+
     int fd_ = -1;
     bool databaseLock_ = false;  // the database's own run lock (host::Database::TryLockRuns)
 };

@@ -13,6 +13,7 @@
 #include "common/FileUnit.h"
 #include "common/Globals.h"
 #include "host/AutomationError.h"
+#include "support/Environment.h"
 #include "support/ScratchFolder.h"
 
 using namespace kmdta;
@@ -64,6 +65,72 @@ TEST_F(FileUnitDurability, PublishWaitsForADurableCommitAndTheNextStartFinishes)
     FinishInterruptedWork(db_, {dir_});
     EXPECT_TRUE(fs::exists(final_));
     EXPECT_FALSE(fs::exists(temp_));
+    EXPECT_EQ(db_.ReadJournal(kJournalPendingFiles), "");
+}
+
+// Computers sharing one database: a unit's files lie in the folders of the computer that
+// wrote them, so only a start there finishes it; a start elsewhere touches nothing of it.
+TEST_F(FileUnitDurability, OnlyTheComputerThatWroteAUnitFinishesIt) {
+    FileUnit unit;
+    {
+        test::ScopedEnv computer("KMDTA_COMPUTER", "Buchhaltung-1");
+        CommitOneFile(unit);
+        EXPECT_FALSE(UnitOfAnotherComputer(db_).has_value());
+        // Interrupted after its commit: the files keep their temporary names.
+        db_.durableFails = true;
+        std::string error;
+        EXPECT_FALSE(unit.Publish(db_, error));
+        db_.durableFails = false;
+    }
+    const std::string journal = db_.ReadJournal(kJournalPendingFiles);
+    // A temporary file of the other computer's own, in a folder of the same name there.
+    const std::string ownTemp = dir_ + "/.Gutschriften.xml.kmdta-part";
+    std::ofstream(ownTemp) << "halb";
+
+    {
+        test::ScopedEnv computer("KMDTA_COMPUTER", "Buchhaltung-2");
+        const auto elsewhere = UnitOfAnotherComputer(db_);
+        ASSERT_TRUE(elsewhere);
+        EXPECT_EQ(elsewhere->computer, "Buchhaltung-1");
+        EXPECT_EQ(elsewhere->folder, "/nowhere");  // the database's folder
+        const std::string text = InterruptedElsewhereText(*elsewhere);
+        for (const char* part :
+             {"Auf dem Rechner \"Buchhaltung-1\" ist im Ordner \"/nowhere\" ein Zahlungslauf "
+              "unterbrochen worden",
+              "Es wurde nichts verändert."})
+            EXPECT_NE(text.find(part), std::string::npos) << text;
+        try {
+            FinishInterruptedWork(db_, {dir_});
+            ADD_FAILURE() << "finished another computer's unit";
+        } catch (const host::AutomationError& e) {
+            EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
+        }
+        ExpectWaitingUnderTemporaryName();
+        EXPECT_EQ(db_.ReadJournal(kJournalPendingFiles), journal);
+        EXPECT_TRUE(fs::exists(ownTemp));
+    }
+
+    test::ScopedEnv computer("KMDTA_COMPUTER", "Buchhaltung-1");
+    FinishInterruptedWork(db_, {dir_});
+    EXPECT_TRUE(fs::exists(final_));
+    EXPECT_FALSE(fs::exists(temp_));
+    EXPECT_FALSE(fs::exists(ownTemp));
+    EXPECT_EQ(db_.ReadJournal(kJournalPendingFiles), "");
+}
+
+// An entry written before the journal named computers: its files are taken to be here, and
+// the next start finishes it as before.
+TEST_F(FileUnitDurability, AnEntryWithoutAComputerIsFinishedHere) {
+    const std::string privateFolder = dir_ + "/.kmdta-part-alt123";
+    fs::create_directory(privateFolder);
+    temp_ = privateFolder + "/Lastschriften.xml";
+    std::ofstream(temp_) << "<Document/>";
+    db_.WriteJournal(kJournalPendingFiles, temp_ + "\t" + final_ + "\n");
+    test::ScopedEnv computer("KMDTA_COMPUTER", "irgendwo");
+    EXPECT_FALSE(UnitOfAnotherComputer(db_).has_value());
+    FinishInterruptedWork(db_, {dir_});
+    EXPECT_TRUE(fs::exists(final_));
+    EXPECT_FALSE(fs::exists(privateFolder));
     EXPECT_EQ(db_.ReadJournal(kJournalPendingFiles), "");
 }
 
