@@ -8,6 +8,7 @@
 #include "hostapp/MainWindow.h"
 #include "hostapp/WindowSession.h"
 #include "hostdb/ExpressionEditorDialog.h"
+#include "hostdb/PgConnection.h"
 #include "ui/QtUserInteraction.h"
 
 namespace kmdta::app {
@@ -59,7 +60,7 @@ private:
         };
         QString error;
         if (!session.Start(QString::fromStdString(file_), error))
-            return Fail(file_ + ": " + error.toStdString());
+            return Fail(hostdb::RedactedUri(file_) + ": " + error.toStdString());
         if (screenshot_.empty()) return QApplication::exec();
         QApplication::processEvents();
         if (!session.Window()->grab().save(QString::fromStdString(screenshot_), "PNG"))

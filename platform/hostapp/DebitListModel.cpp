@@ -1,5 +1,6 @@
 #include "DebitListModel.h"
 
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 
@@ -29,14 +30,14 @@ host::Variant TextOrNull(const std::string& s) {
     return s.empty() ? host::Variant(host::Null{}) : host::Variant(s);
 }
 
-// "[1,2,3]": the record numbers of a page as one bound value.
-std::string JsonList(const std::vector<std::int64_t>& records) {
-    std::string json = "[";
+// "1,2,3": the record numbers of a page as one bound value.
+std::string CommaList(const std::vector<std::int64_t>& records) {
+    std::string list;
     for (size_t i = 0; i < records.size(); ++i) {
-        if (i) json += ',';
-        json += std::to_string(records[i]);
+        if (i) list += ',';
+        list += std::to_string(records[i]);
     }
-    return json + "]";
+    return list;
 }
 
 // An entry from a row of the page statement (DebitListQueries.h, kRowColumns).
@@ -158,7 +159,8 @@ std::array<DebitListModel::Order, 2> DebitListModel::ReadOrder(std::optional<boo
     if (!table_) return result;
     host::Query& q = Prepared(OrderSql(column, order == Qt::DescendingOrder));
     q.Start({AreaValue(refused), TextOrNull(search), TextOrNull(compact),
-             host::Variant(static_cast<long long>(limit < 0 ? -1 : limit))});
+             host::Variant(limit < 0 ? std::numeric_limits<long long>::max()
+                                     : static_cast<long long>(limit))});
     while (q.Next()) {
         Order& area = result[q.Integer(3) ? 1 : 0];
         area.records.push_back(q.Integer(0));
@@ -183,7 +185,7 @@ std::vector<DebitRow> DebitListModel::ReadRows(const std::vector<std::int64_t>& 
     std::unordered_map<std::int64_t, size_t> at;
     for (size_t i = 0; i < records.size(); ++i) at.emplace(records[i], i);
     host::Query& q = Prepared(kRowsSql);
-    q.Start({host::Variant(JsonList(records))});
+    q.Start({host::Variant(CommaList(records))});
     while (q.Next())
         if (auto it = at.find(q.Integer(static_cast<int>(RowColumn::rcRecord))); it != at.end())
             rows[it->second] = RowOf(q);

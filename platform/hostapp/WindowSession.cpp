@@ -7,6 +7,7 @@
 #include "RecentFiles.h"
 #include "host/AutomationError.h"
 #include "hostdb/HostDb.h"
+#include "hostdb/PgConnection.h"
 
 namespace hostapp {
 
@@ -27,7 +28,8 @@ WindowSession::~WindowSession() {
 }
 
 bool WindowSession::Start(const QString& file, QString& error) {
-    const bool missing = !QFileInfo::exists(file);
+    // A database on a server is not made here: opening it says whether it is there.
+    const bool missing = !hostdb::IsServerUri(file.toStdString()) && !QFileInfo::exists(file);
     if (missing && !askCreate(file)) {
         error = QStringLiteral("Die Datenbank gibt es nicht; sie wurde nicht angelegt.");
         return false;

@@ -1,5 +1,8 @@
 #include "hostdb/Fold.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace hostdb {
 namespace {
 
@@ -37,6 +40,14 @@ void FoldFunction(sqlite3_context* ctx, int, sqlite3_value** args) {
     const std::string folded = LowerLetters(
         std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(size)));
     sqlite3_result_text(ctx, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
+// The collation "C" of a server: texts compared by their bytes, as SQLite's BINARY does. A
+// question may then name it on both engines, e.g. to order by lower(x COLLATE "C").
+int CompareBytes(void*, int leftSize, const void* left, int rightSize, const void* right) {
+    const int common = std::min(leftSize, rightSize);
+    const int order = common > 0 ? std::memcmp(left, right, static_cast<size_t>(common)) : 0;
+    return order != 0 ? order : leftSize - rightSize;
 }
 
 }  // namespace
@@ -81,6 +92,7 @@ std::string FoldFunctionSql() {
 void RegisterFold(sqlite3* db) {
     sqlite3_create_function(db, "fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                             nullptr, FoldFunction, nullptr, nullptr);
+    sqlite3_create_collation(db, "C", SQLITE_UTF8, nullptr, CompareBytes);
 }
 
 }  // namespace hostdb

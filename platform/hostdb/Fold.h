@@ -16,7 +16,7 @@ std::string LowerLetters(std::string_view text);
 // A to Z only, whatever the server's locale; the letters beyond are translated.
 std::string FoldFunctionSql();
 
-// Makes fold() known to the statements of `db`.
+// Makes fold() and the server's collation "C" (by bytes) known to the statements of `db`.
 void RegisterFold(sqlite3* db);
 
 }  // namespace hostdb

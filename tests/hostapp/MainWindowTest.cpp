@@ -47,7 +47,7 @@ protected:
     void SetUp() override {
         WindowFixture::SetUp();
         ui_ = UseScriptedUI<RecordingUI>();
-        OpenDemo();
+        if (!OpenDemo(-1, engine_)) GTEST_SKIP() << kmdta::test::PgUnavailableReason();
         ShowWindow().writeBackHook = [](const hostapp::WriteBackPlan&) { return false; };
     }
 
@@ -83,7 +83,17 @@ protected:
     }
 
     RecordingUI* ui_ = nullptr;
+    kmdta::test::Engine engine_ = kmdta::test::Engine::SQLite;
 };
+
+// The same on each engine: where the window's list and its entries are what a test is about.
+class MainWindowEngineTest : public MainWindowTest,
+                             public ::testing::WithParamInterface<kmdta::test::Engine> {
+protected:
+    MainWindowEngineTest() { engine_ = GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Engines, MainWindowEngineTest, kmdta::test::kAllEngines,
+                         kmdta::test::EngineName);
 
 TEST_F(MainWindowTest, CollectRunCorrectRunAgainAndRestore) {
     const int dtausEntries = Waiting();  // the demo's legacy entries
@@ -188,7 +198,7 @@ TEST_F(MainWindowTest, CollectRunCorrectRunAgainAndRestore) {
 
 // Entries added, edited and removed by hand are saved through SaveDebitEntries with the
 // SEPA values the host writes; an entry typed in by hand is sent like a collected one.
-TEST_F(MainWindowTest, EntriesAddedEditedAndRemovedByHand) {
+TEST_P(MainWindowEngineTest, EntriesAddedEditedAndRemovedByHand) {
     auto& db = app_->GetDatabase();
     const int before = Waiting();
     const auto addEntry = [](hostapp::EntryDialog& dialog) {
@@ -459,18 +469,20 @@ TEST_F(MainWindowTest, BankDataGoToTheFolderTheDatabaseNames) {
 // A list longer than the page an area reads on opening: the rows beyond it come in the same
 // order, the totals count every entry, and after another sort the entry a view is on, far down
 // the list, is still the current one.
-class LongListTest : public hostapp::test::WindowFixture {
+class LongListTest : public hostapp::test::WindowFixture,
+                     public ::testing::WithParamInterface<kmdta::test::Engine> {
 protected:
     LongListTest() : WindowFixture("hostapp-long") {}
     void SetUp() override {
         WindowFixture::SetUp();
         UseScriptedUI();
-        OpenDemo(300);
+        if (!OpenDemo(300, GetParam())) GTEST_SKIP() << kmdta::test::PgUnavailableReason();
         ShowWindow();
     }
 };
+INSTANTIATE_TEST_SUITE_P(Engines, LongListTest, kmdta::test::kAllEngines, kmdta::test::EngineName);
 
-TEST_F(LongListTest, RowsBeyondTheFirstPageKeepOrderAndPlace) {
+TEST_P(LongListTest, RowsBeyondTheFirstPageKeepOrderAndPlace) {
     QTableView* view = window_->WaitingView();
     QAbstractItemModel* m = view->model();
     ASSERT_EQ(m->rowCount(), 303);  // and the demo's three DTAUS entries

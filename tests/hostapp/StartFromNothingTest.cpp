@@ -306,6 +306,26 @@ TEST_F(StartFromNothingTest, AMissingDatabaseIsCreatedOnlyWhenConfirmed) {
     EXPECT_TRUE(Window().isVisible());
 }
 
+// Started on a database on a server: one that is there opens without a question, with its
+// list; one that is not is neither asked about nor made.
+TEST_F(StartFromNothingTest, ADatabaseOnAServerOpensWithoutAQuestion) {
+    KMDTA_PG_DATABASE_OR_SKIP(server);
+    hostdb::CreateDatabase(*server);
+    QString error;
+    ASSERT_TRUE(session_->Start(QString::fromStdString(*server), error)) << error.toStdString();
+    EXPECT_TRUE(ui_->messages.empty());
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_EQ(Rows(Window().WaitingView()), 0);
+
+    const std::string missing =
+        server->substr(0, server->find('?')) + "_fehlt" + server->substr(server->find('?'));
+    hostapp::WindowSession other(false);
+    EXPECT_FALSE(other.Start(QString::fromStdString(missing), error));
+    EXPECT_TRUE(ui_->messages.empty());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(other.Window(), nullptr);
+}
+
 // Open and the recent files: the window moves to the other database; a file that cannot be
 // opened leaves it where it was; the list keeps at most eight files that still exist.
 TEST_F(StartFromNothingTest, OpenAndRecentFilesSwitchTheWindow) {

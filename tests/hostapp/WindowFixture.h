@@ -27,7 +27,9 @@
 #include "hostapp/CollectDialog.h"
 #include "hostapp/DebitListModel.h"
 #include "hostapp/MainWindow.h"
+#include "hostdb/Copy.h"
 #include "hostdb/HostDb.h"
+#include "support/Engines.h"
 #include "support/ScratchFolder.h"
 #include "ui/ScreenFit.h"
 
@@ -63,6 +65,7 @@ protected:
         window_.reset();  // before the application it works on and the front end it took
         app_.reset();
         if (previous_) host::SetUI(std::move(previous_));
+        if (!previousFolder_.empty()) fs::current_path(previousFolder_);
     }
 
     // Puts a scripted front end of type `UI` in place of the one in force (until TearDown).
@@ -77,15 +80,27 @@ protected:
 
     // Makes the demo database in the scratch folder and opens it with database rights (the
     // creditor's data and the tables need them); with `entries`, that many direct debits in the
-    // list instead of the sample source records.
-    void OpenDemo(long entries = -1) {
+    // list instead of the sample source records. On the server engine the demo is copied into
+    // a test database there, and the scratch folder becomes the current one, where a server
+    // database keeps its folders; false when this machine has no server.
+    bool OpenDemo(long entries = -1, kmdta::test::Engine engine = kmdta::test::Engine::SQLite) {
         kmdta::demo::DemoOptions options;
         options.dir = dir_.string();
         options.entries = entries;
-        const std::string file = kmdta::demo::CreateDemo(options);
+        std::string file = kmdta::demo::CreateDemo(options);
+        if (engine == kmdta::test::Engine::PostgreSQL) {
+            const auto server = kmdta::test::PgTestDatabase();
+            if (!server) return false;
+            hostdb::CopyReport report;
+            hostdb::CopyDatabase(file, *server, report);
+            previousFolder_ = fs::current_path();
+            fs::current_path(dir_);
+            file = *server;
+        }
         hostdb::OpenOptions open;
         open.databaseRights = true;
         app_ = hostdb::OpenApplication(file, open);
+        return true;
     }
 
     // The window on the open database, shown (at `size` when given) and exposed.
@@ -206,6 +221,7 @@ protected:
     std::unique_ptr<host::UserInteraction> previous_;
     std::unique_ptr<host::Application> app_;
     std::unique_ptr<MainWindow> window_;
+    fs::path previousFolder_;  // the current folder before a server database's
 };
 
 }  // namespace hostapp::test
