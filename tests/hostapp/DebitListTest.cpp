@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/Host.h"
@@ -179,7 +180,13 @@ TEST_P(DebitListTest, SearchFindsPayersPurposesAccountsAndAmountsAsShown) {
 struct SortKey {
     long long number = 0;
     std::string text;
-    auto operator<=>(const SortKey&) const = default;
+    // Not a defaulted <=>: clang-tidy 14 takes its synthesized comparison with 0 for a null
+    // pointer constant (modernize-use-nullptr).
+    bool operator<(const SortKey& o) const {
+        return std::tie(number, text) < std::tie(o.number, o.text);
+    }
+    bool operator<=(const SortKey& o) const { return !(o < *this); }
+    bool operator>=(const SortKey& o) const { return !(*this < o); }
 };
 SortKey KeyOf(const DebitRow& row, int column) {
     const auto text = [](std::string s) {
