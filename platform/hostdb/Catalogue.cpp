@@ -3,6 +3,7 @@
 #include <set>
 
 #include "host/AutomationError.h"
+#include "host/DebitList.h"
 #include "hostdb/Fold.h"
 #include "hostdb/Names.h"
 
@@ -225,11 +226,15 @@ void InsertFieldRow(Connection& conn, std::int64_t tableId, int pos, const Field
 
 // The column definition of field `pos`, in the engine's types.
 std::string ColumnDef(const Dialect& d, int pos, FieldType type) {
-    const char* const types[] = {d.text, d.real, d.integer, d.real, d.integer};
-    return Column(pos) + " " + types[static_cast<int>(type)];
+    return Column(pos) + " " + ColumnType(d, type);
 }
 
 }  // namespace
+
+const char* ColumnType(const Dialect& sql, FieldType type) {
+    const char* const types[] = {sql.text, sql.real, sql.integer, sql.real, sql.integer};
+    return types[static_cast<int>(type)];
+}
 
 void Catalogue::CreateTable(Connection& conn, std::string_view name, std::string_view display,
                             const std::vector<FieldDef>& fields) {
@@ -259,7 +264,11 @@ void Catalogue::MakeTable(Connection& conn, const TableDef& t) {
         "CREATE TABLE " + t.Physical() + "(" + conn.Sql().recordId + ", oid TEXT NOT NULL UNIQUE";
     for (size_t i = 0; i < t.fields.size(); ++i)
         ddl += "," + ColumnDef(conn.Sql(), static_cast<int>(i), t.fields[i].type);
-    conn.Exec(ddl + ")");
+    ddl += ")";
+    // The backup and the archive of the debit list only ever get new records.
+    if (t.name != host::debits::kBackup && t.name != host::debits::kArchive)
+        ddl += conn.Sql().rewrittenTable;
+    conn.Exec(ddl);
 }
 
 void Catalogue::AddField(Connection& conn, std::string_view table, const FieldDef& field) {

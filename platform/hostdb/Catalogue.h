@@ -61,6 +61,8 @@ struct TableDef {
 // empty values as '' or 0 so that they sort first and compare as values.
 std::string KeyExpr(const Dialect& sql, const TableDef& table, int field);
 std::string Column(int field);
+// The engine's column type that holds values of a field type (Codec.h).
+const char* ColumnType(const Dialect& sql, FieldType type);
 
 class Catalogue {
 public:

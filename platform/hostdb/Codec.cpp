@@ -113,6 +113,26 @@ void BindField(Statement& st, int pos, FieldType type, const Variant& value) {
     }
 }
 
+std::optional<std::string> ServerFieldText(FieldType type, const Variant& value) {
+    if (value.IsNull() || value.IsEmpty()) {
+        if (type == FieldType::Text) return std::string();
+        return std::nullopt;
+    }
+    switch (type) {
+        case FieldType::Text:
+            return value.ToText();
+        case FieldType::Number:
+            return NumberText(value.ToDouble());
+        case FieldType::Currency:
+            return NumberText(value.ToCurrency().scaled);
+        case FieldType::Date:
+            return NumberText(value.ToDate().serial);
+        case FieldType::Boolean:
+            return NumberText(static_cast<std::int64_t>(value.ToBool()));
+    }
+    return std::nullopt;
+}
+
 Variant ReadField(const Statement& st, int col, FieldType type) {
     if (st.IsNull(col))
         return type == FieldType::Text ? Variant(std::string()) : Variant(host::Null{});

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "host/Variant.h"
@@ -32,6 +33,8 @@ void ReadFieldInto(const Statement& st, int col, FieldType type, host::Variant& 
 // Binds a value already converted with ConvertToField. A text is bound by reference, not
 // copied: the statement must run before `value` changes or goes away.
 void BindField(Statement& st, int pos, FieldType type, const host::Variant& value);
+// What BindField sends a server for the value, as text; nullopt for NULL.
+std::optional<std::string> ServerFieldText(FieldType type, const host::Variant& value);
 host::Variant ReadField(const Statement& st, int col, FieldType type);
 
 // Values of any type (properties, variables): the Variant type goes into a kind column.

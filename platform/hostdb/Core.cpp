@@ -45,6 +45,7 @@ Core::Core(const std::string& file, Start start, bool rights)
       user_(CurrentUserName()),
       checkpointer_(file) {
     if (conn_.OnServer()) {
+        conn_.SetPending(&batch_);
         OpenOnServer(start, rights);
         return;
     }
@@ -125,6 +126,7 @@ void Core::OpenOnServer(Start start, bool rights) {
 Core::~Core() {
     tables_.clear();
     if (depth_ > 0) conn_.RollbackIfOpen();
+    conn_.SetPending(nullptr);
 }
 
 std::shared_ptr<TableImpl> Core::Table(std::string_view name) {
@@ -181,17 +183,20 @@ void Core::Commit() {
     }
     // Raises for a transaction SQLite has rolled back on its own, before COMMIT could
     // report success for the writes made after it.
+    // The writes held back go first (Connection::Exec), and their failure fails the commit.
     try {
         conn_.Exec("COMMIT");
     } catch (...) {
         depth_ = 0;
         ++snapshot_;
+        EndBatch();
         conn_.RollbackIfOpen();
         conn_.SetTransactionOpen(false);
         catalogue_.Load(conn_);
         FollowCatalogue();
         throw;
     }
+    EndBatch();
     conn_.SetTransactionOpen(false);
     depth_ = 0;
     if (!conn_.OnServer()) checkpointer_.Poke();
@@ -201,10 +206,14 @@ void Core::Rollback() {
     if (depth_ == 0)
         throw host::AutomationError(host::err::InvalidArgument, "hostdb",
                                     "Keine offene Transaktion");
+    // Writes held back since the savepoint (every savepoint sends those before it) are
+    // undone by not being sent.
+    batch_.Discard();
     SettlePositions(false);  // nothing may keep the rollback from happening
     --depth_;
     ++snapshot_;  // records read before may hold values that were just undone
     if (depth_ == 0) {
+        EndBatch();
         conn_.RollbackIfOpen();
         conn_.SetTransactionOpen(false);
     } else {

@@ -13,6 +13,7 @@
 #include "hostdb/Catalogue.h"
 #include "hostdb/Checkpointer.h"
 #include "hostdb/Sql.h"
+#include "hostdb/WriteBatch.h"
 
 namespace hostdb {
 
@@ -31,6 +32,7 @@ public:
     ~Core();
 
     Connection& Conn() { return conn_; }
+    const Connection& Conn() const { return conn_; }
     Catalogue& Cat() { return catalogue_; }
     bool Rights() const { return rights_; }
     const std::string& File() const { return file_; }
@@ -49,6 +51,10 @@ public:
     // Flushes the log, and with it every commit so far, to disk (host::Database::MakeDurable).
     void MakeDurable();
     int Depth() const { return depth_; }
+    // Until the open transaction ends, a server holds writes back and sends them in
+    // batches (WriteBatch.h); a file writes at once. Batch() is the batch while it lasts.
+    void BatchWrites() { batching_ = conn_.OnServer() && depth_ > 0; }
+    WriteBatch* Batch() { return batching_ ? &batch_ : nullptr; }
     // Names the view of the file this connection reads: 0 outside a transaction, where
     // another connection may change the file between two statements; inside one, a number
     // that stays the same until the transaction ends or a rollback undoes changes. A record
@@ -83,6 +89,10 @@ private:
     // Settles every table's put-off GoTop; with `mayFail` false a table that cannot is left
     // without a current record instead of throwing.
     void SettlePositions(bool mayFail);
+    void EndBatch() noexcept {
+        batching_ = false;
+        batch_.End();
+    }
 
     std::string file_;
     Connection conn_;
@@ -92,6 +102,8 @@ private:
     // Declared after conn_: it closes its own connection first, so that the program's
     // connection is the last one and leaves the file without a log behind it.
     Checkpointer checkpointer_;
+    WriteBatch batch_{conn_};
+    bool batching_ = false;
     int depth_ = 0;
     std::uint64_t snapshot_ = 0;
     std::unordered_map<std::int64_t, std::shared_ptr<TableImpl>> tables_;

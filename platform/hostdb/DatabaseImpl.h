@@ -63,6 +63,8 @@ public:
 
     bool TryLockRuns() override { return core_.TryLockRuns(); }
     void UnlockRuns() override { core_.UnlockRuns(); }
+    bool WorksInBatches() const override { return core_.Conn().OnServer(); }
+    void BatchWrites() override { core_.BatchWrites(); }
 
     Core& GetCore() { return core_; }
     ParserImpl& Parser() { return parser_; }

@@ -17,6 +17,7 @@ const Dialect kSqliteDialect{
     .tab = "char(9)",
     .tempSchema = "temp.",
     .noRows = "0",
+    .rewrittenTable = "",
 };
 
 // The write lock is an advisory lock of the transaction (released with it, also when the
@@ -41,6 +42,11 @@ const Dialect kServerDialect{
     .tab = "chr(9)",
     .tempSchema = "pg_temp.",
     .noRows = "false",
+    // A payment run rewrites the records it sends: the list entries get their marks, the
+    // mandates their last-use dates, the sources their confirmations, every one of them in a
+    // single transaction. Half of each page kept free lets the server write the new versions
+    // beside the old ones without touching the indexes; packed pages cost twice the time.
+    .rewrittenTable = " WITH (fillfactor = 50)",
 };
 
 const char* const kServerCompatibilitySql =

@@ -36,6 +36,8 @@ struct Dialect {
     // A table's temporary twin, made empty with the table's columns.
     const char* tempSchema;
     const char* noRows;  // a WHERE condition no row meets
+    // Appended to the CREATE TABLE of a host table whose records are rewritten in place.
+    const char* rewrittenTable;
 
     // The key an index orders a text field by, and what a value is compared with it as.
     std::string TextKey(std::string_view column) const;

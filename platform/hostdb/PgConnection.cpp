@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "host/AutomationError.h"
+#include "hostdb/Dialect.h"
 
 namespace hostdb {
 namespace {
@@ -201,7 +202,26 @@ void PgStatement::Prepare() {
     prepared_ = true;
 }
 
+// A write outside the host's transactions is a transaction of its own that takes the write
+// lock, as every writer does (Dialect::beginWrite): it waits for another writer's
+// transaction to end rather than change records between that one's reads and its writes.
 void PgStatement::Execute() {
+    const bool own = !readOnly_ && conn_.Status() == PQTRANS_IDLE;
+    if (!own) {
+        Run();
+        return;
+    }
+    conn_.Exec(kServerDialect.beginWrite);
+    try {
+        Run();
+        conn_.Exec("COMMIT");
+    } catch (...) {
+        PQclear(PQexec(conn_.get(), "ROLLBACK"));
+        throw;
+    }
+}
+
+void PgStatement::Run() {
     std::vector<const char*> values(values_.size());
     for (size_t i = 0; i < values_.size(); ++i) values[i] = null_[i] ? nullptr : values_[i].c_str();
     PGconn* pg = conn_.get();

@@ -85,6 +85,7 @@ public:
 
 private:
     void Execute();
+    void Run();    // the statement itself, in whatever transaction is open
     void Open();   // the cursor of a streamed read
     void Fetch();  // its next batch
     void Close() noexcept;

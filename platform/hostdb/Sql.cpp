@@ -106,18 +106,6 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     return *this;
 }
 
-namespace {
-
-// A number as text that the server reads back as the same number.
-template <typename N>
-std::string NumberText(N v) {
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return std::string(buffer, ec == std::errc() ? end : buffer);
-}
-
-}  // namespace
-
 Statement& Statement::Bind(int pos, std::int64_t v) {
     if (pg_) {
         pg_->Bind(pos, NumberText(v));
@@ -169,13 +157,25 @@ Statement& Statement::BindNull(int pos) {
 }
 
 void Statement::CheckTransaction() {
-    // On the server a statement of an aborted transaction fails by itself.
-    if (!pg_ && txn_ && txn_->open && !sqlite3_stmt_readonly(stmt_) && LostNow(db_, txn_))
-        ThrowLost();
+    // On the server a statement of an aborted transaction fails by itself; one whose batch
+    // of writes failed (MarkLost) is refused here.
+    if (pg_) {
+        if (txn_ && txn_->lost && !pg_->ReadOnly()) ThrowLost();
+        return;
+    }
+    if (txn_ && txn_->open && !sqlite3_stmt_readonly(stmt_) && LostNow(db_, txn_)) ThrowLost();
+}
+
+void Statement::SendPending() {
+    if (txn_ && txn_->pending && !txn_->pending->Empty()) txn_->pending->Send();
 }
 
 bool Statement::Step() {
-    if (pg_) return pg_->Step();
+    if (pg_) {
+        SendPending();
+        CheckTransaction();
+        return pg_->Step();
+    }
     CheckTransaction();
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
@@ -296,6 +296,7 @@ int Connection::Changes() const {
 }
 
 void Connection::RollbackIfOpen() noexcept {
+    if (txn_->pending) txn_->pending->Discard();
     if (pg_) {
         const auto status = pg_->Status();
         if (status == PQTRANS_INTRANS || status == PQTRANS_INERROR)
@@ -313,6 +314,7 @@ Connection::~Connection() {
 
 void Connection::Exec(std::string_view sql) {
     if (pg_) {
+        if (txn_->pending && !txn_->pending->Empty()) txn_->pending->Send();
         if (txn_->open && Lost()) ThrowLost();
         pg_->Exec(sql);
         return;

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,22 @@ class Connection;
 class PgConnection;
 class PgStatement;
 
+// Writes held back on a server connection and sent later, many rows per statement
+// (WriteBatch.h). The connection sends them before any other statement runs, so that
+// everything it reads or writes meets them in the order they were made.
+class PendingWrites {
+public:
+    virtual bool Empty() const = 0;
+    // Sends what is held; raises err::Storage when the server refuses it, and then holds
+    // nothing more.
+    virtual void Send() = 0;
+    // Drops what is held: the transaction it belongs to is being rolled back.
+    virtual void Discard() noexcept = 0;
+
+protected:
+    ~PendingWrites() = default;
+};
+
 // Whether the host has a transaction open on a connection, and whether SQLite ended it on
 // its own: after an I/O error, a full disk or a lock time-out SQLite may roll back the
 // whole transaction and go on in autocommit mode. A write after that would be committed at
@@ -30,9 +47,13 @@ class PgStatement;
 //
 // On the server an error inside a transaction aborts it: every later statement fails until
 // the host rolls back (to a savepoint, or the whole), and a COMMIT of it raises.
+//
+// A batch of held-back writes that the server could not take in full (a record gone) marks
+// the transaction lost as well: the server has not aborted it, but the host must not commit.
 struct TransactionState {
-    bool open = false;  // the host's transaction, as far as the host knows
-    bool lost = false;  // SQLite rolled it back
+    bool open = false;                 // the host's transaction, as far as the host knows
+    bool lost = false;                 // SQLite rolled it back, or a batch of writes failed
+    PendingWrites* pending = nullptr;  // on a server: writes held back (WriteBatch)
 };
 
 class Statement {
@@ -84,6 +105,8 @@ private:
     // Raises err::Storage when the host's transaction was rolled back by SQLite and this
     // statement would write.
     void CheckTransaction();
+    // On a server: sends the writes the connection holds back, before this statement runs.
+    void SendPending();
 
     void BindText(int pos, std::string_view v, bool copy);
 
@@ -121,6 +144,11 @@ public:
     // it on its own meanwhile (TransactionState).
     void SetTransactionOpen(bool open);
     bool Lost();
+    // The open transaction must not be committed: its writes reached the database only in
+    // part. Every later write and the commit raise; a rollback ends it.
+    void MarkLost() { txn_->lost = txn_->open; }
+    // Writes a server holds back until the next statement (WriteBatch); null: none.
+    void SetPending(PendingWrites* pending) { txn_->pending = pending; }
     int Changes() const;
     const Dialect& Sql() const { return *dialect_; }
     bool OnServer() const { return pg_ != nullptr; }
@@ -138,6 +166,14 @@ private:
 };
 
 [[noreturn]] void ThrowStorage(sqlite3* db, std::string_view what);
+
+// A number as text that the server reads back as the same number.
+template <typename N>
+std::string NumberText(N v) {
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, ec == std::errc() ? end : buffer);
+}
 
 // An identifier quoted for SQLite; only used for names this library generates itself.
 std::string Quote(std::string_view identifier);

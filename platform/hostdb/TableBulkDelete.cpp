@@ -15,6 +15,7 @@ namespace hostdb {
 // they were: same rid, same oid, same values (copied through a table of the same column
 // affinities). Either way the next new record gets the same rid.
 void TableImpl::DeleteRecords(host::Request& filter, int) {
+    ForgetAhead();
     const RequestImpl& request = AsImpl(filter);
     InTransaction(core_, [&] {
         RowSelect select = SelectFor(*def_, {&request});

@@ -55,6 +55,7 @@ std::optional<TableImpl::CopyPlan> TableImpl::PlanCopy(TableImpl& from,
     std::string select;
     for (size_t i = 0; i < def_->fields.size(); ++i) {
         const auto& field = def_->fields[i];
+        plan.from.push_back(source[i] >= 0 ? source[i] : -1);
         if (source[i] >= 0) {
             select += "," + Column(source[i]);
             continue;
@@ -100,28 +101,53 @@ void TableImpl::InsertCopy(host::Table& source, const std::vector<std::string>& 
             return;
         }
     }
-    Statement& st = *copyPlan_->statement;
-    st.Reset();
-    std::string oid = NewOid();
-    int pos = 1;
-    st.BindRef(pos++, oid);
-    for (const auto& b : copyPlan_->bound) {
+    const CopyPlan& plan = *copyPlan_;
+    // The values the copy does not take from the source: defaults, and the values given
+    // converted as SetValue converts them; one that cannot be stops before anything is.
+    std::vector<Variant> bound;
+    bound.reserve(plan.bound.size());
+    for (const auto& b : plan.bound) {
         if (b.given < 0) {
-            BindField(st, pos++, b.type, b.defaultValue);
+            bound.push_back(b.defaultValue);
             continue;
         }
-        // Converted as SetValue converts it; one that cannot be stops before anything is.
         const Variant& v = values[static_cast<size_t>(b.given)].second;
-        if (HoldsFieldType(b.type, v))
-            BindField(st, pos++, b.type, v);
-        else
-            BindField(st, pos++, b.type, ConvertToField(b.type, v));
+        bound.push_back(HoldsFieldType(b.type, v) ? v : ConvertToField(b.type, v));
     }
-    st.Bind(pos, from->rid_).BindRef(pos + 1, from->oid_);
-    st.Run();
-    if (core_.Conn().Changes() == 0) from->Gone();
+    std::string oid = NewOid();
+    std::int64_t rid = 0;
+    if (WriteBatch* batch = core_.Batch(); batch && WriteBatch::Takes(*def_)) {
+        // Whether the source record is still there is found when the batch is sent.
+        rid = batch->NewRid(*def_);
+        batch->Copy(*def_, *from->def_, plan.from, bound, rid, oid, from->rid_, from->oid_);
+    } else {
+        Statement& st = *plan.statement;
+        st.Reset();
+        int pos = 1;
+        st.BindRef(pos++, oid);
+        for (size_t i = 0; i < bound.size(); ++i)
+            BindField(st, pos++, plan.bound[i].type, bound[i]);
+        st.Bind(pos, from->rid_).BindRef(pos + 1, from->oid_);
+        st.Run();
+        if (core_.Conn().Changes() == 0) from->Gone();
+        rid = core_.Conn().LastInsertRowid();
+    }
+    // The new record's key, where keys were read ahead: from the source's buffer, which
+    // holds the record as stored, or from the values bound.
+    const Variant* key = nullptr;
+    if (const int field = AheadKeyField(); field >= 0) {
+        const int source = plan.from[static_cast<size_t>(field)];
+        if (source >= 0) {
+            if (from->loaded_) key = &from->values_[static_cast<size_t>(source)];
+        } else {
+            size_t b = 0;
+            for (int f = 0; f < field; ++f) b += plan.from[static_cast<size_t>(f)] < 0 ? 1 : 0;
+            key = &bound[b];
+        }
+    }
+    AheadInserted(rid, oid, key);
     // The new record becomes current; its values are read when first asked for.
-    Position(core_.Conn().LastInsertRowid(), oid);
+    Position(rid, oid);
 }
 
 }  // namespace hostdb

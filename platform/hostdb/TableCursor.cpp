@@ -187,6 +187,14 @@ bool TableImpl::Seek(const Variant& key) {
         topPending_ = hasRow_ = isNew_ = false;  // a key the field cannot hold matches no record
         return false;
     }
+    if (const auto* ahead = AheadKeyOf(k)) {
+        if (!*ahead) {
+            topPending_ = hasRow_ = isNew_ = loaded_ = false;
+            return false;
+        }
+        Position((*ahead)->rid, (*ahead)->oid);
+        return true;
+    }
     auto& st = Stmt(kSeek);
     if (k.IsNull())
         st.Bind(1, static_cast<std::int64_t>(0));  // empty is 0, as in the index
@@ -198,6 +206,16 @@ bool TableImpl::Seek(const Variant& key) {
 bool TableImpl::FindOid(const std::string& oid, int) {
     // The record the table holds unchanged in this transaction is still there.
     if (hasRow_ && oid == oid_ && BufferCurrent()) return true;
+    if (const auto* ahead = AheadRecordOf(oid)) {
+        if (!*ahead) return false;  // the table stays where it was
+        Position((*ahead)->rid, oid);
+        if (!loaded_) {
+            values_ = (*ahead)->values;
+            loaded_ = true;
+            loadedIn_ = core_.ReadSnapshot();
+        }
+        return true;
+    }
     // The record is read with its id: it is nearly always read next.
     auto& st = Stmt(kByOid);
     st.BindRef(1, oid);

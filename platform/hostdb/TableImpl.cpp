@@ -71,6 +71,7 @@ TableImpl::TableImpl(Core& core, std::shared_ptr<TableDef> def)
       fieldCount_(def_->fields.size()) {}
 
 void TableImpl::SchemaChanged() {
+    ForgetAhead();
     const size_t n = def_->fields.size();
     if (n == fieldCount_) return;
     fieldCount_ = n;

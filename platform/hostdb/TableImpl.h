@@ -6,12 +6,14 @@
 // TableCursor.cpp the movement, TableRecord.cpp the current record and its changes,
 // TableCopy.cpp a record copied from another table in one statement, TableBulkRead.cpp and
 // TableBulkDelete.cpp the statements over many records (BulkRows), TableSelect.cpp the
-// read-only questions in SQL (host::Query).
+// read-only questions in SQL (host::Query), TableAhead.cpp the records and keys read ahead
+// on a server.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/Host.h"
@@ -72,6 +74,9 @@ public:
     bool Seek(const host::Variant& key) override;
 
     bool FindOid(const std::string& oid, int flags = 0) override;
+    // TableAhead.cpp
+    void ReadAhead(const std::vector<std::string>& oids) override;
+    void ReadKeysAhead(const std::vector<host::Variant>& keys) override;
     void GotoOid(const std::string& oid) override;
     std::string Oid() const override;
     void ReadRecord() override;
@@ -123,6 +128,8 @@ private:
             host::Variant defaultValue;  // converted to the field's type
         };
         std::vector<Bound> bound;
+        // Per field of this table: the source field it copies, or -1 for the next bound value.
+        std::vector<int> from;
         Statement* statement = nullptr;
     };
     std::optional<CopyPlan> PlanCopy(TableImpl& from, const std::vector<std::string>& names,
@@ -148,6 +155,42 @@ private:
     // Deletes every record but those with the given rids, which stay exactly as they are.
     void EmptyKeeping(const std::vector<std::int64_t>& staying);
     void DeleteOnServer(const std::vector<std::int64_t>& rids);
+
+    // Records and keys read ahead (TableAhead.cpp), valid while the transaction's read
+    // snapshot they were read under lasts (Core::ReadSnapshot). A write of this table keeps
+    // them true: a record written is kept as written; a record or key made by an insert is
+    // added, or the keys are dropped; a deletion drops all.
+    struct AheadRecord {
+        std::int64_t rid = 0;
+        std::vector<host::Variant> values;
+    };
+    // By object id; nullopt: no record has it.
+    std::unordered_map<std::string, std::optional<AheadRecord>> ahead_;
+    std::uint64_t aheadIn_ = 0;
+    struct AheadKey {
+        std::int64_t rid = 0;
+        std::string oid;
+    };
+    // By the key as the index compares it, the first record of the selected index
+    // (aheadIndex_); nullopt: none.
+    std::unordered_map<std::string, std::optional<AheadKey>> aheadKeys_;
+    std::string aheadIndex_;
+    std::uint64_t aheadKeysIn_ = 0;
+    // The record read ahead for `oid`; null when it was not read ahead.
+    const std::optional<AheadRecord>* AheadRecordOf(const std::string& oid) const;
+    // Whether the key is answered ahead; `found` then tells the record (nullopt: none).
+    const std::optional<AheadKey>* AheadKeyOf(const host::Variant& key) const;
+    // The text key of the selected index's first field for a value; nullopt when the index
+    // is not one of one text field.
+    std::optional<std::string> AheadKeyText(const host::Variant& key) const;
+    // The field whose keys are read ahead, when the selected index is theirs; -1 otherwise.
+    int AheadKeyField() const;
+    // Keep what was read ahead true after this table's writes: the current record written
+    // (before its changes are marked clean), or a new record inserted with `keyValue` in
+    // AheadKeyField (null: not known).
+    void AheadWritten();
+    void AheadInserted(std::int64_t rid, const std::string& oid, const host::Variant* keyValue);
+    void ForgetAhead() noexcept;
 
     Core& core_;
     std::shared_ptr<TableDef> def_;

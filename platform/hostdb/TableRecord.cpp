@@ -109,13 +109,22 @@ void TableImpl::SetRecord(const std::vector<Variant>& values) {
 void TableImpl::Insert(int) {
     RequireRow();
     EnsureLoaded();
-    auto& st = Stmt(kInsert);
     std::string oid = NewOid();
-    st.BindRef(1, oid);
-    for (size_t i = 0; i < values_.size(); ++i)
-        BindField(st, static_cast<int>(i) + 2, def_->fields[i].type, values_[i]);
-    st.Run();
-    Position(core_.Conn().LastInsertRowid(), std::move(oid));
+    std::int64_t rid = 0;
+    if (WriteBatch* batch = core_.Batch(); batch && WriteBatch::Takes(*def_)) {
+        rid = batch->NewRid(*def_);
+        batch->Insert(*def_, rid, oid, values_);
+    } else {
+        auto& st = Stmt(kInsert);
+        st.BindRef(1, oid);
+        for (size_t i = 0; i < values_.size(); ++i)
+            BindField(st, static_cast<int>(i) + 2, def_->fields[i].type, values_[i]);
+        st.Run();
+        rid = core_.Conn().LastInsertRowid();
+    }
+    const int keyField = AheadKeyField();
+    AheadInserted(rid, oid, keyField >= 0 ? &values_[static_cast<size_t>(keyField)] : nullptr);
+    Position(rid, std::move(oid));
     loaded_ = true;  // the buffer is what was stored
     loadedIn_ = StoredAsBuffered() ? core_.ReadSnapshot() : 0;
 }
@@ -136,13 +145,19 @@ void TableImpl::Write(int flags) {
         if (!there) Gone();
         return;
     }
-    Statement& st = *update;
-    int pos = 1;
-    for (size_t i = 0; i < dirty_.size(); ++i)
-        if (dirty_[i]) BindField(st, pos++, def_->fields[i].type, values_[i]);
-    st.Bind(pos, rid_).BindRef(pos + 1, oid_);
-    st.Run();
-    if (core_.Conn().Changes() == 0) Gone();
+    if (WriteBatch* batch = core_.Batch(); batch && WriteBatch::Takes(*def_)) {
+        // Whether the record is still there is found when the batch is sent.
+        batch->Update(*def_, dirty_, values_, rid_, oid_);
+    } else {
+        Statement& st = *update;
+        int pos = 1;
+        for (size_t i = 0; i < dirty_.size(); ++i)
+            if (dirty_[i]) BindField(st, pos++, def_->fields[i].type, values_[i]);
+        st.Bind(pos, rid_).BindRef(pos + 1, oid_);
+        st.Run();
+        if (core_.Conn().Changes() == 0) Gone();
+    }
+    AheadWritten();
     dirty_.assign(values_.size(), 0);
     if (!StoredAsBuffered()) loadedIn_ = 0;  // read it again next time
 }
@@ -154,6 +169,7 @@ void TableImpl::Delete(int count) {
         loaded_ = false;
         return;
     }
+    ForgetAhead();
     for (int n = 0; n < count && hasRow_; ++n) {
         auto keys = KeysOf();
         if (!keys) Gone();

@@ -175,6 +175,13 @@ public:
     virtual void GotoOid(const std::string& oid) = 0;
     virtual std::string Oid() const = 0;  // 38 characters, "{...}"
     virtual void ReadRecord() = 0;        // reload the current record from storage
+    // Hints for a database behind a network, where every read waits for the server: the
+    // records with these object ids (ReadAhead), or the first records of these keys in the
+    // selected index (ReadKeysAhead), are about to be looked up with FindOid or Seek in the
+    // open transaction, and may be read in one go. They change nothing a caller sees; a
+    // database that gains nothing by them ignores them.
+    virtual void ReadAhead(const std::vector<std::string>& oids) { (void)oids; }
+    virtual void ReadKeysAhead(const std::vector<Variant>& keys) { (void)keys; }
     // The two preparatory calls made before FindOid on source and mandate tables.
     virtual void SetNavigationFilter(bool on, int flags) = 0;
     virtual void SetNavigationOrder(bool on, int flags) = 0;
@@ -313,6 +320,15 @@ public:
     // program's connection ends, also when the program dies.
     virtual bool TryLockRuns() { return true; }
     virtual void UnlockRuns() {}
+
+    // Whether the database sits behind a network, where reading ahead (Table::ReadAhead) and
+    // writing in batches pay for themselves.
+    virtual bool WorksInBatches() const { return false; }
+    // Until the open transaction ends, writes may reach the database in batches: a write's
+    // failure may then be raised by a later call on the database, at the latest by
+    // CommitTransaction, which then fails and undoes the whole transaction. Everything read
+    // meanwhile shows the writes made before. A database that writes at once ignores it.
+    virtual void BatchWrites() {}
 };
 
 // The host's expression editor dialog. Edit returns true when the user confirmed;

@@ -76,6 +76,10 @@ private:
     // lScheme is the RowPlan's.
     bool AddNewGroup(host::Date dtExecution, const std::string& sSequence, std::int32_t lScheme);
     bool AddRec(long lRow);
+    // On a database behind a network: reads ahead, in a few statements, what the next
+    // entries of the open file look up one by one (their list records, addresses, mandates,
+    // source records and archive keys), up to the end of their group.
+    void ReadAheadFrom(long lRow);
     // Reads the current record of mtblLs into `entry`.
     void ReadEntry(Entry& entry);
     // Marks the current record of mtblLs as refused for `sReason` (its events do not run).
@@ -218,6 +222,7 @@ private:
     }
     long mlLast = -1;
     long mlCurrent = 0;
+    long mlAheadEnd = 0;  // the first row of the open unit not read ahead
     long mlFilesCreated = 0;
     long mlEmptyFiles = 0;
     bool mbOnlyOneFile = false;

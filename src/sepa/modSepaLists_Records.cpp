@@ -203,12 +203,61 @@ void SepaRun::ReadEntry(Entry& e) {
     }
 }
 
+void SepaRun::ReadAheadFrom(long lRow) {
+    constexpr long kAheadRows = 1000;
+    const PlannedRow& first = arLs.at(static_cast<std::size_t>(lRow));
+    std::vector<std::string> oids;
+    long lEnd = lRow;
+    for (; lEnd <= mlLast && lEnd - lRow < kAheadRows; ++lEnd) {
+        const PlannedRow& row = arLs[static_cast<std::size_t>(lEnd)];
+        // Entries of the next group belong to another unit, with a transaction of its own.
+        if (!mbOnlyOneFile && (row.dtDue != first.dtDue || row.lSequence != first.lSequence ||
+                               row.lScheme != first.lScheme))
+            break;
+        oids.push_back(mOids.Get(row.lOid));
+    }
+    mlAheadEnd = lEnd;
+    mtblLs->ReadAhead(oids);
+
+    // The records the entries name, per table, and their duplicate-check keys.
+    host::Tables& tables = gDB->GetTables();
+    std::vector<std::pair<host::TablePtr, std::vector<std::string>>> named;
+    auto add = [&](const std::string& sTable, std::string sOid) {
+        if (sTable.empty() || !tables.Exists(sTable)) return;
+        host::TablePtr tbl = tables.Item(sTable);
+        for (auto& [t, list] : named)
+            if (t.get() == tbl.get()) {
+                list.push_back(std::move(sOid));
+                return;
+            }
+        named.push_back({tbl, {std::move(sOid)}});
+    };
+    std::vector<host::Variant> keys;
+    keys.reserve(oids.size());
+    for (const auto& sOid : oids) {
+        if (!mtblLs->FindOid(sOid, 0)) continue;
+        host::Fields& fields = mtblLs->GetFields();
+        const std::string sMandatOid = FieldText(fields, "MandatOid");
+        const std::string sDupCheck = FieldText(fields, "DupCheck");
+        const std::string sSource = FieldText(fields, "HerkunftsTabelle");
+        add("Adressen", sMandatOid);
+        add(FieldText(fields, "MandatTabelle"), sMandatOid);
+        if (const ConfirmationTable* c = FindConfirmation(sSource); c && !c->sField.empty())
+            add(sSource, host::utf8::Left(sDupCheck, 38));
+        keys.emplace_back(sDupCheck);
+    }
+    for (const auto& [tbl, list] : named) tbl->ReadAhead(list);
+    mtblArchiv->SetIndex("DupCheck");
+    mtblArchiv->ReadKeysAhead(keys);
+}
+
 // One entry of the list: read once, handed to the library, and then either marked, backed up,
 // archived and confirmed inside the open unit, or marked as refused. The record stays the
 // current one of mtblLs throughout, so that the copies take it as written.
 bool SepaRun::AddRec(long lRow) {
     bool bAccepted = false;
     try {
+        if (lRow >= mlAheadEnd && gDB->WorksInBatches()) ReadAheadFrom(lRow);
         Entry entry;
         const PlannedRow& row = arLs.at(static_cast<std::size_t>(lRow));
         entry.sOid = mOids.Get(row.lOid);

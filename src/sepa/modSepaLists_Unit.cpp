@@ -81,6 +81,10 @@ std::string SepaRun::BeginFileUnit() {
 void SepaRun::BeginFileTransaction() {
     assert(!mTransaction);
     mTransaction.emplace(*gDB);
+    // The unit's writes go in batches on a server; the commit then fails for one that did
+    // not succeed, and the unit is undone as for any other failed write.
+    gDB->BatchWrites();
+    mlAheadEnd = 0;
 }
 
 void SepaRun::CommitFileTransaction() {
