@@ -14,6 +14,8 @@ namespace {
 
 // Ids or keys per statement.
 constexpr size_t kAheadChunk = 2000;
+// The records of a table kept read ahead at most.
+constexpr size_t kAheadKept = 4096;
 
 // An array literal of texts, the items [begin, end).
 std::string TextArray(const std::vector<std::string>& items, size_t begin, size_t end) {
@@ -43,7 +45,9 @@ std::string AsciiLower(std::string s) {
 void TableImpl::ReadAhead(const std::vector<std::string>& oids) {
     const std::uint64_t snapshot = core_.ReadSnapshot();
     if (!core_.Conn().OnServer() || snapshot == 0) return;
-    ahead_.clear();  // what was read ahead before is done with
+    // What was read ahead before stays for records asked for again (the same mandate for
+    // many entries), unless it was read in another transaction or would grow too large.
+    if (aheadIn_ != snapshot || ahead_.size() + oids.size() > kAheadKept) ahead_.clear();
     aheadIn_ = snapshot;
     std::vector<std::string> wanted;
     wanted.reserve(oids.size());

@@ -68,10 +68,17 @@ void TableImpl::SetCurrentValue(int field, const Variant& value) {
     RequireRow();
     EnsureLoaded();
     const auto i = static_cast<size_t>(field);
-    if (HoldsFieldType(def_->fields[i].type, value))
+    // A stored record read in this transaction is what the database holds (no other
+    // writer runs meanwhile): a value it has already needs no write.
+    const bool stored = !isNew_ && !dirty_[i] && loadedIn_ != 0 && loadedIn_ == core_.ReadSnapshot();
+    if (HoldsFieldType(def_->fields[i].type, value)) {
+        if (stored && values_[i] == value) return;
         values_[i] = value;  // as converted already; reuses the buffer's storage
-    else
-        values_[i] = ConvertToField(def_->fields[i].type, value);
+    } else {
+        Variant converted = ConvertToField(def_->fields[i].type, value);
+        if (stored && values_[i] == converted) return;
+        values_[i] = std::move(converted);
+    }
     dirty_[i] = 1;
 }
 
@@ -137,7 +144,10 @@ void TableImpl::Write(int flags) {
     }
     Statement* update = queries_.Update(dirty_);
     if (!update) {
-        // Nothing changed: the record must still be there.
+        // Nothing changed. A record read in this transaction is still there; where writes go
+        // in batches, asking would send them.
+        if (core_.Batch() && BufferCurrent()) return;
+        // Otherwise the record must still be there.
         auto& st = Stmt(kExists);
         st.Bind(1, rid_).BindRef(2, oid_);
         const bool there = st.Step();
