@@ -55,6 +55,9 @@ public:
     // batches (WriteBatch.h); a file writes at once. Batch() is the batch while it lasts.
     void BatchWrites() { batching_ = conn_.OnServer() && depth_ > 0; }
     WriteBatch* Batch() { return batching_ ? &batch_ : nullptr; }
+    void SendWritesAhead() {
+        if (batching_) batch_.SendAhead();
+    }
     // Names the view of the file this connection reads: 0 outside a transaction, where
     // another connection may change the file between two statements; inside one, a number
     // that stays the same until the transaction ends or a rollback undoes changes. A record

@@ -65,6 +65,7 @@ public:
     void UnlockRuns() override { core_.UnlockRuns(); }
     bool WorksInBatches() const override { return core_.Conn().OnServer(); }
     void BatchWrites() override { core_.BatchWrites(); }
+    void SendWrites() override { core_.SendWritesAhead(); }
 
     Core& GetCore() { return core_; }
     ParserImpl& Parser() { return parser_; }

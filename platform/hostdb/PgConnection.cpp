@@ -9,6 +9,7 @@
 
 #include "host/AutomationError.h"
 #include "hostdb/Dialect.h"
+#include "hostdb/Sql.h"
 
 namespace hostdb {
 namespace {
@@ -279,6 +280,15 @@ void PgStatement::Fetch() {
 
 void PgStatement::Close() noexcept {
     if (cursor_.empty()) return;
+    // The connection may be sending writes ahead (WriteBatch); they go first. Their failure
+    // is not lost by being dropped here: it has aborted the transaction or marked it lost,
+    // and the commit raises it.
+    if (conn_.pending && !conn_.pending->Empty()) {
+        try {
+            conn_.pending->Send();
+        } catch (...) {
+        }
+    }
     const std::string sql = "CLOSE " + cursor_;
     PQclear(PQexec(conn_.get(), sql.c_str()));
     cursor_.clear();

@@ -14,6 +14,8 @@
 
 namespace hostdb {
 
+class PendingWrites;
+
 // True for an argument that names a server database rather than a file.
 bool IsServerUri(std::string_view target);
 // The database as it may be shown or logged: a password in a server address is replaced
@@ -36,6 +38,10 @@ public:
     PGTransactionStatusType Status() const { return PQtransactionStatus(conn_); }
     // The database's name on the server.
     std::string Database() const { return PQdb(conn_); }
+
+    // Writes held back for this connection (Connection::SetPending); statements that use the
+    // connection by themselves send them first.
+    PendingWrites* pending = nullptr;
 
     // Rows changed and id returned by the last statement that changed rows.
     std::int64_t changes = 0;

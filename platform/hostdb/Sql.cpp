@@ -287,6 +287,11 @@ bool Connection::Lost() {
     return LostNow(db_, txn_.get());
 }
 
+void Connection::SetPending(PendingWrites* pending) {
+    txn_->pending = pending;
+    if (pg_) pg_->pending = pending;
+}
+
 std::int64_t Connection::LastInsertRowid() const {
     return pg_ ? pg_->lastId : sqlite3_last_insert_rowid(db_);
 }

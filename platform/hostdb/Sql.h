@@ -148,7 +148,7 @@ public:
     // part. Every later write and the commit raise; a rollback ends it.
     void MarkLost() { txn_->lost = txn_->open; }
     // Writes a server holds back until the next statement (WriteBatch); null: none.
-    void SetPending(PendingWrites* pending) { txn_->pending = pending; }
+    void SetPending(PendingWrites* pending);
     int Changes() const;
     const Dialect& Sql() const { return *dialect_; }
     bool OnServer() const { return pg_ != nullptr; }

@@ -32,6 +32,16 @@ std::string TextArray(const std::vector<std::string>& items, size_t begin, size_
     return array + "}";
 }
 
+// "t.c0,t.c1,..." of a column list.
+std::string Prefixed(const std::string& columns) {
+    std::string out = "t.";
+    for (char c : columns) {
+        out += c;
+        if (c == ',') out += "t.";
+    }
+    return out;
+}
+
 // A text key as the server's index compares it: lower() under the "C" collation changes A to
 // Z only (Dialect::TextKey).
 std::string AsciiLower(std::string s) {
@@ -53,24 +63,43 @@ void TableImpl::ReadAhead(const std::vector<std::string>& oids) {
     wanted.reserve(oids.size());
     for (const auto& oid : oids)
         if (ahead_.emplace(oid, std::nullopt).second) wanted.push_back(oid);
-    Statement& st = core_.Conn().Cached("SELECT rid,oid," + def_->ColumnList() + " FROM " +
-                                        def_->Physical() + " WHERE oid = ANY(CAST(? AS text[]))");
+    // Read without sending the writes held back: a record one of them changes keeps the
+    // values this table wrote, or, when they are not kept here, is left to FindOid; an id
+    // not found may be a new record held back, which FindOid finds once it is sent.
+    WriteBatch* batch = core_.Batch();
+    std::optional<WriteBatch::Holding> holding;
+    if (batch) holding.emplace(*batch);
+    const bool newHeld = batch && batch->HoldsNewRecordsOf(def_->id);
+    Statement& st = core_.Conn().Cached("SELECT t.rid,t.oid," + Prefixed(def_->ColumnList()) +
+                                        " FROM unnest(CAST(? AS text[])) AS w(o) JOIN " +
+                                        def_->Physical() + " AS t ON t.oid=w.o");
     const size_t n = def_->fields.size();
     for (size_t begin = 0; begin < wanted.size(); begin += kAheadChunk) {
+        const size_t end = std::min(wanted.size(), begin + kAheadChunk);
+        std::vector<std::string> left;  // found, but changed by a write held back
         st.Reset();
-        st.Bind(1, TextArray(wanted, begin, std::min(wanted.size(), begin + kAheadChunk)));
+        st.Bind(1, TextArray(wanted, begin, end));
         while (st.Step()) {
+            const std::int64_t rid = st.Int(0);
+            std::string oid(st.TextView(1));
+            if (batch && batch->HoldsChangeOf(def_->id, rid)) {
+                left.push_back(std::move(oid));
+                continue;
+            }
             AheadRecord record;
-            record.rid = st.Int(0);
+            record.rid = rid;
             record.values.resize(n);
             for (size_t i = 0; i < n; ++i)
                 ReadFieldInto(st, static_cast<int>(i) + 2, def_->fields[i].type, record.values[i]);
-            ahead_[std::string(st.TextView(1))] = std::move(record);
+            ahead_[oid] = std::move(record);
         }
         st.Reset();
+        for (const auto& oid : left) ahead_.erase(oid);
+        if (newHeld)
+            for (size_t i = begin; i < end; ++i)
+                if (const auto it = ahead_.find(wanted[i]); it != ahead_.end() && !it->second)
+                    ahead_.erase(it);
     }
-    // The read may have sent held-back writes and so begun nothing new: still the same view.
-    aheadIn_ = core_.ReadSnapshot();
 }
 
 void TableImpl::ReadKeysAhead(const std::vector<Variant>& keys) {
@@ -78,6 +107,7 @@ void TableImpl::ReadKeysAhead(const std::vector<Variant>& keys) {
     if (!core_.Conn().OnServer() || snapshot == 0) return;
     aheadKeys_.clear();
     aheadKeysIn_ = 0;
+    aheadIndex_.clear();
     const IndexDef* ix = queries_.Index();
     if (!ix || !AheadKeyText(Variant(std::string())).has_value()) return;
     std::vector<std::string> wanted;
@@ -91,16 +121,30 @@ void TableImpl::ReadKeysAhead(const std::vector<Variant>& keys) {
         if (auto text = AheadKeyText(k); text && aheadKeys_.emplace(*text, std::nullopt).second)
             wanted.push_back(std::move(*text));
     }
+    // Read without sending the writes held back, unless one of them changes records of this
+    // table, whose keys the server does not know yet; new records held back are known here
+    // (heldKeys_).
+    WriteBatch* batch = core_.Batch();
+    std::optional<WriteBatch::Holding> holding;
+    if (batch && !batch->HoldsChangesOf(def_->id)) holding.emplace(*batch);
     const std::string& key = ix->keyExprs.front();
-    Statement& st = core_.Conn().Cached("SELECT DISTINCT ON (k) k,rid,oid FROM (SELECT " + key +
-                                        " AS k,rid,oid FROM " + def_->Physical() + " WHERE " + key +
-                                        " = ANY(CAST(? AS text[]))) AS x ORDER BY k,rid");
+    // Each key looked up in the index on its own, whatever plan the server keeps for the
+    // statement: the first record of the key is the index's first entry for it.
+    Statement& st = core_.Conn().Cached(
+        "SELECT w.k,x.rid,x.oid FROM unnest(CAST(? AS text[])) AS w(k) CROSS JOIN LATERAL "
+        "(SELECT rid,oid FROM " +
+        def_->Physical() + " WHERE " + key + " = w.k ORDER BY rid LIMIT 1) AS x");
     for (size_t begin = 0; begin < wanted.size(); begin += kAheadChunk) {
         st.Reset();
         st.Bind(1, TextArray(wanted, begin, std::min(wanted.size(), begin + kAheadChunk)));
         while (st.Step()) aheadKeys_[std::string(st.TextView(0))] = AheadKey{st.Int(1), st.Text(2)};
         st.Reset();
     }
+    if (holding && heldKeysIn_ == batch->Sent())
+        for (auto& [text, record] : aheadKeys_)
+            if (!record)
+                if (const auto held = heldKeys_.find(text); held != heldKeys_.end())
+                    record = held->second;
     aheadIndex_ = queries_.IndexName();
     aheadKeysIn_ = core_.ReadSnapshot();
 }
@@ -132,7 +176,7 @@ const std::optional<TableImpl::AheadKey>* TableImpl::AheadKeyOf(const Variant& k
 }
 
 int TableImpl::AheadKeyField() const {
-    if (aheadKeys_.empty() || aheadIndex_ != queries_.IndexName()) return -1;
+    if (aheadIndex_.empty() || aheadIndex_ != queries_.IndexName()) return -1;
     return queries_.Index()->fields.front();
 }
 
@@ -152,18 +196,27 @@ void TableImpl::AheadWritten() {
 }
 
 void TableImpl::AheadInserted(std::int64_t rid, const std::string& oid, const Variant* keyValue) {
-    if (aheadKeys_.empty()) return;
+    if (aheadIndex_.empty()) return;  // no keys read ahead in this transaction
     const std::optional<std::string> text =
         AheadKeyField() >= 0 && keyValue ? AheadKeyText(*keyValue) : std::nullopt;
     if (!text) {
         aheadKeys_.clear();
         aheadKeysIn_ = 0;
+        aheadIndex_.clear();
         return;
     }
     // A key not read ahead is asked for when sought; one known to have no record now has
     // this one. One that had a record keeps it: the new record's id is larger.
     const auto it = aheadKeys_.find(*text);
     if (it != aheadKeys_.end() && !it->second) it->second = AheadKey{rid, oid};
+    // Held back, the new record is unknown to the server until the batch is sent.
+    if (WriteBatch* batch = core_.Batch()) {
+        if (heldKeysIn_ != batch->Sent()) {
+            heldKeys_.clear();
+            heldKeysIn_ = batch->Sent();
+        }
+        heldKeys_.try_emplace(*text, AheadKey{rid, oid});
+    }
 }
 
 void TableImpl::ForgetAhead() noexcept {
@@ -171,6 +224,8 @@ void TableImpl::ForgetAhead() noexcept {
     aheadIn_ = 0;
     aheadKeys_.clear();
     aheadKeysIn_ = 0;
+    aheadIndex_.clear();
+    heldKeys_.clear();
 }
 
 }  // namespace hostdb

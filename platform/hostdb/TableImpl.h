@@ -176,6 +176,10 @@ private:
     std::unordered_map<std::string, std::optional<AheadKey>> aheadKeys_;
     std::string aheadIndex_;
     std::uint64_t aheadKeysIn_ = 0;
+    // The keys of new records held back in a batch (WriteBatch::Sent() heldKeysIn_), which
+    // the server cannot tell yet.
+    std::unordered_map<std::string, AheadKey> heldKeys_;
+    std::uint64_t heldKeysIn_ = 0;
     // The record read ahead for `oid`; null when it was not read ahead.
     const std::optional<AheadRecord>* AheadRecordOf(const std::string& oid) const;
     // Whether the key is answered ahead; `found` then tells the record (nullopt: none).

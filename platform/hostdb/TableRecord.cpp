@@ -70,7 +70,8 @@ void TableImpl::SetCurrentValue(int field, const Variant& value) {
     const auto i = static_cast<size_t>(field);
     // A stored record read in this transaction is what the database holds (no other
     // writer runs meanwhile): a value it has already needs no write.
-    const bool stored = !isNew_ && !dirty_[i] && loadedIn_ != 0 && loadedIn_ == core_.ReadSnapshot();
+    const bool stored =
+        !isNew_ && !dirty_[i] && loadedIn_ != 0 && loadedIn_ == core_.ReadSnapshot();
     if (HoldsFieldType(def_->fields[i].type, value)) {
         if (stored && values_[i] == value) return;
         values_[i] = value;  // as converted already; reuses the buffer's storage

@@ -1,10 +1,14 @@
 #include "hostdb/WriteBatch.h"
 
+#include <libpq-fe.h>
+
 #include <algorithm>
+#include <exception>
 
 #include "host/AutomationError.h"
 #include "hostdb/Codec.h"
 #include "hostdb/Names.h"
+#include "hostdb/PgConnection.h"
 
 namespace hostdb {
 
@@ -13,30 +17,27 @@ using host::Variant;
 namespace {
 
 // How many record ids of a table are taken from its sequence at once.
-constexpr int kRidBlock = 1000;
+constexpr std::int64_t kRidBlock = 1000;
 // The statements a batch holds before it is sent: a group of writes that would pass a later
 // write of the same record starts a statement of its own (WriteBatch::Join).
 constexpr std::size_t kMaxGroups = 64;
 // The arrays a statement hands to unnest(): a function takes at most 100 arguments.
 constexpr std::size_t kMaxArrays = 100;
 
-// An array literal: each element quoted, with quote and backslash escaped; NULL bare.
-std::string ArrayLiteral(const std::vector<std::optional<std::string>>& elements) {
-    std::string array = "{";
-    for (const auto& e : elements) {
-        if (array.size() > 1) array += ',';
-        if (!e) {
-            array += "NULL";
-            continue;
-        }
-        array += '"';
-        for (char c : *e) {
-            if (c == '"' || c == '\\') array += '\\';
-            array += c;
-        }
-        array += '"';
+// Appends one element to the inside of an array literal: quoted, with quote and backslash
+// escaped; NULL bare.
+void AppendElement(std::string& literal, const std::optional<std::string>& value) {
+    if (!literal.empty()) literal += ',';
+    if (!value) {
+        literal += "NULL";
+        return;
     }
-    return array + "}";
+    literal += '"';
+    for (char c : *value) {
+        if (c == '"' || c == '\\') literal += '\\';
+        literal += c;
+    }
+    literal += '"';
 }
 
 std::string TextArrays(std::size_t n) {
@@ -45,7 +46,7 @@ std::string TextArrays(std::size_t n) {
     return s;
 }
 
-// "a0,a1,..." for the columns of unnest's rows that hold values.
+// ",a0,a1,..." for the columns of unnest's rows that hold values.
 std::string ValueNames(std::size_t n) {
     std::string s;
     for (std::size_t i = 0; i < n; ++i) s += ",a" + std::to_string(i);
@@ -61,29 +62,40 @@ std::string ValueOf(const Dialect& sql, std::size_t a, FieldType type) {
 bool WriteBatch::Takes(const TableDef& def) { return def.fields.size() + 4 <= kMaxArrays; }
 
 std::int64_t WriteBatch::NewRid(const TableDef& def) {
-    Ids& ids = rids_[def.id];
-    if (ids.next > ids.last) {
-        // A block of ids in one step: nextval() and setval() cannot be interleaved with
-        // another writer's, as no other writer runs while this one holds the write lock.
-        auto& st = conn_.Cached(
-            "SELECT setval(s, nextval(s) + ? - 1) FROM pg_get_serial_sequence(?, 'rid') AS s");
-        st.Bind(1, static_cast<std::int64_t>(kRidBlock)).Bind(2, def.Physical());
-        takingIds_ = true;
-        try {
-            if (!st.Step())
-                throw host::AutomationError(host::err::Storage, "hostdb",
-                                            "Die Tabelle '" + def.name + "' hat keine Folge");
-            ids.last = st.Int(0);
-            ids.next = ids.last - kRidBlock + 1;
-            st.Reset();
-        } catch (...) {
-            takingIds_ = false;
-            st.Reset();
-            throw;
-        }
+    const Ids& ids = rids_[def.id];
+    if (ids.next > ids.last) TakeIds(def.id, def.Physical(), def.name, kRidBlock);
+    return rids_[def.id].next++;
+}
+
+void WriteBatch::TakeIds(std::int64_t table, const std::string& physical, const std::string& name,
+                         std::int64_t count) {
+    // A block of ids in one step: nextval() and setval() cannot be interleaved with another
+    // writer's, as no other writer runs while this one holds the write lock. Ids left of the
+    // last block are given up.
+    count = std::max(count, kRidBlock);
+    auto& st = conn_.Cached(
+        "SELECT setval(s, nextval(s) + ? - 1) FROM pg_get_serial_sequence(?, 'rid') AS s");
+    st.Bind(1, count).Bind(2, physical);
+    takingIds_ = true;
+    try {
+        if (!st.Step())
+            throw host::AutomationError(host::err::Storage, "hostdb",
+                                        "Die Tabelle '" + name + "' hat keine Folge");
+        Ids& ids = rids_[table];
+        ids.last = st.Int(0);
+        ids.next = ids.last - count + 1;
+        st.Reset();
+    } catch (...) {
         takingIds_ = false;
+        st.Reset();
+        throw;
     }
-    return ids.next++;
+    takingIds_ = false;
+}
+
+bool WriteBatch::HoldsChangeOf(std::int64_t table, std::int64_t rid) const {
+    const auto it = touched_.find(Record{table, rid});
+    return it != touched_.end() && it->second.wrote;
 }
 
 bool WriteBatch::Passes(std::size_t group, const Record& record, bool write) const {
@@ -101,9 +113,10 @@ void WriteBatch::Note(std::size_t group, const Record& record, bool write) {
 }
 
 template <typename MakeSql>
-std::size_t WriteBatch::Join(const std::string& key, const std::string& table, std::size_t arrays,
-                             const Record& written, const std::optional<Record>& read, bool update,
-                             MakeSql&& sql) {
+WriteBatch::Group& WriteBatch::Join(const std::string& key, const std::string& table,
+                                    std::size_t arrays, const Record& written,
+                                    const std::optional<Record>& read, bool update,
+                                    std::size_t& row, MakeSql&& sql) {
     auto found = groupOf_.find(key);
     if (found != groupOf_.end() &&
         (Passes(found->second, written, true) || (read && Passes(found->second, *read, false)))) {
@@ -115,23 +128,31 @@ std::size_t WriteBatch::Join(const std::string& key, const std::string& table, s
     std::size_t g = 0;
     if (found == groupOf_.end()) {
         g = groups_.size();
-        groups_.push_back(Group{sql(), table, {}, 0, {}});
-        groups_.back().arrays.resize(arrays);
+        Group group{sql(), table, {}, {}, 0, {}};
+        if (update)
+            group.cells.resize(arrays);
+        else
+            group.literals.resize(arrays);
+        groups_.push_back(std::move(group));
         groupOf_[key] = g;
     } else {
         g = found->second;
     }
     Note(g, written, true);
     if (read) Note(g, *read, false);
+    if (update) updated_[written.table] = 1;
     Group& group = groups_[g];
-    joined_ = &group;
     if (update) {
         // The same fields of the same record again: the later values replace the earlier.
         const auto [it, made] = group.rowOfRid.try_emplace(written.rid, group.rows);
-        if (!made) return it->second;
+        row = it->second;
+        if (!made) return group;
+        for (auto& cells : group.cells) cells.emplace_back();
+    } else {
+        row = group.rows;
     }
-    for (auto& array : group.arrays) array.emplace_back();
-    return group.rows++;
+    ++group.rows;
+    return group;
 }
 
 void WriteBatch::Update(const TableDef& def, const std::vector<char>& dirty,
@@ -141,48 +162,48 @@ void WriteBatch::Update(const TableDef& def, const std::vector<char>& dirty,
     for (char d : dirty) changed += d ? 1 : 0;
     const std::string key =
         "u" + std::to_string(def.id) + ":" + std::string(dirty.begin(), dirty.end());
-    const std::size_t row =
-        Join(key, def.name, changed + 2, {def.id, rid}, std::nullopt, true, [&] {
-            const Dialect& sql = conn_.Sql();
-            std::string set;
-            std::size_t a = 0;
-            for (std::size_t i = 0; i < dirty.size(); ++i)
-                if (dirty[i]) {
-                    if (a) set += ',';
-                    set += Column(static_cast<int>(i)) + "=" + ValueOf(sql, a, def.fields[i].type);
-                    ++a;
-                }
-            return "UPDATE " + def.Physical() + " AS t SET " + set + " FROM unnest(" +
-                   TextArrays(changed).substr(1) + ",CAST(? AS bigint[]),CAST(? AS text[])) AS v(" +
-                   ValueNames(changed).substr(1) + ",r,o) WHERE t.rid=v.r AND t.oid=v.o";
-        });
-    auto& arrays = joined_->arrays;
+    std::size_t row = 0;
+    Group& group = Join(key, def.name, changed + 2, {def.id, rid}, std::nullopt, true, row, [&] {
+        const Dialect& sql = conn_.Sql();
+        std::string set;
+        std::size_t a = 0;
+        for (std::size_t i = 0; i < dirty.size(); ++i)
+            if (dirty[i]) {
+                if (a) set += ',';
+                set += Column(static_cast<int>(i)) + "=" + ValueOf(sql, a, def.fields[i].type);
+                ++a;
+            }
+        return "UPDATE " + def.Physical() + " AS t SET " + set + " FROM unnest(" +
+               TextArrays(changed).substr(1) + ",CAST(? AS bigint[]),CAST(? AS text[])) AS v(" +
+               ValueNames(changed).substr(1) + ",r,o) WHERE t.rid=v.r AND t.oid=v.o";
+    });
     std::size_t a = 0;
     for (std::size_t i = 0; i < dirty.size(); ++i)
-        if (dirty[i]) arrays[a++][row] = ServerFieldText(def.fields[i].type, values[i]);
-    arrays[a++][row] = NumberText(rid);
-    arrays[a][row] = oid;
+        if (dirty[i]) group.cells[a++][row] = ServerFieldText(def.fields[i].type, values[i]);
+    group.cells[a++][row] = NumberText(rid);
+    group.cells[a][row] = oid;
 }
 
 void WriteBatch::Insert(const TableDef& def, std::int64_t rid, const std::string& oid,
                         const std::vector<Variant>& values) {
     const std::size_t n = def.fields.size();
-    const std::size_t row = Join("i" + std::to_string(def.id) + ":" + std::to_string(n), def.name,
-                                 n + 2, {def.id, rid}, std::nullopt, false, [&] {
-                                     const Dialect& sql = conn_.Sql();
-                                     std::string select;
-                                     for (std::size_t i = 0; i < n; ++i)
-                                         select += "," + ValueOf(sql, i, def.fields[i].type);
-                                     return "INSERT INTO " + def.Physical() + "(rid,oid," +
-                                            def.ColumnList() + ") SELECT v.r,v.o" + select +
-                                            " FROM unnest(CAST(? AS bigint[]),CAST(? AS text[])" +
-                                            TextArrays(n) + ") AS v(r,o" + ValueNames(n) + ")";
-                                 });
-    auto& arrays = joined_->arrays;
-    arrays[0][row] = NumberText(rid);
-    arrays[1][row] = oid;
+    std::size_t row = 0;
+    Group& group = Join("i" + std::to_string(def.id) + ":" + std::to_string(n), def.name, n + 2,
+                        {def.id, rid}, std::nullopt, false, row, [&] {
+                            const Dialect& sql = conn_.Sql();
+                            std::string select;
+                            for (std::size_t i = 0; i < n; ++i)
+                                select += "," + ValueOf(sql, i, def.fields[i].type);
+                            return "INSERT INTO " + def.Physical() + "(rid,oid," +
+                                   def.ColumnList() + ") SELECT v.r,v.o" + select +
+                                   " FROM unnest(CAST(? AS bigint[]),CAST(? AS text[])" +
+                                   TextArrays(n) + ") AS v(r,o" + ValueNames(n) + ")";
+                        });
+    NoteNew(def);
+    AppendElement(group.literals[0], NumberText(rid));
+    AppendElement(group.literals[1], oid);
     for (std::size_t i = 0; i < n; ++i)
-        arrays[i + 2][row] = ServerFieldText(def.fields[i].type, values[i]);
+        AppendElement(group.literals[i + 2], ServerFieldText(def.fields[i].type, values[i]));
 }
 
 void WriteBatch::Copy(const TableDef& def, const TableDef& source, const std::vector<int>& from,
@@ -191,8 +212,9 @@ void WriteBatch::Copy(const TableDef& def, const TableDef& source, const std::ve
     std::string key = "c" + std::to_string(def.id) + ":" + std::to_string(source.id);
     for (int f : from) key += "," + std::to_string(f);
     const std::size_t n = given.size();
-    const std::size_t row =
-        Join(key, def.name, n + 4, {def.id, rid}, Record{source.id, sourceRid}, false, [&] {
+    std::size_t row = 0;
+    Group& group =
+        Join(key, def.name, n + 4, {def.id, rid}, Record{source.id, sourceRid}, false, row, [&] {
             const Dialect& sql = conn_.Sql();
             std::string select;
             std::size_t a = 0;
@@ -210,53 +232,176 @@ void WriteBatch::Copy(const TableDef& def, const TableDef& source, const std::ve
                    ",CAST(? AS bigint[]),CAST(? AS text[])) AS v(r,o" + ValueNames(n) +
                    ",sr,so) JOIN " + source.Physical() + " AS s ON s.rid=v.sr AND s.oid=v.so";
         });
-    auto& arrays = joined_->arrays;
-    arrays[0][row] = NumberText(rid);
-    arrays[1][row] = oid;
+    NoteNew(def);
+    AppendElement(group.literals[0], NumberText(rid));
+    AppendElement(group.literals[1], oid);
     std::size_t a = 0;
     for (std::size_t i = 0; i < from.size(); ++i)
         if (from[i] < 0) {
-            arrays[a + 2][row] = ServerFieldText(def.fields[i].type, given[a]);
+            AppendElement(group.literals[a + 2], ServerFieldText(def.fields[i].type, given[a]));
             ++a;
         }
-    arrays[n + 2][row] = NumberText(sourceRid);
-    arrays[n + 3][row] = sourceOid;
+    AppendElement(group.literals[n + 2], NumberText(sourceRid));
+    AppendElement(group.literals[n + 3], sourceOid);
+}
+
+std::vector<std::string> WriteBatch::Arrays(Group& group) {
+    std::vector<std::string> arrays;
+    if (!group.cells.empty()) {
+        for (const auto& cells : group.cells) {
+            std::string literal;
+            for (const auto& cell : cells) AppendElement(literal, cell);
+            arrays.push_back("{" + literal + "}");
+        }
+        return arrays;
+    }
+    for (auto& literal : group.literals) arrays.push_back("{" + std::move(literal) + "}");
+    return arrays;
+}
+
+void WriteBatch::CheckChanged(const std::string& table, std::size_t rows, std::size_t changed) {
+    if (changed == rows) return;
+    conn_.MarkLost();
+    throw host::AutomationError(host::err::Storage, "hostdb",
+                                std::to_string(rows - std::min(changed, rows)) +
+                                    " Datensätze in '" + table +
+                                    "' waren beim Schreiben nicht mehr vorhanden; die Änderung "
+                                    "wird nicht gespeichert");
 }
 
 void WriteBatch::Send() {
+    Collect();
+    if (groups_.empty() || holding_ || takingIds_) return;
     std::vector<Group> groups = std::move(groups_);
     Clear();
-    for (const Group& group : groups) {
+    ++sent_;
+    for (Group& group : groups) {
         Statement& st = conn_.Cached(group.sql);
-        for (std::size_t i = 0; i < group.arrays.size(); ++i)
-            st.Bind(static_cast<int>(i) + 1, ArrayLiteral(group.arrays[i]));
+        const std::vector<std::string> arrays = Arrays(group);
+        for (std::size_t i = 0; i < arrays.size(); ++i) st.Bind(static_cast<int>(i) + 1, arrays[i]);
         st.Run();
-        const auto changed = static_cast<std::size_t>(conn_.Changes());
-        if (changed != group.rows) {
-            conn_.MarkLost();
-            throw host::AutomationError(
-                host::err::Storage, "hostdb",
-                std::to_string(group.rows - std::min(changed, group.rows)) + " Datensätze in '" +
-                    group.table +
-                    "' waren beim Schreiben nicht mehr vorhanden; die Änderung wird nicht "
-                    "gespeichert");
-        }
+        CheckChanged(group.table, group.rows, static_cast<std::size_t>(conn_.Changes()));
     }
 }
 
+void WriteBatch::NoteNew(const TableDef& def) {
+    auto [it, made] = inserted_.try_emplace(def.id);
+    if (made) {
+        it->second.physical = def.Physical();
+        it->second.name = def.name;
+    }
+    ++it->second.count;
+}
+
+void WriteBatch::SendAhead() {
+    Collect();
+    if (groups_.empty()) return;
+    // Taking ids would wait for the server: as many as this batch made are taken now, for
+    // the writes that follow while the server works.
+    for (const auto& [table, made] : inserted_) {
+        const Ids& ids = rids_[table];
+        if (ids.last - ids.next + 1 < made.count)
+            TakeIds(table, made.physical, made.name, made.count);
+    }
+    std::vector<Group> groups = std::move(groups_);
+    Clear();
+    ++sent_;
+    PGconn* pg = conn_.Server()->get();
+    if (PQenterPipelineMode(pg) != 1) CheckResult(pg, nullptr, "pipeline");
+    inFlight_ = true;
+    for (const Group& group : groups) flight_.push_back({group.table, group.rows});
+    // Sending waits whenever the server has not yet read what came before, which it does
+    // only once it has carried that out: a thread of its own sends, and has the connection
+    // to itself until Collect takes it back.
+    sender_ = std::thread([pg, groups = std::move(groups)]() mutable {
+        for (Group& group : groups) {
+            int params = 0;
+            const std::string sql = NumberedPlaceholders(group.sql, params);
+            const std::vector<std::string> arrays = Arrays(group);
+            std::vector<const char*> values;
+            values.reserve(arrays.size());
+            for (const auto& a : arrays) values.push_back(a.c_str());
+            if (PQsendQueryParams(pg, sql.c_str(), params, nullptr, values.data(), nullptr, nullptr,
+                                  0) != 1)
+                break;  // the connection failed: Collect reports it
+        }
+        PQpipelineSync(pg);
+    });
+}
+
+// Every statement sent ahead answers with its result and an end (a null result); the sync
+// at the end answers once. A failing statement makes the server skip the rest up to the
+// sync (PGRES_PIPELINE_ABORTED) and abort the transaction.
+void WriteBatch::Collect() {
+    if (!inFlight_) return;
+    if (sender_.joinable()) sender_.join();
+    PGconn* pg = conn_.Server()->get();
+    std::exception_ptr failure;
+    for (const InFlight& sent : flight_) {
+        while (PGresult* r = PQgetResult(pg)) {
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_COMMAND_OK) {
+                const char* n = PQcmdTuples(r);
+                const auto changed =
+                    static_cast<std::size_t>((n && *n) ? std::strtoll(n, nullptr, 10) : 0);
+                PQclear(r);
+                try {
+                    CheckChanged(sent.table, sent.rows, changed);
+                } catch (...) {
+                    if (!failure) failure = std::current_exception();
+                }
+            } else if (status == PGRES_PIPELINE_ABORTED) {
+                PQclear(r);
+            } else {
+                try {
+                    CheckResult(pg, r, "step");  // frees r
+                } catch (...) {
+                    if (!failure) failure = std::current_exception();
+                }
+            }
+        }
+    }
+    // The sync's answer; then the connection leaves pipeline mode.
+    for (PGresult* r = PQgetResult(pg); r; r = PQgetResult(pg)) {
+        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync) break;
+    }
+    flight_.clear();
+    inFlight_ = false;
+    if (PQexitPipelineMode(pg) != 1 && !failure) {
+        try {
+            CheckResult(pg, nullptr, "pipeline");
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
 void WriteBatch::Clear() noexcept {
-    joined_ = nullptr;
     groups_.clear();
     groupOf_.clear();
     touched_.clear();
+    inserted_.clear();
+    updated_.clear();
 }
 
-void WriteBatch::Discard() noexcept { Clear(); }
+void WriteBatch::Discard() noexcept {
+    try {
+        Collect();
+    } catch (...) {
+        // What was sent ahead is undone with the transaction as well.
+    }
+    Clear();
+    ++sent_;  // what was held is gone: none of it is to be found any more
+}
 
 void WriteBatch::End() noexcept {
-    Clear();
+    Discard();
     rids_.clear();
     takingIds_ = false;
+    holding_ = false;
 }
 
 }  // namespace hostdb

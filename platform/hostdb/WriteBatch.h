@@ -6,7 +6,14 @@
 // Invariants:
 //  - The connection sends the batch before any other statement runs (PendingWrites), so
 //    every read, write, savepoint and commit meets the held writes as if each had been made
-//    at once; a rollback drops them.
+//    at once; a rollback drops them. Two exceptions, both kept true by their callers: the
+//    reads ahead of a table (TableAhead.cpp) read while writes are held and take the held
+//    records' values from the writer; and taking record ids needs no writes.
+//  - SendAhead sends the batch without waiting for the server (libpq's pipeline mode, from
+//    a thread of its own that has the connection until the results are collected): the
+//    server works on it while the program goes on, and the next statement first collects
+//    its results. A failure found then raises from that statement, at the latest from the
+//    commit.
 //  - The held writes form groups, one statement each, sent in the order the groups were
 //    made. A write joins the latest group of its kind only when no write of a later group has
 //    touched the same record (one of the two writing it); otherwise it starts a new group
@@ -23,6 +30,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -39,13 +47,38 @@ public:
     WriteBatch& operator=(const WriteBatch&) = delete;
     ~WriteBatch() { Discard(); }
 
-    // Empty as well while the batch takes record ids, which need none of its writes sent.
-    bool Empty() const override { return groups_.empty() || takingIds_; }
+    bool Empty() const override {
+        return !inFlight_ && (groups_.empty() || holding_ || takingIds_);
+    }
+    // Collects the results of a batch sent ahead, then sends the held writes and waits.
     void Send() override;
+    // Starts sending the held writes and returns at once (SendAhead above).
+    void SendAhead();
     void Discard() noexcept override;
     // The transaction ended: the record ids handed out ahead are given up, so that records
     // of a later transaction follow those another program made meanwhile.
     void End() noexcept;
+
+    // While one lives, statements do not send the held writes first (they still collect a
+    // batch sent ahead): for the reads ahead, which take care of the held records.
+    class Holding {
+    public:
+        explicit Holding(WriteBatch& batch) : batch_(batch) { batch_.holding_ = true; }
+        ~Holding() { batch_.holding_ = false; }
+        Holding(const Holding&) = delete;
+        Holding& operator=(const Holding&) = delete;
+
+    private:
+        WriteBatch& batch_;
+    };
+    // Whether a held write changes the stored record (table id, rid); whether the table has
+    // held new records or held changes at all.
+    bool HoldsChangeOf(std::int64_t table, std::int64_t rid) const;
+    bool HoldsNewRecordsOf(std::int64_t table) const { return inserted_.count(table) != 0; }
+    bool HoldsChangesOf(std::int64_t table) const { return updated_.count(table) != 0; }
+    // Counts the batches sent or dropped: a write held under one number has reached the
+    // server, or was dropped with a rollback, once the number is another.
+    std::uint64_t Sent() const { return sent_; }
 
     // Whether the table's writes can be held: a statement takes at most 100 arrays.
     static bool Takes(const TableDef& def);
@@ -67,12 +100,14 @@ public:
               std::int64_t sourceRid, const std::string& sourceOid);
 
 private:
-    // One statement: its array parameters hold one element per row. A record an update
-    // changes again takes the later values in its row.
+    // One statement: an array parameter per column, one element per row. An insert's
+    // arrays are array literals written as the rows come; an update keeps its cells, so
+    // that a record it changes again takes the later values in its row.
     struct Group {
         std::string sql;
         std::string table;  // the host table's name, for the message
-        std::vector<std::vector<std::optional<std::string>>> arrays;
+        std::vector<std::string> literals;
+        std::vector<std::vector<std::optional<std::string>>> cells;
         std::size_t rows = 0;
         std::unordered_map<std::int64_t, std::size_t> rowOfRid;  // of an update
     };
@@ -91,30 +126,56 @@ private:
             return std::hash<std::int64_t>()(r.rid) * 31 + std::hash<std::int64_t>()(r.table);
         }
     };
+    // A statement sent ahead, whose result is still to be collected.
+    struct InFlight {
+        std::string table;
+        std::size_t rows;
+    };
 
-    // The group of the statement `key` names, made with `sql()` when there is none; sends
-    // the batch first when the write would pass a later write of the same record.
-    // The row of the latest statement `key` names that the write fills; a new statement
+    // The group of the latest statement `key` names that the write joins; a new statement
     // (made with `sql()`) when there is none or the write would pass a later write of the
-    // same record. An update of a record the group changes already gets that record's row.
+    // same record. `row` gets the row the write fills: a new one, or for an update of a
+    // record the group changes already, that record's row.
     template <typename MakeSql>
-    std::size_t Join(const std::string& key, const std::string& table, std::size_t arrays,
-                     const Record& written, const std::optional<Record>& read, bool update,
-                     MakeSql&& sql);
-    Group* joined_ = nullptr;  // the group of the last Join
+    Group& Join(const std::string& key, const std::string& table, std::size_t arrays,
+                const Record& written, const std::optional<Record>& read, bool update,
+                std::size_t& row, MakeSql&& sql);
     bool Passes(std::size_t group, const Record& record, bool write) const;
     void Note(std::size_t group, const Record& record, bool write);
+    // The statement's array parameters as literals.
+    static std::vector<std::string> Arrays(Group& group);
+    // Raises when a statement changed another number of rows than it has.
+    void CheckChanged(const std::string& table, std::size_t rows, std::size_t changed);
+    // Collects the results of the batch sent ahead; raises the first failure among them.
+    void Collect();
     void Clear() noexcept;
 
     Connection& conn_;
     std::vector<Group> groups_;
     std::unordered_map<std::string, std::size_t> groupOf_;
     std::unordered_map<Record, Touch, RecordHash> touched_;
+    // The tables with held new records (their physical names and how many) and with held
+    // changes, by id.
+    struct NewRecords {
+        std::string physical, name;
+        std::int64_t count = 0;
+    };
+    std::unordered_map<std::int64_t, NewRecords> inserted_;
+    std::unordered_map<std::int64_t, char> updated_;
+    // Takes `count` more ids of the table ahead; a block at least.
+    void TakeIds(std::int64_t table, const std::string& physical, const std::string& name,
+                 std::int64_t count);
+    void NoteNew(const TableDef& def);
     struct Ids {
         std::int64_t next = 0, last = -1;  // the ids taken and not yet handed out
     };
     std::unordered_map<std::int64_t, Ids> rids_;  // by table id
+    std::vector<InFlight> flight_;
+    std::thread sender_;  // sending a batch sent ahead
+    bool inFlight_ = false;
+    bool holding_ = false;
     bool takingIds_ = false;
+    std::uint64_t sent_ = 0;
 };
 
 }  // namespace hostdb

@@ -329,6 +329,10 @@ public:
     // CommitTransaction, which then fails and undoes the whole transaction. Everything read
     // meanwhile shows the writes made before. A database that writes at once ignores it.
     virtual void BatchWrites() {}
+    // Starts sending the writes held back so far and returns without waiting for the
+    // database, which works on them meanwhile; the next call that needs it waits for them,
+    // and raises their failure.
+    virtual void SendWrites() {}
 };
 
 // The host's expression editor dialog. Edit returns true when the user confirmed;

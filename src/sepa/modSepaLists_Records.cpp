@@ -249,6 +249,8 @@ void SepaRun::ReadAheadFrom(long lRow) {
     for (const auto& [tbl, list] : named) tbl->ReadAhead(list);
     mtblArchiv->SetIndex("DupCheck");
     mtblArchiv->ReadKeysAhead(keys);
+    // The server writes what the entries before did while these are handed to the library.
+    gDB->SendWrites();
 }
 
 // One entry of the list: read once, handed to the library, and then either marked, backed up,
