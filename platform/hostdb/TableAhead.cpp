@@ -126,7 +126,11 @@ void TableImpl::ReadKeysAhead(const std::vector<Variant>& keys) {
     // (heldKeys_).
     WriteBatch* batch = core_.Batch();
     std::optional<WriteBatch::Holding> holding;
-    if (batch && !batch->HoldsChangesOf(def_->id)) holding.emplace(*batch);
+    const bool heldKnown = batch && heldKeysIn_ == batch->Sent() && heldKeysComplete_ &&
+                           heldKeysIndex_ == queries_.IndexName();
+    if (batch && !batch->HoldsChangesOf(def_->id) &&
+        (!batch->HoldsNewRecordsOf(def_->id) || heldKnown))
+        holding.emplace(*batch);
     const std::string& key = ix->keyExprs.front();
     // Each key looked up in the index on its own, whatever plan the server keeps for the
     // statement: the first record of the key is the index's first entry for it.
@@ -140,7 +144,7 @@ void TableImpl::ReadKeysAhead(const std::vector<Variant>& keys) {
         while (st.Step()) aheadKeys_[std::string(st.TextView(0))] = AheadKey{st.Int(1), st.Text(2)};
         st.Reset();
     }
-    if (holding && heldKeysIn_ == batch->Sent())
+    if (holding && heldKnown)
         for (auto& [text, record] : aheadKeys_)
             if (!record)
                 if (const auto held = heldKeys_.find(text); held != heldKeys_.end())
@@ -182,10 +186,12 @@ int TableImpl::AheadKeyField() const {
 
 void TableImpl::AheadWritten() {
     if (const auto it = ahead_.empty() ? ahead_.end() : ahead_.find(oid_); it != ahead_.end()) {
-        if (StoredAsBuffered())
-            it->second = AheadRecord{rid_, values_};
-        else
+        if (it->second && StoredAsBuffered()) {
+            for (size_t i = 0; i < dirty_.size(); ++i)
+                if (dirty_[i]) it->second->values[i] = values_[i];
+        } else {
             ahead_.erase(it);
+        }
     }
     if (aheadKeys_.empty()) return;
     const int field = AheadKeyField();
@@ -195,7 +201,33 @@ void TableImpl::AheadWritten() {
     }
 }
 
+int TableImpl::KeyFieldOfIndex() const {
+    const IndexDef* ix = queries_.Index();
+    if (!ix || ix->fields.size() != 1 ||
+        def_->fields[static_cast<size_t>(ix->fields.front())].type != FieldType::Text)
+        return -1;
+    return ix->fields.front();
+}
+
 void TableImpl::AheadInserted(std::int64_t rid, const std::string& oid, const Variant* keyValue) {
+    // Held back, the new record is unknown to the server until the batch is sent: its key is
+    // kept for the keys read ahead meanwhile, where it can be told.
+    if (WriteBatch* batch = core_.Batch()) {
+        if (heldKeysIn_ != batch->Sent()) {
+            heldKeys_.clear();
+            heldKeysIn_ = batch->Sent();
+            heldKeysIndex_ = queries_.IndexName();
+            heldKeysComplete_ = true;
+        }
+        const std::optional<std::string> text =
+            keyValue && KeyFieldOfIndex() >= 0 && heldKeysIndex_ == queries_.IndexName()
+                ? AheadKeyText(*keyValue)
+                : std::nullopt;
+        if (text)
+            heldKeys_.try_emplace(*text, AheadKey{rid, oid});
+        else
+            heldKeysComplete_ = false;
+    }
     if (aheadIndex_.empty()) return;  // no keys read ahead in this transaction
     const std::optional<std::string> text =
         AheadKeyField() >= 0 && keyValue ? AheadKeyText(*keyValue) : std::nullopt;
@@ -209,14 +241,6 @@ void TableImpl::AheadInserted(std::int64_t rid, const std::string& oid, const Va
     // this one. One that had a record keeps it: the new record's id is larger.
     const auto it = aheadKeys_.find(*text);
     if (it != aheadKeys_.end() && !it->second) it->second = AheadKey{rid, oid};
-    // Held back, the new record is unknown to the server until the batch is sent.
-    if (WriteBatch* batch = core_.Batch()) {
-        if (heldKeysIn_ != batch->Sent()) {
-            heldKeys_.clear();
-            heldKeysIn_ = batch->Sent();
-        }
-        heldKeys_.try_emplace(*text, AheadKey{rid, oid});
-    }
 }
 
 void TableImpl::ForgetAhead() noexcept {

@@ -119,7 +119,8 @@ void TableImpl::InsertCopy(host::Table& source, const std::vector<std::string>& 
     if (WriteBatch* batch = core_.Batch(); batch && WriteBatch::Takes(*def_)) {
         // Whether the source record is still there is found when the batch is sent.
         rid = batch->NewRid(*def_);
-        batch->Copy(*def_, *from->def_, plan.from, bound, rid, oid, from->rid_, from->oid_);
+        batch->Copy(*def_, plan.statement, *from->def_, plan.from, bound, rid, oid, from->rid_,
+                    from->oid_);
     } else {
         Statement& st = *plan.statement;
         st.Reset();
@@ -135,7 +136,7 @@ void TableImpl::InsertCopy(host::Table& source, const std::vector<std::string>& 
     // The new record's key, where keys were read ahead: from the source's buffer, which
     // holds the record as stored, or from the values bound.
     const Variant* key = nullptr;
-    if (const int field = AheadKeyField(); field >= 0) {
+    if (const int field = KeyFieldOfIndex(); field >= 0) {
         const int source = plan.from[static_cast<size_t>(field)];
         if (source >= 0) {
             if (from->loaded_) key = &from->values_[static_cast<size_t>(source)];

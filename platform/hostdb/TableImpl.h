@@ -176,10 +176,13 @@ private:
     std::unordered_map<std::string, std::optional<AheadKey>> aheadKeys_;
     std::string aheadIndex_;
     std::uint64_t aheadKeysIn_ = 0;
-    // The keys of new records held back in a batch (WriteBatch::Sent() heldKeysIn_), which
-    // the server cannot tell yet.
+    // The keys in index heldKeysIndex_ of the new records held back in a batch
+    // (WriteBatch::Sent() heldKeysIn_), which the server cannot tell yet; complete when every
+    // new record held back since has its key here.
     std::unordered_map<std::string, AheadKey> heldKeys_;
+    std::string heldKeysIndex_;
     std::uint64_t heldKeysIn_ = 0;
+    bool heldKeysComplete_ = false;
     // The record read ahead for `oid`; null when it was not read ahead.
     const std::optional<AheadRecord>* AheadRecordOf(const std::string& oid) const;
     // Whether the key is answered ahead; `found` then tells the record (nullopt: none).
@@ -189,6 +192,9 @@ private:
     std::optional<std::string> AheadKeyText(const host::Variant& key) const;
     // The field whose keys are read ahead, when the selected index is theirs; -1 otherwise.
     int AheadKeyField() const;
+    // The first field of the selected index when it is the one text field the keys read
+    // ahead can be of; -1 otherwise.
+    int KeyFieldOfIndex() const;
     // Keep what was read ahead true after this table's writes: the current record written
     // (before its changes are marked clean), or a new record inserted with `keyValue` in
     // AheadKeyField (null: not known).

@@ -121,7 +121,7 @@ void TableImpl::Insert(int) {
     std::int64_t rid = 0;
     if (WriteBatch* batch = core_.Batch(); batch && WriteBatch::Takes(*def_)) {
         rid = batch->NewRid(*def_);
-        batch->Insert(*def_, rid, oid, values_);
+        batch->Insert(*def_, &Stmt(kInsert), rid, oid, values_);
     } else {
         auto& st = Stmt(kInsert);
         st.BindRef(1, oid);
@@ -130,7 +130,7 @@ void TableImpl::Insert(int) {
         st.Run();
         rid = core_.Conn().LastInsertRowid();
     }
-    const int keyField = AheadKeyField();
+    const int keyField = KeyFieldOfIndex();
     AheadInserted(rid, oid, keyField >= 0 ? &values_[static_cast<size_t>(keyField)] : nullptr);
     Position(rid, std::move(oid));
     loaded_ = true;  // the buffer is what was stored
@@ -158,7 +158,7 @@ void TableImpl::Write(int flags) {
     }
     if (WriteBatch* batch = core_.Batch(); batch && WriteBatch::Takes(*def_)) {
         // Whether the record is still there is found when the batch is sent.
-        batch->Update(*def_, dirty_, values_, rid_, oid_);
+        batch->Update(*def_, update, dirty_, values_, rid_, oid_);
     } else {
         Statement& st = *update;
         int pos = 1;

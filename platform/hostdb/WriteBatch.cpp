@@ -113,11 +113,10 @@ void WriteBatch::Note(std::size_t group, const Record& record, bool write) {
 }
 
 template <typename MakeSql>
-WriteBatch::Group& WriteBatch::Join(const std::string& key, const std::string& table,
-                                    std::size_t arrays, const Record& written,
-                                    const std::optional<Record>& read, bool update,
-                                    std::size_t& row, MakeSql&& sql) {
-    auto found = groupOf_.find(key);
+WriteBatch::Group& WriteBatch::Join(const void* shape, const std::string& table, std::size_t arrays,
+                                    const Record& written, const std::optional<Record>& read,
+                                    bool update, std::size_t& row, MakeSql&& sql) {
+    auto found = groupOf_.find(shape);
     if (found != groupOf_.end() &&
         (Passes(found->second, written, true) || (read && Passes(found->second, *read, false)))) {
         // The write goes into a new statement of the same kind after the later one; the
@@ -134,7 +133,7 @@ WriteBatch::Group& WriteBatch::Join(const std::string& key, const std::string& t
         else
             group.literals.resize(arrays);
         groups_.push_back(std::move(group));
-        groupOf_[key] = g;
+        groupOf_[shape] = g;
     } else {
         g = found->second;
     }
@@ -155,15 +154,13 @@ WriteBatch::Group& WriteBatch::Join(const std::string& key, const std::string& t
     return group;
 }
 
-void WriteBatch::Update(const TableDef& def, const std::vector<char>& dirty,
+void WriteBatch::Update(const TableDef& def, const void* shape, const std::vector<char>& dirty,
                         const std::vector<Variant>& values, std::int64_t rid,
                         const std::string& oid) {
     std::size_t changed = 0;
     for (char d : dirty) changed += d ? 1 : 0;
-    const std::string key =
-        "u" + std::to_string(def.id) + ":" + std::string(dirty.begin(), dirty.end());
     std::size_t row = 0;
-    Group& group = Join(key, def.name, changed + 2, {def.id, rid}, std::nullopt, true, row, [&] {
+    Group& group = Join(shape, def.name, changed + 2, {def.id, rid}, std::nullopt, true, row, [&] {
         const Dialect& sql = conn_.Sql();
         std::string set;
         std::size_t a = 0;
@@ -184,21 +181,18 @@ void WriteBatch::Update(const TableDef& def, const std::vector<char>& dirty,
     group.cells[a][row] = oid;
 }
 
-void WriteBatch::Insert(const TableDef& def, std::int64_t rid, const std::string& oid,
-                        const std::vector<Variant>& values) {
+void WriteBatch::Insert(const TableDef& def, const void* shape, std::int64_t rid,
+                        const std::string& oid, const std::vector<Variant>& values) {
     const std::size_t n = def.fields.size();
     std::size_t row = 0;
-    Group& group = Join("i" + std::to_string(def.id) + ":" + std::to_string(n), def.name, n + 2,
-                        {def.id, rid}, std::nullopt, false, row, [&] {
-                            const Dialect& sql = conn_.Sql();
-                            std::string select;
-                            for (std::size_t i = 0; i < n; ++i)
-                                select += "," + ValueOf(sql, i, def.fields[i].type);
-                            return "INSERT INTO " + def.Physical() + "(rid,oid," +
-                                   def.ColumnList() + ") SELECT v.r,v.o" + select +
-                                   " FROM unnest(CAST(? AS bigint[]),CAST(? AS text[])" +
-                                   TextArrays(n) + ") AS v(r,o" + ValueNames(n) + ")";
-                        });
+    Group& group = Join(shape, def.name, n + 2, {def.id, rid}, std::nullopt, false, row, [&] {
+        const Dialect& sql = conn_.Sql();
+        std::string select;
+        for (std::size_t i = 0; i < n; ++i) select += "," + ValueOf(sql, i, def.fields[i].type);
+        return "INSERT INTO " + def.Physical() + "(rid,oid," + def.ColumnList() +
+               ") SELECT v.r,v.o" + select + " FROM unnest(CAST(? AS bigint[]),CAST(? AS text[])" +
+               TextArrays(n) + ") AS v(r,o" + ValueNames(n) + ")";
+    });
     NoteNew(def);
     AppendElement(group.literals[0], NumberText(rid));
     AppendElement(group.literals[1], oid);
@@ -206,15 +200,14 @@ void WriteBatch::Insert(const TableDef& def, std::int64_t rid, const std::string
         AppendElement(group.literals[i + 2], ServerFieldText(def.fields[i].type, values[i]));
 }
 
-void WriteBatch::Copy(const TableDef& def, const TableDef& source, const std::vector<int>& from,
-                      const std::vector<Variant>& given, std::int64_t rid, const std::string& oid,
-                      std::int64_t sourceRid, const std::string& sourceOid) {
-    std::string key = "c" + std::to_string(def.id) + ":" + std::to_string(source.id);
-    for (int f : from) key += "," + std::to_string(f);
+void WriteBatch::Copy(const TableDef& def, const void* shape, const TableDef& source,
+                      const std::vector<int>& from, const std::vector<Variant>& given,
+                      std::int64_t rid, const std::string& oid, std::int64_t sourceRid,
+                      const std::string& sourceOid) {
     const std::size_t n = given.size();
     std::size_t row = 0;
     Group& group =
-        Join(key, def.name, n + 4, {def.id, rid}, Record{source.id, sourceRid}, false, row, [&] {
+        Join(shape, def.name, n + 4, {def.id, rid}, Record{source.id, sourceRid}, false, row, [&] {
             const Dialect& sql = conn_.Sql();
             std::string select;
             std::size_t a = 0;

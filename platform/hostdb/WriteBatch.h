@@ -86,18 +86,23 @@ public:
     // while the write lock is held (Dialect::beginWrite), which every writer takes.
     std::int64_t NewRid(const TableDef& def);
 
+    // Each write names its shape: the statement that would make it one by one, which stays
+    // the same object for the same table and fields while the batch lasts. Writes of one
+    // shape go into one statement.
+    //
     // The changed fields (`dirty`) of the stored record (rid, oid).
-    void Update(const TableDef& def, const std::vector<char>& dirty,
+    void Update(const TableDef& def, const void* shape, const std::vector<char>& dirty,
                 const std::vector<host::Variant>& values, std::int64_t rid, const std::string& oid);
     // A new record with every field's value.
-    void Insert(const TableDef& def, std::int64_t rid, const std::string& oid,
+    void Insert(const TableDef& def, const void* shape, std::int64_t rid, const std::string& oid,
                 const std::vector<host::Variant>& values);
     // A new record copied from the stored record (sourceRid, sourceOid) of `source`: each
     // field of `def` takes the field of `source` that `from` names, or, where `from` holds
     // -1, the next of `given` (converted to the field's type already).
-    void Copy(const TableDef& def, const TableDef& source, const std::vector<int>& from,
-              const std::vector<host::Variant>& given, std::int64_t rid, const std::string& oid,
-              std::int64_t sourceRid, const std::string& sourceOid);
+    void Copy(const TableDef& def, const void* shape, const TableDef& source,
+              const std::vector<int>& from, const std::vector<host::Variant>& given,
+              std::int64_t rid, const std::string& oid, std::int64_t sourceRid,
+              const std::string& sourceOid);
 
 private:
     // One statement: an array parameter per column, one element per row. An insert's
@@ -137,7 +142,7 @@ private:
     // same record. `row` gets the row the write fills: a new one, or for an update of a
     // record the group changes already, that record's row.
     template <typename MakeSql>
-    Group& Join(const std::string& key, const std::string& table, std::size_t arrays,
+    Group& Join(const void* shape, const std::string& table, std::size_t arrays,
                 const Record& written, const std::optional<Record>& read, bool update,
                 std::size_t& row, MakeSql&& sql);
     bool Passes(std::size_t group, const Record& record, bool write) const;
@@ -152,7 +157,7 @@ private:
 
     Connection& conn_;
     std::vector<Group> groups_;
-    std::unordered_map<std::string, std::size_t> groupOf_;
+    std::unordered_map<const void*, std::size_t> groupOf_;  // the latest group of a shape
     std::unordered_map<Record, Touch, RecordHash> touched_;
     // The tables with held new records (their physical names and how many) and with held
     // changes, by id.

@@ -72,6 +72,7 @@ TEST_P(BatchTest, ReadsMeetEveryWriteMadeBeforeThemInOrder) {
     Db().BatchWrites();
     SetN(oids_[0], 1);
     CopyToTarget(oids_[0]);
+    Db().SendWrites();  // on their way while the next are held
     SetN(oids_[0], 2);
     CopyToTarget(oids_[0]);
     SetN(oids_[1], 5);
@@ -104,6 +105,35 @@ TEST_P(BatchTest, RecordsReadAheadFollowTheTablesWrites) {
     EXPECT_EQ(N(oids_[0]), 3);
     transaction.Commit();
     EXPECT_EQ(N(oids_[0]), 3);
+}
+
+// Reading ahead while writes are held, or on their way: a record changed by a held write
+// reads as written, a new record held back is found, and so is its key.
+TEST_P(BatchTest, ReadsAheadSeeTheWritesHeldBack) {
+    host::Transaction transaction(Db());
+    Db().BatchWrites();
+    auto source = Table("Quelle");
+    auto target = Table("Ziel");
+    target->SetIndex("A");
+    SetN(oids_[0], 8);
+    CopyToTarget(oids_[2]);
+    const std::string copy = target->Oid();
+    const std::string added = AddSource("vier");
+    source->ReadAhead({oids_[0], oids_[1], added});
+    target->ReadKeysAhead({Variant("drei"), Variant("eins")});
+    Db().SendWrites();
+    SetN(oids_[1], 9);
+    source->ReadAhead({oids_[0], oids_[1], oids_[2], added});
+    EXPECT_EQ(N(oids_[0]), 8);
+    EXPECT_EQ(N(oids_[1]), 9);
+    ASSERT_TRUE(source->FindOid(added));
+    EXPECT_EQ(source->GetFields().Item("A").Value().ToText(), "vier");
+    target->SetIndex("A");
+    ASSERT_TRUE(target->Seek(Variant("DREI")));
+    EXPECT_EQ(target->Oid(), copy);
+    EXPECT_FALSE(target->Seek(Variant("eins")));
+    transaction.Commit();
+    EXPECT_EQ(N(oids_[1]), 9);
 }
 
 // Keys read ahead answer Seek without regard to the case of A to Z, and a record copied in
@@ -175,13 +205,16 @@ TEST_P(ServerBatchTest, AHeldWriteThatFailsFailsTheCommitAndUndoesEverything) {
     struct Case {
         const char* name;
         std::string sql;  // run on a connection of its own once the write is held
+        bool ahead;       // the write is sent ahead before the commit
     };
     const Case cases[] = {
-        {"the record removed meanwhile", "DELETE FROM t%Q WHERE oid = '%O'"},
+        {"the record removed meanwhile", "DELETE FROM t%Q WHERE oid = '%O'", false},
+        {"the record removed meanwhile, sent ahead", "DELETE FROM t%Q WHERE oid = '%O'", true},
         {"the server refuses the write",
          "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE "
          "EXCEPTION 'verweigert'; END$$; CREATE TRIGGER refuse BEFORE UPDATE ON t%Q FOR EACH "
-         "ROW EXECUTE FUNCTION refuse()"},
+         "ROW EXECUTE FUNCTION refuse()",
+         true},
     };
     bool first = true;
     for (const auto& c : cases) {
@@ -201,6 +234,14 @@ TEST_P(ServerBatchTest, AHeldWriteThatFailsFailsTheCommitAndUndoesEverything) {
         CopyToTarget(oids_[1]);
         SetN(oids_[0], 4);
         kmdta::test::PgQuery(file_, sql);
+        if (c.ahead) {
+            Db().SendWrites();
+            // The next call meets the failure; one that lets it pass cannot commit either.
+            try {
+                CopyToTarget(oids_[2]);
+            } catch (const host::AutomationError&) {
+            }
+        }
         EXPECT_THROW(transaction.Commit(), host::AutomationError);
         EXPECT_TRUE(Targets().empty());
     }
