@@ -137,7 +137,7 @@ private:
         std::size_t rows;
     };
 
-    // The group of the latest statement `key` names that the write joins; a new statement
+    // The group of the latest statement of `shape` that the write joins; a new statement
     // (made with `sql()`) when there is none or the write would pass a later write of the
     // same record. `row` gets the row the write fills: a new one, or for an update of a
     // record the group changes already, that record's row.

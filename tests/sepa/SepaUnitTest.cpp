@@ -17,6 +17,7 @@
 
 #include "SepaFixture.h"
 #include "common/RunGuard.h"
+#include "host/Transaction.h"
 #include "hostdb/Dialect.h"
 #include "support/Environment.h"
 #include "support/InjectedFault.h"
@@ -227,6 +228,43 @@ INSTANTIATE_TEST_SUITE_P(
                           DatabaseFault{"PaymentBookingOfTheFirstEntry", "Rechnungszahlungen",
                                         "BEFORE INSERT", "true", false, false})),
     SepaDatabaseFault::Name);
+
+// A file of more entries than the run reads ahead at once: on a server its writes go in
+// batches, the first sent while the rest are handed to the library. A write the database
+// refuses in the batch sent ahead, or in the one held until the commit, undoes the whole
+// file as any other; the next run sends every entry exactly once.
+TEST_P(SepaUnit, ALargeFileWhoseArchiveWriteFailsIsUndoneWhole) {
+    constexpr int kEntries = 1500;
+    {
+        host::Transaction setup(app_->GetDatabase());
+        for (int i = 0; i < kEntries; ++i)
+            AddDebit({.name = "Nr" + std::to_string(i), .mandat = "M-" + std::to_string(i)});
+        setup.Commit();
+    }
+    for (const int failing : {500, 1200}) {
+        SCOPED_TRACE(failing);
+        FailWrites(file_, "KMDTA_LastschriftenArchiv", "BEFORE INSERT",
+                   "NEW.c0 = 'Anna Nr" + std::to_string(failing) + "'");
+        ui_->messages.clear();
+        EXPECT_EQ(Run(), "");
+        EXPECT_EQ(AllFiles(dir_), std::vector<std::string>{});
+        const auto list = Rows("KMDTA_Lastschriften");
+        EXPECT_EQ(list.size(), static_cast<size_t>(kEntries));
+        EXPECT_EQ(std::count_if(list.begin(), list.end(),
+                                [](const Row& row) { return !row.at("BLZ").empty(); }),
+                  0);
+        EXPECT_TRUE(Rows("KMDTA_LastschriftenArchiv").empty());
+        EXPECT_TRUE(Rows("KMDTA_LastschriftenSicherung").empty());
+        EXPECT_TRUE(Rows("Rechnungszahlungen").empty());
+        StopFailingWrites(file_);
+    }
+    EXPECT_NE(Run(), "");
+    EXPECT_TRUE(Rows("KMDTA_Lastschriften").empty());
+    EXPECT_EQ(Rows("KMDTA_LastschriftenArchiv").size(), static_cast<size_t>(kEntries));
+    const auto files = Files("Austauschdateien");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(Count(Xml(files[0]), "<DrctDbtTxInf>"), kEntries);
+}
 
 // Entries whose files were committed but that cannot leave the list at the end of the run
 // make the run a failure, and no later run starts while they are there.
