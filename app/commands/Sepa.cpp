@@ -4,6 +4,7 @@
 #include "AddonCommand.h"
 #include "commands/Commands.h"
 #include "entry/CKMDTA.h"
+#include "host/DebitList.h"
 #include "host/UserInteraction.h"
 
 namespace kmdta::app {
@@ -16,6 +17,18 @@ void PrintWhereTheFilesAre(host::Application& oApp) {
     std::cout << "\nAustauschdateien (für die Bank): " << (base / "Austauschdateien").string()
               << "\nBegleitzettel:                   " << (base / "Begleitzettel").string()
               << "\nSicherungskopien:                " << (base / "Sicherungen").string() << "\n";
+}
+
+// Whether the debit list holds entries of the instrument: a run that made no file although
+// it had some was refused, and the add-on has said why.
+bool ListHoldsEntries(host::Application& oApp, std::int32_t eZahlInst) {
+    const auto instrument = host::debits::InstrumentOf(eZahlInst);
+    if (!instrument) return false;
+    host::Database& db = oApp.GetDatabase();
+    const auto filter = db.GetParser().CreateRequest(std::string(host::debits::kList) +
+                                                     "->ZahlungsinstrumenteKz = \"" +
+                                                     host::debits::CodeOf(*instrument) + "\"");
+    return db.GetTables().Item(host::debits::kList)->GetValues({}, 1, 0, filter.get()).Rows() > 0;
 }
 
 class Sepa : public SepaAddonCommand {
@@ -32,11 +45,13 @@ private:
         std::string summary = addon.CreateSepaLists(oApp, eZahlInst_);
         host::UI().Progress("");  // clear the progress line before the summary
         if (summary.empty()) {
-            std::cerr << "Es wurde keine Austauschdatei erstellt. Einträge kommen mit kmdta "
-                         "collect "
-                      << ShownFile() << " --table TABELLE"
-                      << (eZahlInst_ == 1 ? " --instrument transfers" : "")
-                      << " in die Lastschriftliste.\n";
+            std::cerr << "Es wurde keine Austauschdatei erstellt.";
+            if (!ListHoldsEntries(oApp, eZahlInst_))
+                std::cerr << " Einträge kommen mit kmdta collect " << ShownFile()
+                          << " --table TABELLE"
+                          << (eZahlInst_ == 1 ? " --instrument transfers" : "")
+                          << " in die Lastschriftliste.";
+            std::cerr << "\n";
             return ExitStatus(addon.LastCallFailed());
         }
         std::cout << summary << "\n";

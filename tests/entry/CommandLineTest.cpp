@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/DebitList.h"
+#include "host/Host.h"
 #include "hostdb/HostDb.h"
 #include "support/Environment.h"
 #include "support/Program.h"
@@ -89,6 +91,33 @@ TEST(CommandLine, MessagesAndExitStatus) {
     EXPECT_FALSE(std::filesystem::exists(dir / "nein.kdb"));
     EXPECT_TRUE(std::filesystem::exists(dir / "neu.kdb"));
     EXPECT_TRUE(std::filesystem::exists(dir / "neu.png"));
+}
+
+// A run refused with entries in the list says so without sending the user to collect
+// entries; an empty list gets that hint.
+TEST(CommandLine, ARefusedRunDoesNotAskForEntries) {
+    const kmdta::test::ScratchFolder dir("cli-refused");
+    const std::string db = dir / "verein.kdb";
+    hostdb::CreateDatabase(db);
+    {
+        auto app = hostdb::OpenApplication(db, {.databaseRights = true});
+        auto list = app->GetDatabase().GetTables().Item(host::debits::kList);
+        list->SetRecord(list->DefaultRecord());
+        list->GetFields().Item("ZAHLER").SetValue(host::Variant("Anna Becker"));
+        list->GetFields()
+            .Item("ZahlungsinstrumenteKz")
+            .SetValue(host::Variant(host::debits::CodeOf(host::debits::Instrument::DirectDebit)));
+        list->Insert();
+    }
+    // No company data: the run refuses before any file.
+    const kmdta::test::ProgramResult r = kmdta::test::RunKmdta({"sepa", db, "--ui", "batch"});
+    EXPECT_NE(r.status, 0) << r.Output();
+    EXPECT_NE(r.Output().find("Daten des Zahlungsempfängers sind unvollständig!"),
+              std::string::npos)
+        << r.Output();
+    EXPECT_NE(r.Output().find("Es wurde keine Austauschdatei erstellt."), std::string::npos)
+        << r.Output();
+    EXPECT_EQ(r.Output().find("kmdta collect"), std::string::npos) << r.Output();
 }
 
 // A picture of the window is no working session: the user's settings (the window's size,
