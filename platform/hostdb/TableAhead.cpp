@@ -58,7 +58,7 @@ void TableImpl::ReadAhead(const std::vector<std::string>& oids) {
     // What was read ahead before stays for records asked for again (the same mandate for
     // many entries), unless it was read in another transaction or would grow too large.
     if (aheadIn_ != snapshot || ahead_.size() + oids.size() > kAheadKept) ahead_.clear();
-    aheadIn_ = snapshot;
+    aheadIn_ = 0;  // answers nothing until the read has ended: a failed one leaves nothing
     std::vector<std::string> wanted;
     wanted.reserve(oids.size());
     for (const auto& oid : oids)
@@ -100,6 +100,7 @@ void TableImpl::ReadAhead(const std::vector<std::string>& oids) {
                 if (const auto it = ahead_.find(wanted[i]); it != ahead_.end() && !it->second)
                     ahead_.erase(it);
     }
+    aheadIn_ = snapshot;
 }
 
 void TableImpl::ReadKeysAhead(const std::vector<Variant>& keys) {
