@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 
 #include "host/AutomationError.h"
 #include "hostdb/Codec.h"
@@ -305,9 +306,11 @@ void WriteBatch::SendAhead() {
     for (const Group& group : groups) flight_.push_back({group.table, group.rows});
     // Sending waits whenever the server has not yet read what came before, which it does
     // only once it has carried that out: a thread of its own sends, and has the connection
-    // to itself until Collect takes it back.
-    sender_ = std::thread([pg, groups = std::move(groups)]() mutable {
-        for (Group& group : groups) {
+    // and the statements to itself until Collect takes them back. Where no thread can be
+    // started, this one sends.
+    sending_ = std::move(groups);
+    auto send = [this, pg] {
+        for (Group& group : sending_) {
             int params = 0;
             const std::string sql = NumberedPlaceholders(group.sql, params);
             const std::vector<std::string> arrays = Arrays(group);
@@ -316,10 +319,15 @@ void WriteBatch::SendAhead() {
             for (const auto& a : arrays) values.push_back(a.c_str());
             if (PQsendQueryParams(pg, sql.c_str(), params, nullptr, values.data(), nullptr, nullptr,
                                   0) != 1)
-                break;  // the connection failed: Collect reports it
+                break;  // the connection failed: Collect finds the statements unanswered
         }
         PQpipelineSync(pg);
-    });
+    };
+    try {
+        sender_ = std::thread(send);
+    } catch (const std::system_error&) {
+        send();
+    }
 }
 
 // Every statement sent ahead answers with its result and an end (a null result); the sync
@@ -328,11 +336,32 @@ void WriteBatch::SendAhead() {
 void WriteBatch::Collect() {
     if (!inFlight_) return;
     if (sender_.joinable()) sender_.join();
+    sending_.clear();
     PGconn* pg = conn_.Server()->get();
     std::exception_ptr failure;
+    // A failure marks the transaction lost as well: the server has aborted it, or never
+    // got the writes.
+    auto fail = [&](PGresult* r) {  // null: the connection's own error
+        conn_.MarkLost();
+        try {
+            CheckResult(pg, r, "step");  // frees r
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    bool synced = false;
     for (const InFlight& sent : flight_) {
-        while (PGresult* r = PQgetResult(pg)) {
+        bool answered = false;
+        while (!synced) {
+            PGresult* r = PQgetResult(pg);
+            if (!r) break;  // this statement's answer is complete
             const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_PIPELINE_SYNC) {  // the statements left were never sent
+                PQclear(r);
+                synced = true;
+                break;
+            }
+            answered = true;
             if (status == PGRES_COMMAND_OK) {
                 const char* n = PQcmdTuples(r);
                 const auto changed =
@@ -346,29 +375,21 @@ void WriteBatch::Collect() {
             } else if (status == PGRES_PIPELINE_ABORTED) {
                 PQclear(r);
             } else {
-                try {
-                    CheckResult(pg, r, "step");  // frees r
-                } catch (...) {
-                    if (!failure) failure = std::current_exception();
-                }
+                fail(r);
             }
         }
+        if (!answered) fail(nullptr);
     }
     // The sync's answer; then the connection leaves pipeline mode.
-    for (PGresult* r = PQgetResult(pg); r; r = PQgetResult(pg)) {
-        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+    while (!synced) {
+        PGresult* r = PQgetResult(pg);
+        if (!r) break;
+        synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
         PQclear(r);
-        if (sync) break;
     }
     flight_.clear();
     inFlight_ = false;
-    if (PQexitPipelineMode(pg) != 1 && !failure) {
-        try {
-            CheckResult(pg, nullptr, "pipeline");
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
+    if (PQexitPipelineMode(pg) != 1) fail(nullptr);
     if (failure) std::rethrow_exception(failure);
 }
 

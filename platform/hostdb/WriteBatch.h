@@ -176,7 +176,8 @@ private:
     };
     std::unordered_map<std::int64_t, Ids> rids_;  // by table id
     std::vector<InFlight> flight_;
-    std::thread sender_;  // sending a batch sent ahead
+    std::vector<Group> sending_;  // the statements sent ahead, the sender's until collected
+    std::thread sender_;          // sending them
     bool inFlight_ = false;
     bool holding_ = false;
     bool takingIds_ = false;

@@ -215,6 +215,10 @@ TEST_P(ServerBatchTest, AHeldWriteThatFailsFailsTheCommitAndUndoesEverything) {
          "EXCEPTION 'verweigert'; END$$; CREATE TRIGGER refuse BEFORE UPDATE ON t%Q FOR EACH "
          "ROW EXECUTE FUNCTION refuse()",
          true},
+        {"the connection ends while the batch is on its way",
+         "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+         "current_database() AND pid <> pg_backend_pid() AND backend_type = 'client backend'",
+         true},
     };
     bool first = true;
     for (const auto& c : cases) {
@@ -227,7 +231,7 @@ TEST_P(ServerBatchTest, AHeldWriteThatFailsFailsTheCommitAndUndoesEverything) {
         const std::string table =
             kmdta::test::PgQuery(file_, "SELECT id FROM _kal_tables WHERE name = 'Quelle'").at(0);
         std::string sql = c.sql;
-        sql.replace(sql.find("%Q"), 2, table);
+        if (const auto at = sql.find("%Q"); at != std::string::npos) sql.replace(at, 2, table);
         if (const auto at = sql.find("%O"); at != std::string::npos) sql.replace(at, 2, oids_[0]);
         host::Transaction transaction(Db());
         Db().BatchWrites();
@@ -243,6 +247,7 @@ TEST_P(ServerBatchTest, AHeldWriteThatFailsFailsTheCommitAndUndoesEverything) {
             }
         }
         EXPECT_THROW(transaction.Commit(), host::AutomationError);
+        Reopen(true);
         EXPECT_TRUE(Targets().empty());
     }
 }
