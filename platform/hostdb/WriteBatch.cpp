@@ -301,7 +301,10 @@ void WriteBatch::SendAhead() {
     Clear();
     ++sent_;
     PGconn* pg = conn_.Server()->get();
-    if (PQenterPipelineMode(pg) != 1) CheckResult(pg, nullptr, "pipeline");
+    if (PQenterPipelineMode(pg) != 1) {
+        conn_.MarkLost();  // the writes taken out of the batch are gone
+        CheckResult(pg, nullptr, "pipeline");
+    }
     inFlight_ = true;
     for (const Group& group : groups) flight_.push_back({group.table, group.rows});
     // Sending waits whenever the server has not yet read what came before, which it does
