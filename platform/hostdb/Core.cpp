@@ -45,7 +45,7 @@ Core::Core(const std::string& file, Start start, bool rights)
       user_(CurrentUserName()),
       checkpointer_(file) {
     if (conn_.OnServer()) {
-        conn_.SetPending(&batch_);
+        conn_.Server()->SetPending(&batch_);
         OpenOnServer(start, rights);
         return;
     }
@@ -126,7 +126,7 @@ void Core::OpenOnServer(Start start, bool rights) {
 Core::~Core() {
     tables_.clear();
     if (depth_ > 0) conn_.RollbackIfOpen();
-    conn_.SetPending(nullptr);
+    if (conn_.OnServer()) conn_.Server()->SetPending(nullptr);
 }
 
 std::shared_ptr<TableImpl> Core::Table(std::string_view name) {

@@ -134,6 +134,28 @@ void PgConnection::Exec(std::string_view sql) {
     if (rolledBack) Throw(CauseOf("25P02"), "commit", "");
 }
 
+void PgConnection::SendPending() {
+    if (pending_ && !pending_->Empty()) pending_->Send();
+}
+
+void PgConnection::DiscardPending() noexcept {
+    if (pending_) pending_->Discard();
+}
+
+void AppendArrayElement(std::string& literal, std::optional<std::string_view> value) {
+    if (!literal.empty()) literal += ',';
+    if (!value) {
+        literal += "NULL";
+        return;
+    }
+    literal += '"';
+    for (char c : *value) {
+        if (c == '"' || c == '\\') literal += '\\';
+        literal += c;
+    }
+    literal += '"';
+}
+
 std::string NumberedPlaceholders(std::string_view sql, int& count) {
     std::string out;
     out.reserve(sql.size() + 16);
@@ -283,11 +305,9 @@ void PgStatement::Close() noexcept {
     // The connection may be sending writes ahead (WriteBatch); they go first. Their failure
     // is not lost by being dropped here: it has aborted the transaction or marked it lost,
     // and the commit raises it.
-    if (conn_.pending && !conn_.pending->Empty()) {
-        try {
-            conn_.pending->Send();
-        } catch (...) {
-        }
+    try {
+        conn_.SendPending();
+    } catch (...) {
     }
     const std::string sql = "CLOSE " + cursor_;
     PQclear(PQexec(conn_.get(), sql.c_str()));

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,9 +40,12 @@ public:
     // The database's name on the server.
     std::string Database() const { return PQdb(conn_); }
 
-    // Writes held back for this connection (Connection::SetPending); statements that use the
-    // connection by themselves send them first.
-    PendingWrites* pending = nullptr;
+    // The writes held back for this connection (WriteBatch); null: none. Everything that
+    // uses the connection sends them first (SendPending), and a rollback drops them.
+    void SetPending(PendingWrites* pending) { pending_ = pending; }
+    // Raises their failure.
+    void SendPending();
+    void DiscardPending() noexcept;
 
     // Rows changed and id returned by the last statement that changed rows.
     std::int64_t changes = 0;
@@ -50,6 +54,7 @@ public:
 private:
     PGconn* conn_ = nullptr;
     std::uint64_t prepared_ = 0;
+    PendingWrites* pending_ = nullptr;
 };
 
 // Raises err::Storage for a failed result (which it frees), with the server's cause.
@@ -67,6 +72,8 @@ public:
     void Bind(int pos, std::string text);
     void BindNull(int pos);
     void ClearBindings();
+    // The writes the connection holds back go first (PgConnection::SendPending).
+    void SendPending() { conn_.SendPending(); }
     // Prepares a persistent statement now rather than at its first run: a statement the
     // server cannot take fails here.
     void Prepare();
@@ -112,6 +119,10 @@ private:
     std::string cursor_;  // the open cursor's name; empty: none
     bool exhausted_ = false;
 };
+
+// Appends one element to the inside of an array literal (what goes between its braces):
+// quoted, with quote and backslash escaped; nullopt as NULL.
+void AppendArrayElement(std::string& literal, std::optional<std::string_view> value);
 
 // '?' placeholders to $1, $2, ... outside quoted texts and names; `count` gets their number.
 std::string NumberedPlaceholders(std::string_view sql, int& count);

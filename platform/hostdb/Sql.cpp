@@ -166,13 +166,9 @@ void Statement::CheckTransaction() {
     if (txn_ && txn_->open && !sqlite3_stmt_readonly(stmt_) && LostNow(db_, txn_)) ThrowLost();
 }
 
-void Statement::SendPending() {
-    if (txn_ && txn_->pending && !txn_->pending->Empty()) txn_->pending->Send();
-}
-
 bool Statement::Step() {
     if (pg_) {
-        SendPending();
+        pg_->SendPending();
         CheckTransaction();
         return pg_->Step();
     }
@@ -287,11 +283,6 @@ bool Connection::Lost() {
     return LostNow(db_, txn_.get());
 }
 
-void Connection::SetPending(PendingWrites* pending) {
-    txn_->pending = pending;
-    if (pg_) pg_->pending = pending;
-}
-
 std::int64_t Connection::LastInsertRowid() const {
     return pg_ ? pg_->lastId : sqlite3_last_insert_rowid(db_);
 }
@@ -301,8 +292,8 @@ int Connection::Changes() const {
 }
 
 void Connection::RollbackIfOpen() noexcept {
-    if (txn_->pending) txn_->pending->Discard();
     if (pg_) {
+        pg_->DiscardPending();
         const auto status = pg_->Status();
         if (status == PQTRANS_INTRANS || status == PQTRANS_INERROR)
             PQclear(PQexec(pg_->get(), "ROLLBACK"));
@@ -319,7 +310,7 @@ Connection::~Connection() {
 
 void Connection::Exec(std::string_view sql) {
     if (pg_) {
-        if (txn_->pending && !txn_->pending->Empty()) txn_->pending->Send();
+        pg_->SendPending();
         if (txn_->open && Lost()) ThrowLost();
         pg_->Exec(sql);
         return;

@@ -25,7 +25,8 @@ class PgStatement;
 
 // Writes held back on a server connection and sent later, many rows per statement
 // (WriteBatch.h). The connection sends them before any other statement runs, so that
-// everything it reads or writes meets them in the order they were made.
+// everything it reads or writes meets them in the order they were made
+// (PgConnection::SendPending).
 class PendingWrites {
 public:
     virtual bool Empty() const = 0;
@@ -51,9 +52,8 @@ protected:
 // A batch of held-back writes that the server could not take in full (a record gone) marks
 // the transaction lost as well: the server has not aborted it, but the host must not commit.
 struct TransactionState {
-    bool open = false;                 // the host's transaction, as far as the host knows
-    bool lost = false;                 // SQLite rolled it back, or a batch of writes failed
-    PendingWrites* pending = nullptr;  // on a server: writes held back (WriteBatch)
+    bool open = false;  // the host's transaction, as far as the host knows
+    bool lost = false;  // SQLite rolled it back, or a batch of writes failed
 };
 
 class Statement {
@@ -105,8 +105,6 @@ private:
     // Raises err::Storage when the host's transaction was rolled back by SQLite and this
     // statement would write.
     void CheckTransaction();
-    // On a server: sends the writes the connection holds back, before this statement runs.
-    void SendPending();
 
     void BindText(int pos, std::string_view v, bool copy);
 
@@ -147,8 +145,6 @@ public:
     // The open transaction must not be committed: its writes reached the database only in
     // part. Every later write and the commit raise; a rollback ends it.
     void MarkLost() { txn_->lost = txn_->open; }
-    // Writes a server holds back until the next statement (WriteBatch); null: none.
-    void SetPending(PendingWrites* pending);
     int Changes() const;
     const Dialect& Sql() const { return *dialect_; }
     bool OnServer() const { return pg_ != nullptr; }

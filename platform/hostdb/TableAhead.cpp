@@ -4,6 +4,7 @@
 // from changing them (Core::ReadSnapshot); this table's own writes keep them true.
 #include "hostdb/Codec.h"
 #include "hostdb/Core.h"
+#include "hostdb/PgConnection.h"
 #include "hostdb/TableImpl.h"
 
 namespace hostdb {
@@ -19,17 +20,9 @@ constexpr size_t kAheadKept = 4096;
 
 // An array literal of texts, the items [begin, end).
 std::string TextArray(const std::vector<std::string>& items, size_t begin, size_t end) {
-    std::string array = "{";
-    for (size_t i = begin; i < end; ++i) {
-        if (i > begin) array += ',';
-        array += '"';
-        for (char c : items[i]) {
-            if (c == '"' || c == '\\') array += '\\';
-            array += c;
-        }
-        array += '"';
-    }
-    return array + "}";
+    std::string inner;
+    for (size_t i = begin; i < end; ++i) AppendArrayElement(inner, items[i]);
+    return "{" + inner + "}";
 }
 
 // "t.c0,t.c1,..." of a column list.
@@ -109,8 +102,8 @@ void TableImpl::ReadKeysAhead(const std::vector<Variant>& keys) {
     aheadKeys_.clear();
     aheadKeysIn_ = 0;
     aheadIndex_.clear();
+    if (KeyFieldOfIndex() < 0) return;
     const IndexDef* ix = queries_.Index();
-    if (!ix || !AheadKeyText(Variant(std::string())).has_value()) return;
     std::vector<std::string> wanted;
     for (const auto& key : keys) {
         Variant k;
@@ -162,10 +155,7 @@ const std::optional<TableImpl::AheadRecord>* TableImpl::AheadRecordOf(
 }
 
 std::optional<std::string> TableImpl::AheadKeyText(const Variant& key) const {
-    const IndexDef* ix = queries_.Index();
-    if (!ix || ix->fields.size() != 1 ||
-        def_->fields[static_cast<size_t>(ix->fields.front())].type != FieldType::Text)
-        return std::nullopt;
+    if (KeyFieldOfIndex() < 0) return std::nullopt;
     if (key.IsNull()) return std::string();
     return AsciiLower(key.ToText());
 }
@@ -182,7 +172,7 @@ const std::optional<TableImpl::AheadKey>* TableImpl::AheadKeyOf(const Variant& k
 
 int TableImpl::AheadKeyField() const {
     if (aheadIndex_.empty() || aheadIndex_ != queries_.IndexName()) return -1;
-    return queries_.Index()->fields.front();
+    return KeyFieldOfIndex();
 }
 
 void TableImpl::AheadWritten() {

@@ -116,7 +116,7 @@ void TableImpl::InsertCopy(host::Table& source, const std::vector<std::string>& 
     }
     std::string oid = NewOid();
     std::int64_t rid = 0;
-    if (WriteBatch* batch = core_.Batch(); batch && WriteBatch::Takes(*def_)) {
+    if (WriteBatch* batch = HeldBatch()) {
         // Whether the source record is still there is found when the batch is sent.
         rid = batch->NewRid(*def_);
         batch->Copy(*def_, plan.statement, *from->def_, plan.from, bound, rid, oid, from->rid_,

@@ -25,6 +25,7 @@ namespace hostdb {
 
 class Core;
 class TableImpl;
+class WriteBatch;
 
 class FieldImpl : public host::Field {
 public:
@@ -190,6 +191,9 @@ private:
     // The text key of the selected index's first field for a value; nullopt when the index
     // is not one of one text field.
     std::optional<std::string> AheadKeyText(const host::Variant& key) const;
+    // The batch this table's writes go into while the transaction holds them back; null
+    // when they are made at once.
+    WriteBatch* HeldBatch() const;
     // The field whose keys are read ahead, when the selected index is theirs; -1 otherwise.
     int AheadKeyField() const;
     // The first field of the selected index when it is the one text field the keys read

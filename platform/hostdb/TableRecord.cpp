@@ -114,12 +114,17 @@ void TableImpl::SetRecord(const std::vector<Variant>& values) {
     loaded_ = false;  // the buffer no longer holds the stored record
 }
 
+WriteBatch* TableImpl::HeldBatch() const {
+    WriteBatch* batch = core_.Batch();
+    return batch && WriteBatch::Takes(*def_) ? batch : nullptr;
+}
+
 void TableImpl::Insert(int) {
     RequireRow();
     EnsureLoaded();
     std::string oid = NewOid();
     std::int64_t rid = 0;
-    if (WriteBatch* batch = core_.Batch(); batch && WriteBatch::Takes(*def_)) {
+    if (WriteBatch* batch = HeldBatch()) {
         rid = batch->NewRid(*def_);
         batch->Insert(*def_, &Stmt(kInsert), rid, oid, values_);
     } else {
@@ -156,7 +161,7 @@ void TableImpl::Write(int flags) {
         if (!there) Gone();
         return;
     }
-    if (WriteBatch* batch = core_.Batch(); batch && WriteBatch::Takes(*def_)) {
+    if (WriteBatch* batch = HeldBatch()) {
         // Whether the record is still there is found when the batch is sent.
         batch->Update(*def_, update, dirty_, values_, rid_, oid_);
     } else {

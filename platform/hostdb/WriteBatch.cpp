@@ -25,22 +25,6 @@ constexpr std::size_t kMaxGroups = 64;
 // The arrays a statement hands to unnest(): a function takes at most 100 arguments.
 constexpr std::size_t kMaxArrays = 100;
 
-// Appends one element to the inside of an array literal: quoted, with quote and backslash
-// escaped; NULL bare.
-void AppendElement(std::string& literal, const std::optional<std::string>& value) {
-    if (!literal.empty()) literal += ',';
-    if (!value) {
-        literal += "NULL";
-        return;
-    }
-    literal += '"';
-    for (char c : *value) {
-        if (c == '"' || c == '\\') literal += '\\';
-        literal += c;
-    }
-    literal += '"';
-}
-
 std::string TextArrays(std::size_t n) {
     std::string s;
     for (std::size_t i = 0; i < n; ++i) s += ",CAST(? AS text[])";
@@ -195,10 +179,10 @@ void WriteBatch::Insert(const TableDef& def, const void* shape, std::int64_t rid
                TextArrays(n) + ") AS v(r,o" + ValueNames(n) + ")";
     });
     NoteNew(def);
-    AppendElement(group.literals[0], NumberText(rid));
-    AppendElement(group.literals[1], oid);
+    AppendArrayElement(group.literals[0], NumberText(rid));
+    AppendArrayElement(group.literals[1], oid);
     for (std::size_t i = 0; i < n; ++i)
-        AppendElement(group.literals[i + 2], ServerFieldText(def.fields[i].type, values[i]));
+        AppendArrayElement(group.literals[i + 2], ServerFieldText(def.fields[i].type, values[i]));
 }
 
 void WriteBatch::Copy(const TableDef& def, const void* shape, const TableDef& source,
@@ -227,16 +211,17 @@ void WriteBatch::Copy(const TableDef& def, const void* shape, const TableDef& so
                    ",sr,so) JOIN " + source.Physical() + " AS s ON s.rid=v.sr AND s.oid=v.so";
         });
     NoteNew(def);
-    AppendElement(group.literals[0], NumberText(rid));
-    AppendElement(group.literals[1], oid);
+    AppendArrayElement(group.literals[0], NumberText(rid));
+    AppendArrayElement(group.literals[1], oid);
     std::size_t a = 0;
     for (std::size_t i = 0; i < from.size(); ++i)
         if (from[i] < 0) {
-            AppendElement(group.literals[a + 2], ServerFieldText(def.fields[i].type, given[a]));
+            AppendArrayElement(group.literals[a + 2],
+                               ServerFieldText(def.fields[i].type, given[a]));
             ++a;
         }
-    AppendElement(group.literals[n + 2], NumberText(sourceRid));
-    AppendElement(group.literals[n + 3], sourceOid);
+    AppendArrayElement(group.literals[n + 2], NumberText(sourceRid));
+    AppendArrayElement(group.literals[n + 3], sourceOid);
 }
 
 std::vector<std::string> WriteBatch::Arrays(Group& group) {
@@ -244,7 +229,7 @@ std::vector<std::string> WriteBatch::Arrays(Group& group) {
     if (!group.cells.empty()) {
         for (const auto& cells : group.cells) {
             std::string literal;
-            for (const auto& cell : cells) AppendElement(literal, cell);
+            for (const auto& cell : cells) AppendArrayElement(literal, cell);
             arrays.push_back("{" + literal + "}");
         }
         return arrays;
