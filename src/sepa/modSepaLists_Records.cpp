@@ -1,6 +1,8 @@
 // The initiator's data, one group per execution date and sequence type, and one record per
 // entry of the debit list, with the entry marked as transmitted or refused.
+#include <algorithm>
 #include <cctype>
+#include <map>
 
 #include "common/Globals.h"
 #include "common/Text.h"
@@ -219,18 +221,23 @@ void SepaRun::ReadAheadFrom(long lRow) {
     mlAheadEnd = lEnd;
     mtblLs->ReadAhead(oids);
 
-    // The records the entries name, per table, and their duplicate-check keys.
+    // The records the entries name, per table, and their duplicate-check keys. Each table
+    // name the entries give is looked up once; names of one table share its list.
     host::Tables& tables = gDB->GetTables();
     std::vector<std::pair<host::TablePtr, std::vector<std::string>>> named;
+    constexpr std::size_t kNoTable = static_cast<std::size_t>(-1);
+    std::map<std::string, std::size_t> listOf;  // into `named`
     auto add = [&](const std::string& sTable, std::string sOid) {
-        if (sTable.empty() || !tables.Exists(sTable)) return;
-        host::TablePtr tbl = tables.Item(sTable);
-        for (auto& [t, list] : named)
-            if (t.get() == tbl.get()) {
-                list.push_back(std::move(sOid));
-                return;
-            }
-        named.push_back({tbl, {std::move(sOid)}});
+        auto [it, made] = listOf.try_emplace(sTable, kNoTable);
+        if (made && !sTable.empty() && tables.Exists(sTable)) {
+            host::TablePtr tbl = tables.Item(sTable);
+            const auto same = std::find_if(named.begin(), named.end(), [&](const auto& n) {
+                return n.first.get() == tbl.get();
+            });
+            it->second = static_cast<std::size_t>(same - named.begin());
+            if (same == named.end()) named.push_back({tbl, {}});
+        }
+        if (it->second != kNoTable) named[it->second].second.push_back(std::move(sOid));
     };
     std::vector<host::Variant> keys;
     keys.reserve(oids.size());
