@@ -25,9 +25,8 @@ bool ListHoldsEntries(host::Application& oApp, std::int32_t eZahlInst) {
     const auto instrument = host::debits::InstrumentOf(eZahlInst);
     if (!instrument) return false;
     host::Database& db = oApp.GetDatabase();
-    const auto filter = db.GetParser().CreateRequest(std::string(host::debits::kList) +
-                                                     "->ZahlungsinstrumenteKz = \"" +
-                                                     host::debits::CodeOf(*instrument) + "\"");
+    const auto filter = db.GetParser().CreateRequest(
+        host::debits::InstrumentCondition(host::debits::kList, *instrument));
     return db.GetTables().Item(host::debits::kList)->GetValues({}, 1, 0, filter.get()).Rows() > 0;
 }
 

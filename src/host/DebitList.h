@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "host/Variant.h"
@@ -104,6 +105,11 @@ constexpr const InstrumentDef& DefOf(Instrument i) {
     return i == Instrument::Transfer ? kInstruments[1] : kInstruments[0];
 }
 constexpr const char* CodeOf(Instrument i) { return DefOf(i).code; }
+// The host expression that holds for the entries of `table` (one of the three) marked with
+// the instrument.
+inline std::string InstrumentCondition(std::string_view table, Instrument i) {
+    return std::string(table) + "->ZahlungsinstrumenteKz = \"" + CodeOf(i) + "\"";
+}
 // The instrument a caller's number names; none for another number.
 constexpr std::optional<Instrument> InstrumentOf(std::int32_t value) {
     for (const auto& d : kInstruments)

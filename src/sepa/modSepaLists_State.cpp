@@ -48,8 +48,7 @@ std::string ZahlInstKz(Instrument eZahlInst) { return host::debits::CodeOf(eZahl
 std::string InstrumentWord(Instrument eZahlInst) { return host::debits::DefOf(eZahlInst).word; }
 
 host::RequestPtr InstrumentFilter(const std::string& sTable, Instrument eZahlInst) {
-    return gDB->GetParser().CreateRequest(sTable + "->ZahlungsinstrumenteKz = \"" +
-                                          ZahlInstKz(eZahlInst) + "\"");
+    return gDB->GetParser().CreateRequest(host::debits::InstrumentCondition(sTable, eZahlInst));
 }
 
 std::string BaseFolder() {
